@@ -1,0 +1,30 @@
+#include "app/Platform.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/ui/QtPrompts.h"
+#include "platform/wavein/DeviceList.h"
+#include "platform/wavein/GeneratorBackend.h"
+
+RealPlatform::RealPlatform() : prompts_(std::make_unique<ui::QtPrompts>(nullptr)) {}
+
+RealPlatform::~RealPlatform() = default;
+
+SoundMeterPlatform RealPlatform::ForMainWindow() {
+  SoundMeterPlatform platform;
+  platform.MakeDevices = [](const Settings& settings) {
+    auto devices = std::make_unique<wavein::DeviceList>();
+    devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
+    return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
+  };
+  platform.Prompts = prompts_.get();
+  platform.SettingsPath = SettingsPathFor(QApplication::applicationFilePath().toStdString());
+  // The user's locale decides how numbers are read and shown; taken once, here.
+  const QString point = QLocale::system().decimalPoint();
+  platform.DecimalSeparator = point.isEmpty() ? '.' : char(point.at(0).toLatin1());
+  platform.Quit = [](int status) { QApplication::exit(status); };
+  return platform;
+}
+
+void RealPlatform::SetDialogParent(QWidget* parent) { prompts_->SetParent(parent); }

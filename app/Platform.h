@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "app/TSoundMeter.h"
+
+namespace ui {
+class QtPrompts;
+}
+
+// The real world of the program: the sound devices of this machine with the signal generator
+// last, Qt's dialogs, the settings file beside the program and the user's decimal separator.
+class RealPlatform {
+ public:
+  RealPlatform();
+  ~RealPlatform();
+  SoundMeterPlatform ForMainWindow();
+  void SetDialogParent(QWidget* parent);
+
+ private:
+  std::unique_ptr<ui::QtPrompts> prompts_;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's 32 x 32 icon: a small scope screen with a green trace.
+QIcon ProgramIcon();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The scope screen: shows a 512 x 512 picture and reports clicks of either mouse button.
+// Its hint is shown as a tool tip only while hint display is on.
+class ScopeImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ScopeImage(QWidget* parent = nullptr);
+
+  QImage& Picture() { return picture_; }
+  const QImage& Picture() const { return picture_; }
+  void SetPicture(const QImage& picture);
+
+  QString Hint() const { return hint_; }
+  void SetHint(const QString& hint);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show);
+
+ signals:
+  void Clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+  QString hint_;
+  bool showHint_ = false;
+};

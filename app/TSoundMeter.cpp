@@ -1,0 +1,274 @@
+#include "app/TSoundMeter.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <cmath>
+
+#include "app/ProgramIcon.h"
+#include "app/ReadoutLabel.h"
+#include "app/ScopeImage.h"
+#include "audio/FatalFailure.h"
+#include "platform/ui/SpeedButton.h"
+
+namespace {
+
+// A buffer handed back by the device, posted from the device's thread.
+const QEvent::Type BufferDoneEvent = QEvent::Type(QEvent::User + 1);
+
+const QColor ClGreen(0, 128, 0);
+const QColor ClRed(255, 0, 0);
+
+// The classic desktop frame around a client area: outer size = client + this.
+const QSize ClassicFrame(10, 29);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
+    : QWidget(parent), platform_(std::move(platform)) {
+  BuildLayout();
+  setWindowIcon(ProgramIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  connect(StartStop, &ui::SpeedButton::clicked, this, &TSoundMeter::StartStopClick);
+  connect(Close, &QPushButton::clicked, this, &TSoundMeter::CloseClick);
+  // Escape anywhere in the window works as the Close button.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, Close, &QPushButton::click);
+}
+
+TSoundMeter::~TSoundMeter() = default;
+
+void TSoundMeter::Log(const std::string& line, bool flush) {
+  if (!debugLog_.Enabled()) return;
+  std::string reason;
+  if (!debugLog_.Line(line, &reason) || (flush && !debugLog_.Flush(&reason))) {
+    platform_.Prompts->Error(
+        QString("Unable to write to %1: %2").arg(DebugLog::FileName, Q(reason)));
+  }
+}
+
+void TSoundMeter::LoadSettings() {
+  const profile::ProfileFile file = profile::ProfileFile::Load(platform_.SettingsPath);
+  settings_ = ReadSettings(file, platform_.DecimalSeparator);
+  const Settings& s = settings_;
+
+  // Channel A's switch is not yet releasable here, so the old key cannot release it.
+  if (s.ChannelR) ChA->SetDown(true);
+  ChB->SetDown(s.ChannelL);
+
+  outerSize_ = QSize(754, s.XPlook ? 584 : 578);
+  setFixedSize(outerSize_ - ClassicFrame);
+
+  const Calibration& cal = s.Cal;
+  ui::SpeedButton* rangesL[] = {nullptr, L03, L3, L30, L3A};
+  ui::SpeedButton* rangesR[] = {nullptr, R03, R3, R30, R3A};
+  for (int range = 1; range <= 4; ++range) {
+    rangesL[range]->setText(Q(cal.LabelL[range]));
+    rangesR[range]->setText(Q(cal.LabelR[range]));
+  }
+
+  const VisibleCaptions& v = s.Visible;
+  const PanelCaptions& p = s.Panel;
+  setWindowTitle(Q(v.Caption));
+  ChannelL->setTitle(Q(v.ChannelA));
+  ChannelR->setTitle(Q(v.ChannelB));
+  TriggerEnable->setText(Q(p.Trigger));
+  TriggerL->setText(Q(v.TrigA));
+  TriggerR->setText(Q(v.TrigB));
+  TimeBase->setTitle(Q(v.TimeBase));
+  Definition->setText(Q(v.SavingDefinition));
+  RawData->setText(Q(p.RawData));
+  Saving->SetFontColor(ClGreen);
+  Saving->setText(Q(p.StartSaving));
+  About->setText(Q(v.About));
+  Help->setText(Q(v.Help));
+  Close->setText(Q(v.Close));
+}
+
+// Chooses the wave-in device named in the settings, else the first one, and lists every device
+// in the device box.
+void TSoundMeter::SelectInputDevice() {
+  devices_ = platform_.MakeDevices(settings_);
+  engine_ = std::make_unique<CaptureEngine>(*devices_);
+  WaveInDevices->clear();
+  std::optional<unsigned> chosen;
+  for (unsigned index = 0; index < devices_->DeviceCount(); ++index) {
+    const std::optional<std::string> name = devices_->DeviceName(index);
+    if (!name) continue;
+    WaveInDevices->addItem(Q(*name), index);
+    if (!chosen && *name == settings_.DeviceName) chosen = index;
+  }
+  if (WaveInDevices->count() == 0) {
+    throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
+  }
+  if (!chosen) {
+    chosen = WaveInDevices->itemData(0).toUInt();
+    settings_.DeviceName = WaveInDevices->itemText(0).toStdString();
+  }
+  engine_->SetSelectedDevice(*chosen);
+  WaveInDevices->setCurrentIndex(WaveInDevices->findData(*chosen));
+}
+
+void TSoundMeter::BringPanelToStartState() {
+  const PanelCaptions& p = settings_.Panel;
+  StartStop->SetFontColor(ClGreen);
+  StartStop->setText(Q(p.Start));
+  // The trace baselines of both channels start at the centre line with the trace drawing.
+  for (QScrollBar* bar : {LZero, RZero, LGain, RGain}) bar->setValue(0);
+  Hold->SetDown(false);
+  Hold->SetReleasable(true);
+  Hold->SetFontColor(ClGreen);
+  Hold->setText(Q(p.Hold));
+  ChA->SetReleasable(true);
+  ChB->SetReleasable(true);
+  for (ui::SpeedButton* button : {StartStop, RawData, Saving}) {
+    button->SetDown(false);
+    button->SetReleasable(true);
+  }
+  TriggerL->setEnabled(false);
+  TriggerR->setEnabled(false);
+  const int level = int(std::nearbyint(settings_.Cal.MaxLevel * 0.9));  // halves to even
+  TrigLevelL->setValue(level);
+  TrigLevelR->setValue(level);
+  for (ui::SpeedButton* button : {ACactiveR, ACactiveL}) {
+    button->SetDown(true);
+    button->SetReleasable(true);
+  }
+  QPalette face = Synchronized->palette();
+  face.setColor(QPalette::Window, palette().color(QPalette::Button));
+  Synchronized->setPalette(face);
+  Synchronized->setEnabled(TriggerL->isEnabled() || TriggerR->isEnabled());
+  triggerEnabled_ = false;
+  TriggerEnable->setText(Q(p.Trigger));
+  TriggerL->setEnabled(false);
+  TriggerR->setEnabled(false);
+  recordingActive_ = false;
+  MyTimer->stop();
+  const bool calibrated = settings_.Cal.IsCalibrated();
+  rawMode_ = !calibrated;
+  if (!calibrated) {
+    for (ui::SpeedButton* range : {L03, R03, L3, R3, L30, R30, L3A, R3A}) {
+      range->setEnabled(false);
+    }
+  }
+  L03->SetDown(true);
+  R03->SetDown(true);
+  T44k1->SetDown(true);
+  RawData->setText(Q(calibrated ? p.Calibrated : p.RawData));
+  Log(std::string("IsCalibrated = ") + DebugLog::Bool(calibrated));
+}
+
+bool TSoundMeter::FormCreate() {
+  LoadSettings();
+  if (settings_.DebugMode) {
+    std::string reason;
+    if (debugLog_.Create(platform_.LogPath, &reason)) {
+      Log("Kalvinta.ini file was read.");
+    } else {
+      platform_.Prompts->Error(
+          QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
+    }
+  }
+  if (settings_.DeviceName == NotConfigured || settings_.LineInName == NotConfigured) {
+    platform_.Prompts->Message(
+        "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...");
+    debugLog_.Close();
+    ended_ = true;
+    exitStatus_ = 1;
+    return false;
+  }
+  try {
+    SelectInputDevice();
+    BringPanelToStartState();
+    engine_->SetSampleRate(capture::StartSampleRate);
+    engine_->SetWaveFormat();
+    Log("Going to start OpenViaCallBack(SoundMeter)....", true);
+    engine_->OpenViaCallBack([this] {
+      QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
+    });
+    Log("Done OpenViaCallBack(SoundMeter)....", true);
+  } catch (const FatalFailure& failure) {
+    Fatal(failure);
+    return false;
+  }
+  Log("FormCreate section completed...");
+  Log(std::string(59, '='));
+  Log("", true);
+  return true;
+}
+
+void TSoundMeter::StartStopClick() {
+  if (ended_) return;
+  const PanelCaptions& p = settings_.Panel;
+  if (!engine_->CaptureRunning()) {
+    engine_->Start();
+    if (!StartStop->Down()) StartStop->SetDown(true);
+    StartStop->SetFontColor(ClRed);
+    StartStop->setText(Q(p.Stop));
+    WaveInDevices->setEnabled(false);
+  } else {
+    engine_->Stop();
+    if (StartStop->Down()) StartStop->SetDown(false);
+    StartStop->SetFontColor(ClGreen);
+    StartStop->setText(Q(p.Start));
+    WaveInDevices->setEnabled(true);
+  }
+  QCoreApplication::processEvents();
+}
+
+bool TSoundMeter::event(QEvent* event) {
+  if (event->type() == BufferDoneEvent) {
+    BufferDone();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TSoundMeter::BufferDone() {
+  if (ended_ || !engine_) return;
+  try {
+    const int16_t* frames = engine_->DoneFrames();
+    if (frames == nullptr) return;
+    ++buffersConsumed_;
+    engine_->Recycle();
+  } catch (const FatalFailure& failure) {
+    Fatal(failure);
+  }
+}
+
+void TSoundMeter::Fatal(const FatalFailure& failure) {
+  if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
+  platform_.Prompts->Message(Q(failure.Message()));
+  if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
+  debugLog_.Close();
+  ended_ = true;
+  exitStatus_ = 1;
+  if (isVisible() || platform_.Quit) platform_.Quit(exitStatus_);
+}
+
+void TSoundMeter::Shutdown() {
+  if (ended_) return;
+  if (engine_) engine_->Stop();
+  ended_ = true;
+  std::string reason;
+  if (!debugLog_.Close(&reason)) {
+    platform_.Prompts->Error(
+        QString("Unable to write to %1: %2").arg(DebugLog::FileName, Q(reason)));
+  }
+  platform_.Quit(0);
+}
+
+void TSoundMeter::CloseClick() { Shutdown(); }
+
+void TSoundMeter::closeEvent(QCloseEvent* event) {
+  Shutdown();
+  event->accept();
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/DebugLog.h"
+#include "app/Settings.h"
+#include "audio/CaptureEngine.h"
+#include "platform/ui/Prompts.h"
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTimer;
+class FatalFailure;
+class ReadoutLabel;
+class ScopeImage;
+namespace ui {
+class SpeedButton;
+}
+
+// What the main window takes from the world outside it, so that tests can give it scripted
+// devices and prompts and a quit that does not end the test.
+struct SoundMeterPlatform {
+  // Builds the wave-in devices once the settings are known (the generator reads its signals
+  // from them).
+  std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
+  ui::Prompts* Prompts = nullptr;
+  std::string SettingsPath;
+  std::string LogPath = DebugLog::FileName;
+  char DecimalSeparator = '.';
+  // Ends the program with an exit status.
+  std::function<void(int)> Quit;
+};
+
+// The front panel.
+class TSoundMeter : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TSoundMeter(SoundMeterPlatform platform, QWidget* parent = nullptr);
+  ~TSoundMeter() override;
+
+  // Start-up. Returns false when the program must end instead of showing the window; the exit
+  // status is then ExitStatus().
+  bool FormCreate();
+  int ExitStatus() const { return exitStatus_; }
+  bool Ended() const { return ended_; }
+
+  void LoadSettings();
+
+  const Settings& Config() const { return settings_; }
+  CaptureEngine& Engine() { return *engine_; }
+  bool RawMode() const { return rawMode_; }
+  bool TriggerEnabled() const { return triggerEnabled_; }
+  // How many buffers the cycle has consumed since start-up.
+  long BuffersConsumed() const { return buffersConsumed_; }
+
+  // Fixed outer size of the window, as a frame of the classic desktop theme would make it.
+  QSize OuterSizeConstraint() const { return outerSize_; }
+
+  // The controls, by their form names.
+  QFrame* Panel1;
+  QFrame* Panel2;
+  QFrame* Panel4;
+  QFrame* ScrollBox1;
+  ScopeImage* Oscilloscope;
+  ui::SpeedButton* ChA;
+  QScrollBar* LZero;
+  QScrollBar* LGain;
+  QScrollBar* TrigLevelL;
+  ui::SpeedButton* ChB;
+  QScrollBar* RZero;
+  QScrollBar* RGain;
+  QScrollBar* TrigLevelR;
+  QGroupBox* ChannelL;
+  QFrame* ValueL;
+  ReadoutLabel* DisplayL;
+  QFrame* FrequencyL;
+  ReadoutLabel* LFrequency;
+  ui::SpeedButton* ACactiveL;
+  ui::SpeedButton* L03;
+  ui::SpeedButton* L3;
+  ui::SpeedButton* L30;
+  ui::SpeedButton* L3A;
+  QGroupBox* ChannelR;
+  QFrame* ValueR;
+  ReadoutLabel* DisplayR;
+  QFrame* FrequencyR;
+  ReadoutLabel* RFrequency;
+  ui::SpeedButton* ACactiveR;
+  ui::SpeedButton* R03;
+  ui::SpeedButton* R3;
+  ui::SpeedButton* R30;
+  ui::SpeedButton* R3A;
+  QComboBox* WaveInDevices;
+  ui::SpeedButton* TriggerEnable;
+  ui::SpeedButton* TriggerL;
+  QFrame* Synchronized;
+  ui::SpeedButton* TriggerR;
+  QGroupBox* TimeBase;
+  ui::SpeedButton* T44k1;
+  ui::SpeedButton* T16k;
+  ui::SpeedButton* T6k;
+  ui::SpeedButton* T2k;
+  QPushButton* Definition;
+  ui::SpeedButton* RawData;
+  ui::SpeedButton* StartStop;
+  ui::SpeedButton* Hold;
+  ui::SpeedButton* Saving;
+  QPushButton* About;
+  QPushButton* Help;
+  QPushButton* Close;
+  QStatusBar* StatusBar1;
+  QTimer* MyTimer;
+
+ public slots:
+  void StartStopClick();
+  void CloseClick();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void SelectInputDevice();
+  void BringPanelToStartState();
+  void BufferDone();
+  void Shutdown();
+  // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
+  void Fatal(const FatalFailure& failure);
+  void Log(const std::string& line, bool flush = false);
+
+  SoundMeterPlatform platform_;
+  Settings settings_;
+  DebugLog debugLog_;
+  std::unique_ptr<wavein::WaveInBackend> devices_;
+  std::unique_ptr<CaptureEngine> engine_;
+  QSize outerSize_;
+  bool rawMode_ = false;
+  bool triggerEnabled_ = false;
+  bool recordingActive_ = false;
+  bool ended_ = false;
+  int exitStatus_ = 0;
+  long buffersConsumed_ = 0;
+};

@@ -1,0 +1,23 @@
+// Kalvinta & Devidozava: a two-channel oscilloscope and multimeter on the sound card's input.
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+
+#include "app/Platform.h"
+#include "app/TSoundMeter.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setProperty("HelpFile", "Kalvinta.hlp");
+  QApplication::setApplicationName("Kalvinta and Devidozava");
+
+  RealPlatform real;
+  TSoundMeter soundMeter(real.ForMainWindow());
+  real.SetDialogParent(&soundMeter);
+  if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
+
+  soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());
+  soundMeter.show();
+  const int status = application.exec();
+  return status != 0 ? status : soundMeter.ExitStatus();
+}

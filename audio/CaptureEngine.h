@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "audio/CaptureFormat.h"
+#include "platform/wavein/WaveIn.h"
+
+// The front door to the sound input: the format, the open device and its ring of two buffers.
+// Every call runs on the UI thread; the device only fills queued buffers and notifies. Platform
+// failures that the cycle cannot survive raise FatalFailure.
+class CaptureEngine {
+ public:
+  explicit CaptureEngine(wavein::WaveInBackend& devices);
+  ~CaptureEngine();
+  CaptureEngine(const CaptureEngine&) = delete;
+  CaptureEngine& operator=(const CaptureEngine&) = delete;
+
+  wavein::WaveInBackend& Devices() { return devices_; }
+
+  uint16_t SampleRate() const { return sampleRate_; }
+  void SetSampleRate(uint16_t rate) { sampleRate_ = rate; }
+  unsigned SelectedDevice() const { return selectedDevice_; }
+  void SetSelectedDevice(unsigned index) { selectedDevice_ = index; }
+  bool CaptureRunning() const { return captureRunning_; }
+
+  // Fills the format and the WAV header from the sample rate; forgets every prepared buffer.
+  void SetWaveFormat();
+  // Opens the selected device stopped, with two buffers queued (index 1, then 0). notifyWindow
+  // is called on the device's thread for every buffer it hands back.
+  bool OpenViaCallBack(wavein::BufferDoneNotify notifyWindow);
+  // Stops and resets the device, frees every prepared buffer and closes it.
+  void CloseWaveIn();
+  void Start();
+  void Stop();
+
+  // The notification handler's two halves. DoneFrames names the older queued buffer and returns
+  // its FramesPerBuffer interleaved frames, or nullptr when its done flag is clear (a late or
+  // spurious notification: nothing is to be consumed or recycled). Recycle hands that buffer
+  // back with fresh memory and queues it.
+  const int16_t* DoneFrames();
+  void Recycle();
+
+  const wavein::WaveFormat& WaveFormat() const { return waveFormat_; }
+  const capture::WavHeader& WavHeader() const { return wavHeader_; }
+  bool IsOpen() const { return device_ != nullptr; }
+  int32_t CurrentBuffer() const { return currentBuffer_; }
+  int32_t DoneBuffer() const { return doneBuffer_; }
+  bool Prepared(int index) const { return slots_[index].prepared; }
+
+ private:
+  struct Slot {
+    wavein::WaveHeader header;
+    std::unique_ptr<uint8_t[]> memory;
+    bool prepared = false;
+  };
+
+  void PrepareNextBuffer();
+  void Queue(const char* failureMessage, const char* logLine = "");
+
+  wavein::WaveInBackend& devices_;
+  std::unique_ptr<wavein::WaveInDevice> device_;
+  uint16_t sampleRate_ = capture::StartSampleRate;
+  unsigned selectedDevice_ = 0;
+  bool captureRunning_ = false;
+  wavein::WaveFormat waveFormat_{};
+  capture::WavHeader wavHeader_{};
+  std::array<Slot, capture::BufferCount> slots_;
+  int32_t currentBuffer_ = 0;
+  int32_t doneBuffer_ = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace profile {
+
+// A settings ("profile") file with the Windows reading rules: section and key names compared
+// without regard to case, a value taken without its surrounding blanks and one pair of
+// enclosing quotes, and at most MaxValueLength characters of it. Writing replaces a key where it
+// stands and keeps every other line, comments included; a missing key is added at the end of
+// its section, a missing section at the end of the file.
+class ProfileFile {
+ public:
+  static constexpr std::size_t MaxValueLength = 2047;
+
+  ProfileFile() = default;
+  // A missing or unreadable file gives an empty profile: every read then yields its default.
+  static ProfileFile Load(const std::string& path);
+  static ProfileFile FromText(std::string_view text);
+
+  // The cleaned value, or nothing when the section or key is absent.
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         const std::string& fallback) const;
+  // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"; anything else, or a
+  // number outside 32 bits, gives the fallback.
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+  // An integer: 0 is false, any other integer true; a word gives the fallback.
+  bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+  // A decimal number written with decimalSeparator (optional sign and exponent).
+  double ReadFloat(std::string_view section, std::string_view key, double fallback,
+                   char decimalSeparator) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+  void WriteFloat(std::string_view section, std::string_view key, double value,
+                  char decimalSeparator);
+
+  // The whole file as it would be saved.
+  std::string Text() const;
+  // Writes Text() to path; on failure returns false and puts the system's reason in *reason.
+  bool Save(const std::string& path, std::string* reason) const;
+
+ private:
+  std::vector<std::string> lines_;  // without their line ends
+  std::string lineEnd_ = "\n";      // the file's own line end, kept when saving
+};
+
+// Number parsing and formatting of the profile rules, shared with every other reader of
+// user-written numbers. Each returns nothing when the whole text is not one number.
+std::optional<int32_t> ParseInteger(std::string_view text);
+std::optional<double> ParseFloat(std::string_view text, char decimalSeparator);
+// Shortest text that reads back as the same double, with decimalSeparator.
+std::string FormatFloat(double value, char decimalSeparator);
+
+}  // namespace profile

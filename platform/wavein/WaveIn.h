@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The wave-in interface: a list of capture devices, each opened with a PCM format and a
+// notification, fed with buffers that it fills in queue order and hands back with their done
+// flag set. Every backend keeps the same promises:
+//   - buffers are handed back in the order they were queued;
+//   - Stop while running hands back the partly filled front buffer as done;
+//   - Reset hands back every queued buffer as done;
+//   - once the device object is destroyed (the close) nothing more is delivered or notified.
+namespace wavein {
+
+// The PCM format a device is opened with.
+struct WaveFormat {
+  uint16_t formatTag = 1;  // PCM
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  uint16_t extraSize = 0;
+
+  bool operator==(const WaveFormat&) const = default;
+};
+
+inline constexpr uint32_t HeaderDone = 1;  // bit of WaveHeader::flags
+
+// One buffer handed to a device. The caller owns the header and its memory. From AddBuffer until
+// the done flag is set the device writes into data, and the caller touches neither; the device
+// writes bytesRecorded before it sets the flag (release), so a reader that sees the flag
+// (acquire) sees the samples.
+struct WaveHeader {
+  uint8_t* data = nullptr;
+  uint32_t bufferLength = 0;
+  uint32_t bytesRecorded = 0;
+  std::atomic<uint32_t> flags{0};
+
+  bool Done() const { return (flags.load(std::memory_order_acquire) & HeaderDone) != 0; }
+};
+
+enum class WaveInResult {
+  Ok,
+  BadDevice,      // no such device index, or the device is gone
+  BadFormat,      // the device cannot capture in this format
+  InvalidBuffer,  // no memory, or a length that is not whole frames
+  NotPrepared,    // AddBuffer of a header that was not prepared
+  StillQueued,    // Unprepare of a header the device still holds
+  Failed,         // any other failure of the system below; see the device's reason
+};
+
+const char* Describe(WaveInResult result);
+
+// Called on the device's own thread once for every buffer handed back; must be thread-safe and
+// quick (the program posts an event to its window).
+using BufferDoneNotify = std::function<void()>;
+
+// One open device. Destroying it closes it: it stops, keeps no pointer to any header and
+// calls the notification no more.
+class WaveInDevice {
+ public:
+  virtual ~WaveInDevice() = default;
+  virtual WaveInResult Prepare(WaveHeader& header) = 0;
+  virtual WaveInResult AddBuffer(WaveHeader& header) = 0;
+  virtual WaveInResult Start() = 0;
+  virtual WaveInResult Stop() = 0;
+  virtual WaveInResult Reset() = 0;
+  virtual WaveInResult Unprepare(WaveHeader& header) = 0;
+};
+
+// A source of devices. Indices run from 0 to DeviceCount() - 1.
+class WaveInBackend {
+ public:
+  virtual ~WaveInBackend() = default;
+  virtual unsigned DeviceCount() = 0;
+  // The device's name, or nothing when it cannot be described.
+  virtual std::optional<std::string> DeviceName(unsigned index) = 0;
+  // On success returns Ok and sets device; on failure returns the reason and leaves it empty.
+  virtual WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                            std::unique_ptr<WaveInDevice>& device) = 0;
+};
+
+}  // namespace wavein

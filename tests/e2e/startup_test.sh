@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real program under a real X server: the refusal without settings, the front panel on the
+# signal generator, Start making buffers flow, Escape ending it.
+#   startup_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
+source "$(dirname "$0")/lib.sh"
+program=$1 defaultIni=$2 out=$3
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+e2e_start_x
+
+# No settings file: the message box, and after OK the program ends without its window.
+e2e_install "$program" "$work/bare"
+(cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
+box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without a settings file"
+e2e_shot "$out/no-settings.png"
+xdotool key --window "$box" Return
+status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "the program did not end after the message"
+[ "$status" -ne 0 ] || e2e_fail "ending for want of settings reported success"
+E2E_APP=""
+
+# The default settings: the front panel on the signal generator, with the debug log on.
+e2e_install "$program" "$work/app"
+sed 's/^Debug=0/Debug=1/' "$defaultIni" > "$work/app/Kalvinta.ini"
+(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
+window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+sleep 1
+read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+[ "$width" = 744 ] && [ "$height" = 549 ] || e2e_fail "client area is ${width}x${height}, not 744x549"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_shot "$out/front-panel.png"
+
+# Start: the button sits at (6, 416) in the control column at (574, 4).
+xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+sleep 2
+e2e_shot "$out/running.png"
+# The readout of channel A (its panel at 574+8+8, 4+8+16) no longer shows the start-up text.
+cmp -s <(convert "$out/front-panel.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) \
+       <(convert "$out/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
+  e2e_fail "the readout of channel A did not change after Start"
+
+xdotool key --window "$window" Escape
+status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "Escape did not end the program"
+[ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+E2E_APP=""
+grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||
+  e2e_fail "the debug log lacks the end of start-up"
