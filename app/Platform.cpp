@@ -7,6 +7,7 @@
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/GeneratorBackend.h"
 
+// The boxes have no parent: the first of them may come before the main window is shown.
 RealPlatform::RealPlatform() : prompts_(std::make_unique<ui::QtPrompts>(nullptr)) {}
 
 RealPlatform::~RealPlatform() = default;
@@ -26,5 +27,3 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   platform.Quit = [](int status) { QApplication::exit(status); };
   return platform;
 }
-
-void RealPlatform::SetDialogParent(QWidget* parent) { prompts_->SetParent(parent); }

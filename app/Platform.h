@@ -15,7 +15,6 @@ class RealPlatform {
   RealPlatform();
   ~RealPlatform();
   SoundMeterPlatform ForMainWindow();
-  void SetDialogParent(QWidget* parent);
 
  private:
   std::unique_ptr<ui::QtPrompts> prompts_;

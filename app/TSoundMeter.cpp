@@ -18,9 +18,6 @@
 
 namespace {
 
-// A buffer handed back by the device, posted from the device's thread.
-const QEvent::Type BufferDoneEvent = QEvent::Type(QEvent::User + 1);
-
 const QColor ClGreen(0, 128, 0);
 const QColor ClRed(255, 0, 0);
 

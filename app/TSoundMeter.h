@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ struct SoundMeterPlatform {
 class TSoundMeter : public QWidget {
   Q_OBJECT
  public:
+  // Posted from the device's thread for every buffer it hands back.
+  static constexpr QEvent::Type BufferDoneEvent = QEvent::Type(QEvent::User + 1);
+
   explicit TSoundMeter(SoundMeterPlatform platform, QWidget* parent = nullptr);
   ~TSoundMeter() override;
 

@@ -53,6 +53,7 @@ ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, 
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Lime);
   label->setPalette(palette);
+  label->SetCaption(caption);
   return label;
 }
 

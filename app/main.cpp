@@ -13,7 +13,6 @@ int main(int argc, char** argv) {
 
   RealPlatform real;
   TSoundMeter soundMeter(real.ForMainWindow());
-  real.SetDialogParent(&soundMeter);
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
 
   soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());

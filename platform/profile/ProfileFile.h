@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile/ProfileNumbers.h"
+
 namespace profile {
 
 // A settings ("profile") file with the Windows reading rules: section and key names compared
@@ -50,13 +52,7 @@ class ProfileFile {
  private:
   std::vector<std::string> lines_;  // without their line ends
   std::string lineEnd_ = "\n";      // the file's own line end, kept when saving
+  bool byteOrderMark_ = false;      // a UTF-8 mark at the start is kept too
 };
-
-// Number parsing and formatting of the profile rules, shared with every other reader of
-// user-written numbers. Each returns nothing when the whole text is not one number.
-std::optional<int32_t> ParseInteger(std::string_view text);
-std::optional<double> ParseFloat(std::string_view text, char decimalSeparator);
-// Shortest text that reads back as the same double, with decimalSeparator.
-std::string FormatFloat(double value, char decimalSeparator);
 
 }  // namespace profile

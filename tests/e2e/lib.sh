@@ -41,6 +41,13 @@ e2e_window() {
   return 1
 }
 
+# e2e_key WINDOW KEY: a key pressed in that window. There is no window manager: the window
+# takes the focus itself, and the key goes through the X server as a person's would.
+e2e_key() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key "$2"
+}
+
 # e2e_shot FILE: a screenshot of the whole screen, as a person would see it.
 e2e_shot() { import -window root "$1"; }
 

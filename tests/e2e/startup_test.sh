@@ -14,7 +14,7 @@ e2e_install "$program" "$work/bare"
 (cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
 box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without a settings file"
 e2e_shot "$out/no-settings.png"
-xdotool key --window "$box" Return
+e2e_key "$box" Return
 status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "the program did not end after the message"
 [ "$status" -ne 0 ] || e2e_fail "ending for want of settings reported success"
 E2E_APP=""
@@ -39,7 +39,7 @@ cmp -s <(convert "$out/front-panel.png" -crop "97x33+$((X + 598))+$((Y + 28))" r
        <(convert "$out/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
   e2e_fail "the readout of channel A did not change after Start"
 
-xdotool key --window "$window" Escape
+e2e_key "$window" Escape
 status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "Escape did not end the program"
 [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
 E2E_APP=""

@@ -1,0 +1,250 @@
+#include "platform/profile/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace profile {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  a = TrimBlanks(a);
+  b = TrimBlanks(b);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+// The name of a "[name]" line, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = TrimBlanks(line);
+  if (!line.starts_with('[')) return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return line.substr(1, close - 1);
+}
+
+struct Entry {
+  std::string_view Key;
+  std::string_view Value;  // as written, blanks and quotes included
+};
+
+// The key and value of a "key=value" line; comments, headers and lines without '=' are none.
+std::optional<Entry> EntryOf(std::string_view line) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.starts_with(';') || trimmed.starts_with('[')) return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return Entry{line.substr(0, equals), line.substr(equals + 1)};
+}
+
+std::string CleanValue(std::string_view raw) {
+  std::string_view value = TrimBlanks(raw);
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, ProfileFile::MaxValueLength));
+}
+
+// Lines [Header, End) of a section: its header line and everything up to the next header.
+struct SectionSpan {
+  std::size_t Header;
+  std::size_t End;
+};
+
+std::optional<SectionSpan> FindSection(const std::vector<std::string>& lines,
+                                       std::string_view section) {
+  auto isHeader = [](const std::string& line) { return SectionName(line).has_value(); };
+  const auto header = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    const auto name = SectionName(line);
+    return name && SameName(*name, section);
+  });
+  if (header == lines.end()) return std::nullopt;
+  const auto end = std::find_if(std::next(header), lines.end(), isHeader);
+  return SectionSpan{std::size_t(header - lines.begin()), std::size_t(end - lines.begin())};
+}
+
+std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, SectionSpan span,
+                                   std::string_view key) {
+  for (std::size_t i = span.Header + 1; i < span.End; ++i) {
+    const auto entry = EntryOf(lines[i]);
+    if (entry && SameName(entry->Key, key)) return i;
+  }
+  return std::nullopt;
+}
+
+// A line break inside a value would start a new line, which could read as another key or
+// section; it is written as a blank instead.
+std::string SingleLine(std::string_view value) {
+  std::string line(value);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return line;
+}
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    text.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+// A new file next to the target with a name no one else uses, so that two writers never share
+// one.
+int CreateTemporary(const std::string& path, std::string& tempPath) {
+  for (int attempt = 0;; ++attempt) {
+    tempPath = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
+  }
+}
+
+// The replacement keeps the permissions of the file it replaces.
+bool CopyPermissions(const std::string& path, int fd) {
+  struct stat target {};
+  return ::stat(path.c_str(), &target) != 0 || ::fchmod(fd, target.st_mode & 07777) == 0;
+}
+
+}  // namespace
+
+ProfileFile ProfileFile::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ProfileFile();
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FromText(text.str());
+}
+
+ProfileFile ProfileFile::FromText(std::string_view text) {
+  ProfileFile file;
+  if (text.starts_with(ByteOrderMark)) {
+    file.byteOrderMark_ = true;
+    text.remove_prefix(ByteOrderMark.size());
+  }
+  bool firstLine = true;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const bool crlf = line.ends_with('\r');
+    if (crlf) line.remove_suffix(1);
+    if (firstLine && crlf) file.lineEnd_ = "\r\n";
+    firstLine = false;
+    file.lines_.emplace_back(line);
+  }
+  return file;
+}
+
+std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
+                                                  std::string_view key) const {
+  const auto span = FindSection(lines_, section);
+  if (!span) return std::nullopt;
+  const auto line = FindKey(lines_, *span, key);
+  if (!line) return std::nullopt;
+  return CleanValue(EntryOf(lines_[*line])->Value);
+}
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    const std::string& fallback) const {
+  return ReadValue(section, key).value_or(fallback);
+}
+
+int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
+                                 int32_t fallback) const {
+  const auto value = ReadValue(section, key);
+  return value ? ParseInteger(*value).value_or(fallback) : fallback;
+}
+
+bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+  const auto value = ReadValue(section, key);
+  const auto number = value ? ParseInteger(*value) : std::nullopt;
+  return number ? *number != 0 : fallback;
+}
+
+double ProfileFile::ReadFloat(std::string_view section, std::string_view key, double fallback,
+                              char decimalSeparator) const {
+  const auto value = ReadValue(section, key);
+  return value ? ParseFloat(*value, decimalSeparator).value_or(fallback) : fallback;
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  const std::string entry = std::string(key) + "=" + SingleLine(value);
+  const auto span = FindSection(lines_, section);
+  if (!span) {
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(entry);
+    return;
+  }
+  if (const auto line = FindKey(lines_, *span, key)) {
+    // Keeps the key as the file spells it and the blanks around the equals sign, so that only
+    // the value changes.
+    std::string& text = lines_[*line];
+    const std::size_t valueStart = text.find_first_not_of(" \t", text.find('=') + 1);
+    text = text.substr(0, valueStart) + SingleLine(value);
+    return;
+  }
+  std::size_t last = span->End;
+  while (last > span->Header + 1 && TrimBlanks(lines_[last - 1]).empty()) --last;
+  lines_.insert(lines_.begin() + std::ptrdiff_t(last), entry);
+}
+
+void ProfileFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void ProfileFile::WriteFloat(std::string_view section, std::string_view key, double value,
+                             char decimalSeparator) {
+  WriteString(section, key, FormatFloat(value, decimalSeparator));
+}
+
+std::string ProfileFile::Text() const {
+  std::string text(byteOrderMark_ ? ByteOrderMark : "");
+  for (const std::string& line : lines_) text += line + lineEnd_;
+  return text;
+}
+
+bool ProfileFile::Save(const std::string& path, std::string* reason) const {
+  std::string tempPath;
+  const int fd = CreateTemporary(path, tempPath);
+  if (fd < 0) {
+    if (reason) *reason = SystemReason(errno);
+    return false;
+  }
+  auto fail = [&](int error) {
+    ::unlink(tempPath.c_str());
+    if (reason) *reason = SystemReason(error);
+    return false;
+  };
+  // On the disk before the rename, so that a crash leaves the old file or the new one, never an
+  // empty one.
+  if (!CopyPermissions(path, fd) || !WriteAll(fd, Text()) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(error);
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail(errno);
+  return true;
+}
+
+}  // namespace profile

@@ -1,0 +1,78 @@
+#include <QComboBox>
+
+#include "platform/ui/SpeedButton.h"
+#include "tests/gui/app/SoundMeterFixture.h"
+
+namespace {
+
+using capture::FramesPerBuffer;
+
+class CaptureCycleTest : public SoundMeterFixture {
+ protected:
+  void SetUp() override {
+    WriteSettings(Minimal);
+    ASSERT_TRUE(Start());
+  }
+  void Complete() {
+    const std::vector<int16_t> frames(2 * FramesPerBuffer, 100);
+    ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));
+  }
+};
+
+TEST_F(CaptureCycleTest, StartStopTogglesTheDeviceAndTheButton) {
+  window->StartStop->click();
+  EXPECT_TRUE(window->Engine().CaptureRunning());
+  EXPECT_TRUE(Device().Started());
+  EXPECT_TRUE(window->StartStop->Down());
+  EXPECT_EQ(window->StartStop->text(), "Stop");
+  EXPECT_EQ(window->StartStop->FontColor(), QColor(255, 0, 0));
+  EXPECT_FALSE(window->WaveInDevices->isEnabled());
+
+  window->StartStop->click();
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(Device().Started());
+  EXPECT_FALSE(window->StartStop->Down());
+  EXPECT_EQ(window->StartStop->text(), "Start");
+  EXPECT_EQ(window->StartStop->FontColor(), QColor(0, 128, 0));
+  EXPECT_TRUE(window->WaveInDevices->isEnabled());
+}
+
+TEST_F(CaptureCycleTest, BuffersFlowWhileRunningAndTwoStayQueued) {
+  EXPECT_FALSE(Device().Complete(nullptr, 0));  // stopped after start-up: nothing is recorded
+  window->StartStopClick();
+  for (int i = 0; i < 3; ++i) {
+    Complete();
+    Pump();
+    EXPECT_EQ(window->BuffersConsumed(), i + 1);
+    EXPECT_EQ(Device().Queued().size(), 2u);
+  }
+}
+
+TEST_F(CaptureCycleTest, StopHandsBackThePartBufferWhichIsConsumedInsideTheClick) {
+  window->StartStopClick();
+  const std::vector<int16_t> part(200, 9);
+  ASSERT_EQ(Device().PartialFill(part.data(), 100), 100u);
+  window->StartStopClick();  // pumps the pending notification itself
+  EXPECT_EQ(window->BuffersConsumed(), 1);
+  EXPECT_EQ(Device().Queued().size(), 2u);
+  Pump();
+  EXPECT_EQ(window->BuffersConsumed(), 1);
+}
+
+TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
+  window->StartStopClick();
+  const auto queued = Device().Queued();
+  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  Pump();
+  EXPECT_EQ(window->BuffersConsumed(), 0);
+  EXPECT_EQ(Device().Queued(), queued);
+}
+
+TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {
+  window->StartStopClick();
+  window->CloseClick();
+  EXPECT_EQ(quitStatus, 0);
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+}
+
+}  // namespace

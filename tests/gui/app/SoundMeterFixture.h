@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/TSoundMeter.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/wavein/ScriptedBackend.h"
+#include "platform/wavein/ScriptedDevice.h"
+
+// The real main window over scripted devices and prompts, with its settings file and log in a
+// scratch folder of its own.
+class SoundMeterFixture : public ::testing::Test {
+ protected:
+  SoundMeterFixture() {
+    folder = std::filesystem::temp_directory_path() /
+             ("kalvinta-gui-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~SoundMeterFixture() override {
+    window.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  static constexpr const char* Minimal =
+      "[Devices]\nDevice Name=Signal generator\nLineIn Name=Line In\n";
+
+  void WriteSettings(const std::string& text) {
+    std::ofstream(folder / "Kalvinta.ini", std::ios::binary) << text;
+  }
+
+  // Builds the window and runs its start-up; the result of FormCreate.
+  bool Start(char decimalSeparator = '.') {
+    SoundMeterPlatform platform;
+    platform.MakeDevices = [this](const Settings&) {
+      auto devices = std::make_unique<wavein::ScriptedBackend>(
+          std::vector<std::optional<std::string>>{"Card", "Signal generator"});
+      backend = devices.get();
+      if (planFailure) planFailure(*backend);
+      return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
+    };
+    platform.Prompts = &prompts;
+    platform.SettingsPath = (folder / "Kalvinta.ini").string();
+    platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
+    platform.DecimalSeparator = decimalSeparator;
+    platform.Quit = [this](int status) { quitStatus = status; };
+    window = std::make_unique<TSoundMeter>(std::move(platform));
+    return window->FormCreate();
+  }
+
+  std::string LogText() const {
+    std::ifstream in(folder / "log.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Lets the window handle the notifications posted to it.
+  static void Pump() { QCoreApplication::processEvents(); }
+
+  wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
+
+  std::filesystem::path folder;
+  std::string logPath;
+  ui::ScriptedPrompts prompts;
+  wavein::ScriptedBackend* backend = nullptr;
+  std::function<void(wavein::ScriptedBackend&)> planFailure;
+  std::optional<int> quitStatus;
+  std::unique_ptr<TSoundMeter> window;
+};

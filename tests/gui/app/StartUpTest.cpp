@@ -1,0 +1,128 @@
+#include <QComboBox>
+
+#include "platform/ui/SpeedButton.h"
+#include "tests/gui/app/SoundMeterFixture.h"
+#include "tests/support/FullDevice.h"
+
+namespace {
+
+using StartUpTest = SoundMeterFixture;
+using Kind = ui::ScriptedPrompts::Kind;
+
+const char* const NotSet =
+    "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...";
+
+TEST_F(StartUpTest, MissingOrUnknownNamesStopBeforeAnyDeviceIsOpened) {
+  const std::optional<std::string> files[] = {
+      std::nullopt,
+      std::string("[Devices]\nDevice Name=Signal generator\n"),
+      std::string("[Devices]\nDevice Name=Unknown\nLineIn Name=Line In\n"),
+      std::string("[Program]\nDebug=1\n[Devices]\nLineIn Name=Unknown\nDevice Name=Card\n"),
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.value_or("no file"));
+    std::filesystem::remove(folder / "Kalvinta.ini");
+    if (file) WriteSettings(*file);
+    prompts = ui::ScriptedPrompts();
+    backend = nullptr;
+    EXPECT_FALSE(Start());
+    EXPECT_NE(window->ExitStatus(), 0);
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].kind, Kind::Message);
+    EXPECT_EQ(prompts.Calls()[0].text, NotSet);
+    EXPECT_EQ(backend, nullptr);
+  }
+}
+
+TEST_F(StartUpTest, AnEmptyDeviceNameIsNotUnknown) {
+  WriteSettings("[Devices]\nDevice Name=\nLineIn Name=Line In\n");
+  ASSERT_TRUE(Start());
+  // No device bears the empty name: the first one is taken.
+  EXPECT_EQ(window->Engine().SelectedDevice(), 0u);
+  EXPECT_EQ(window->Config().DeviceName, "Card");
+}
+
+TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
+  WriteSettings(Minimal);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(window->Engine().SelectedDevice(), 1u);
+  EXPECT_EQ(window->WaveInDevices->currentText(), "Signal generator");
+  EXPECT_EQ(window->WaveInDevices->count(), 2);
+  ASSERT_NE(backend->LastDevice(), nullptr);
+  EXPECT_EQ(Device().Index(), 1u);
+  EXPECT_FALSE(Device().Started());
+  EXPECT_EQ(Device().Queued().size(), 2u);
+  EXPECT_EQ(Device().Format().samplesPerSec, 44100u);
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+}
+
+TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
+  WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  ASSERT_TRUE(Start());
+  window.reset();  // the log is complete once flushed at the end of start-up
+  const std::string expected =
+      "Kalvinta.ini file was read.\r\n"
+      "IsCalibrated = TRUE\r\n"
+      "Going to start OpenViaCallBack(SoundMeter)....\r\n"
+      "Done OpenViaCallBack(SoundMeter)....\r\n"
+      "FormCreate section completed...\r\n" +
+      std::string(59, '=') + "\r\n\r\n";
+  EXPECT_EQ(LogText(), expected);
+}
+
+TEST_F(StartUpTest, WithoutDebugNoLogIsCreatedEvenOnAFatalFailure) {
+  WriteSettings(Minimal);
+  planFailure = [](wavein::ScriptedBackend& b) { b.FailCall(wavein::ScriptedCall::Open, 1); };
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(std::filesystem::exists(folder / "log.txt"));
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, "Problem with WaveInOpen! Application will terminate.");
+}
+
+TEST_F(StartUpTest, AFatalFailureInTheCycleShowsTheBoxThenLogsThenQuits) {
+  WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  ASSERT_TRUE(Start());
+  window->StartStopClick();
+  backend->FailCall(wavein::ScriptedCall::AddBuffer, 1);
+  const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 5);
+  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  Pump();
+  EXPECT_EQ(quitStatus, 1);
+  EXPECT_TRUE(window->Ended());
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "Problem with WaveInAddBuffer(4). Application will terminate.");
+  // The log is closed by the failure: its last line is the failure's.
+  const std::string log = LogText();
+  const std::string last = "Problem with WaveInAddBuffer(4), program terminated.\r\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+  // Nothing runs after the end, whatever arrives.
+  const long consumed = window->BuffersConsumed();
+  window->StartStopClick();
+  Pump();
+  EXPECT_EQ(window->BuffersConsumed(), consumed);
+}
+
+TEST_F(StartUpTest, AnUncreatableLogIsReportedAndStartUpGoesOn) {
+  WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  logPath = (folder / "no-such-folder" / "log.txt").string();
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
+  EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to create log.txt: "));
+  EXPECT_TRUE(window->Engine().IsOpen());
+}
+
+TEST_F(StartUpTest, ALogThatCannotBeWrittenIsReportedOnceAndStartUpGoesOn) {
+  WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  logPath = FullDevice(folder);  // every flush fails: no space left on the device
+  if (logPath.empty()) GTEST_SKIP() << "no device that is always full";
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
+  EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to write to log.txt: "));
+  EXPECT_TRUE(window->Engine().IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/profile/ProfileFile.h"
+
+namespace profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("profile-save-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    path_ = (folder_ / "Kalvinta.ini").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::size_t FilesInFolder() const {
+    return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+  }
+
+  fs::path folder_;
+  std::string path_;
+};
+
+TEST_F(ProfileSave, SaveReplacesTheFileAndLoadReadsItBack) {
+  Put(path_, "; mine\r\n[Capture]\r\nNameOfFile=a.csv\r\n");
+  ::chmod(path_.c_str(), 0640);
+  ProfileFile file = ProfileFile::Load(path_);
+  file.WriteString("Capture", "NameOfFile", "b.wav");
+  std::string reason;
+  ASSERT_TRUE(file.Save(path_, &reason)) << reason;
+
+  EXPECT_EQ(Contents(path_), "; mine\r\n[Capture]\r\nNameOfFile=b.wav\r\n");
+  EXPECT_EQ(ProfileFile::Load(path_).ReadValue("Capture", "NameOfFile"), "b.wav");
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left behind";
+}
+
+TEST_F(ProfileSave, SaveCreatesANewFileWithLineFeeds) {
+  ProfileFile file;
+  file.WriteString("Capture", "TimeMeasure", " s");
+  std::string reason;
+  ASSERT_TRUE(file.Save(path_, &reason)) << reason;
+  EXPECT_EQ(Contents(path_), "[Capture]\nTimeMeasure= s\n");
+}
+
+TEST_F(ProfileSave, FailedSaveGivesTheReasonAndLeavesNoTrace) {
+  ProfileFile file;
+  file.WriteString("Capture", "NameOfFile", "x.csv");
+  std::string reason;
+  EXPECT_FALSE(file.Save((folder_ / "missing" / "Kalvinta.ini").string(), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+
+  const fs::path directory = folder_ / "taken";
+  fs::create_directory(directory);
+  Put((directory / "inside.txt").string(), "kept");
+  reason.clear();
+  EXPECT_FALSE(file.Save(directory.string(), &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(Contents((directory / "inside.txt").string()), "kept");
+  EXPECT_EQ(FilesInFolder(), 1u) << "only the directory itself, no temporary file";
+}
+
+TEST_F(ProfileSave, LoadOfAMissingOrUnreadableFileIsEmpty) {
+  for (const fs::path& path : {folder_ / "absent.ini", folder_}) {
+    const ProfileFile file = ProfileFile::Load(path.string());
+    EXPECT_EQ(file.Text(), "") << path;
+    EXPECT_EQ(file.ReadString("Devices", "Device Name", "Unknown"), "Unknown");
+  }
+}
+
+}  // namespace
+}  // namespace profile
