@@ -12,7 +12,6 @@ CaptureEngine::~CaptureEngine() { device_.reset(); }
 
 void CaptureEngine::SetWaveFormat() {
   waveFormat_ = capture::MakeWaveFormat(sampleRate_);
-  wavHeader_ = capture::MakeWavHeader(waveFormat_);
   for (Slot& slot : slots_) slot.prepared = false;
 }
 

@@ -25,7 +25,8 @@ class CaptureEngine {
   void SetSelectedDevice(unsigned index) { selectedDevice_ = index; }
   bool CaptureRunning() const { return captureRunning_; }
 
-  // Fills the format and the WAV header from the sample rate; forgets every prepared buffer.
+  // Fills the format from the sample rate; forgets every prepared buffer. A recording takes
+  // its WAV header from this format.
   void SetWaveFormat();
   // Opens the selected device stopped, with two buffers queued (index 1, then 0). notifyWindow
   // is called on the device's thread for every buffer it hands back.
@@ -43,7 +44,6 @@ class CaptureEngine {
   void Recycle();
 
   const wavein::WaveFormat& WaveFormat() const { return waveFormat_; }
-  const capture::WavHeader& WavHeader() const { return wavHeader_; }
   bool IsOpen() const { return device_ != nullptr; }
   int32_t CurrentBuffer() const { return currentBuffer_; }
   int32_t DoneBuffer() const { return doneBuffer_; }
@@ -65,7 +65,6 @@ class CaptureEngine {
   unsigned selectedDevice_ = 0;
   bool captureRunning_ = false;
   wavein::WaveFormat waveFormat_{};
-  capture::WavHeader wavHeader_{};
   std::array<Slot, capture::BufferCount> slots_;
   int32_t currentBuffer_ = 0;
   int32_t doneBuffer_ = 0;

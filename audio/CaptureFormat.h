@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/wavein/WaveIn.h"
@@ -16,12 +15,6 @@ inline constexpr uint32_t BufferBytes = Channels * BytesPerSample * FramesPerBuf
 inline constexpr uint8_t BufferCount = 2;
 inline constexpr uint16_t StartSampleRate = 44100;
 
-inline constexpr std::size_t WavHeaderBytes = 44;
-using WavHeader = std::array<uint8_t, WavHeaderBytes>;
-
 wavein::WaveFormat MakeWaveFormat(uint32_t sampleRate);
-// The 44-byte header of a WAV file in this format, with the RIFF and data sizes given.
-WavHeader MakeWavHeader(const wavein::WaveFormat& format, uint32_t riffSize = 0,
-                        uint32_t dataSize = 0);
 
 }  // namespace capture

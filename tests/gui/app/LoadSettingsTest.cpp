@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"[Program]\nDebug=yes\n", '.', 16000, 0.1, false, true},
         ValueCase{"[Program]\nDebug=1\n", '.', 16000, 0.1, true, true},
         ValueCase{"[Range3]\nCalFactorR=0\n", '.', 16000, 0.1, false, false},
-        ValueCase{"[Range1]\nCalFactorL=0.0\n", '.', 16000, 0.1, false, false}));
+        ValueCase{"[Range1]\nCalFactorL=0.0\n", '.', 16000, 0.1, false, false}),
+    [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(LoadSettingsTest, AnUncalibratedFileStartsInRawModeWithTheRangesDisabled) {
   WriteSettings(std::string(Minimal) + "[Range3]\nCalFactorR=0\n");

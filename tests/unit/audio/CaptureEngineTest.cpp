@@ -46,7 +46,7 @@ class CaptureEngineTest : public ::testing::Test {
   std::vector<std::vector<int16_t>> consumed;
 };
 
-TEST_F(CaptureEngineTest, FormatAndHeaderFollowTheSampleRate) {
+TEST_F(CaptureEngineTest, FormatFollowsTheSampleRate) {
   for (uint16_t rate : {uint16_t(44100), uint16_t(16000), uint16_t(6000), uint16_t(2000)}) {
     engine.SetSampleRate(rate);
     engine.SetWaveFormat();
@@ -60,13 +60,6 @@ TEST_F(CaptureEngineTest, FormatAndHeaderFollowTheSampleRate) {
     EXPECT_EQ(f.extraSize, 0);
     EXPECT_EQ(BufferBytes, 16384u);
   }
-  engine.SetSampleRate(44100);
-  engine.SetWaveFormat();
-  const std::vector<uint8_t> expected = {
-      'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,
-      4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-  EXPECT_EQ(std::vector<uint8_t>(engine.WavHeader().begin(), engine.WavHeader().end()), expected);
 }
 
 TEST_F(CaptureEngineTest, OpenQueuesBufferOneThenZeroAndStaysStopped) {
@@ -152,6 +145,7 @@ TEST_F(CaptureEngineTest, CloseLeavesNoBufferWithTheDevice) {
 }
 
 struct FailureCase {
+  const char* name;
   ScriptedCall call;
   unsigned nth;
   bool whileCycling;  // fails in the buffer cycle rather than in the open
@@ -187,22 +181,23 @@ TEST_P(CaptureEngineFailureTest, EachPlatformFailureIsFatalWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CaptureEngineFailureTest,
     ::testing::Values(
-        FailureCase{ScriptedCall::Open, 1, false,
+        FailureCase{"Open", ScriptedCall::Open, 1, false,
                     "Problem with WaveInOpen! Application will terminate.", ""},
-        FailureCase{ScriptedCall::Prepare, 1, false,
+        FailureCase{"Prepare", ScriptedCall::Prepare, 1, false,
                     "Problem with WaveInPrepareHdr! Application will terminate.", ""},
-        FailureCase{ScriptedCall::AddBuffer, 1, false,
+        FailureCase{"FirstQueue", ScriptedCall::AddBuffer, 1, false,
                     "The 1st WaveInAddBuffer NOT successful! Application will termiante.", ""},
-        FailureCase{ScriptedCall::AddBuffer, 2, false,
+        FailureCase{"SecondQueue", ScriptedCall::AddBuffer, 2, false,
                     "The 2nd WaveInAddBuffer NOT successful! Application will terminate.", ""},
-        FailureCase{ScriptedCall::Unprepare, 1, true,
+        FailureCase{"CycleUnprepare", ScriptedCall::Unprepare, 1, true,
                     "Problem with WaveInUnprepareHdr(3). Application will terminate.",
                     "Problem with WaveInUnprepareHdr(3), program terminated."},
-        FailureCase{ScriptedCall::AddBuffer, 1, true,
+        FailureCase{"CycleQueue", ScriptedCall::AddBuffer, 1, true,
                     "Problem with WaveInAddBuffer(4). Application will terminate.",
                     "Problem with WaveInAddBuffer(4), program terminated."},
-        FailureCase{ScriptedCall::Prepare, 1, true,
-                    "Problem with WaveInPrepareHdr! Application will terminate.", ""}));
+        FailureCase{"CyclePrepare", ScriptedCall::Prepare, 1, true,
+                    "Problem with WaveInPrepareHdr! Application will terminate.", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CaptureEngineTest, FailedFinalUnprepareIsFatal) {
   Open();

@@ -1,0 +1,118 @@
+#include "platform/wavein/GeneratorDevice.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace wavein {
+
+uint64_t FramesElapsed(std::chrono::nanoseconds elapsed, uint32_t sampleRate) {
+  using namespace std::chrono;
+  const auto wholeSeconds = duration_cast<seconds>(elapsed);
+  const auto rest = duration_cast<nanoseconds>(elapsed - wholeSeconds);
+  return static_cast<uint64_t>(wholeSeconds.count()) * sampleRate +
+         static_cast<uint64_t>(rest.count()) * sampleRate / 1'000'000'000u;
+}
+
+GeneratorDevice::GeneratorDevice(const GeneratorConfig& config, uint32_t sampleRate,
+                                 BufferDoneNotify notify)
+    : sampleRate_(sampleRate),
+      notify_(std::move(notify)),
+      generator_(config, sampleRate),
+      queue_(2),
+      thread_([this] { Run(); }) {}
+
+GeneratorDevice::~GeneratorDevice() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+WaveInResult GeneratorDevice::Prepare(WaveHeader& header) {
+  std::lock_guard lock(mutex_);
+  return queue_.Prepare(header);
+}
+
+WaveInResult GeneratorDevice::AddBuffer(WaveHeader& header) {
+  std::lock_guard lock(mutex_);
+  return queue_.Add(header);
+}
+
+WaveInResult GeneratorDevice::Start() {
+  {
+    std::lock_guard lock(mutex_);
+    if (started_) return WaveInResult::Ok;
+    started_ = true;
+    startTime_ = std::chrono::steady_clock::now();
+    framesSinceStart_ = 0;
+  }
+  wake_.notify_all();
+  return WaveInResult::Ok;
+}
+
+WaveInResult GeneratorDevice::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!started_) return WaveInResult::Ok;
+    Produce(std::chrono::steady_clock::now());
+    started_ = false;
+    if (queue_.HandBackFront()) ++pendingNotifications_;
+  }
+  wake_.notify_all();
+  return WaveInResult::Ok;
+}
+
+WaveInResult GeneratorDevice::Reset() {
+  {
+    std::lock_guard lock(mutex_);
+    if (started_) Produce(std::chrono::steady_clock::now());
+    started_ = false;
+    pendingNotifications_ += queue_.HandBackAll();
+  }
+  wake_.notify_all();
+  return WaveInResult::Ok;
+}
+
+WaveInResult GeneratorDevice::Unprepare(WaveHeader& header) {
+  std::lock_guard lock(mutex_);
+  return queue_.Unprepare(header);
+}
+
+void GeneratorDevice::Run() {
+  std::unique_lock lock(mutex_);
+  while (!closing_) {
+    if (started_) Produce(std::chrono::steady_clock::now());
+    if (pendingNotifications_ > 0) {
+      // Outside the lock, so that a notification that ends up calling into this device (or
+      // waiting for the thread that does) cannot deadlock.
+      const size_t count = std::exchange(pendingNotifications_, 0);
+      lock.unlock();
+      for (size_t i = 0; i < count && notify_; ++i) notify_();
+      lock.lock();
+      continue;
+    }
+    if (started_) {
+      wake_.wait_for(lock, Tick);
+    } else {
+      wake_.wait(lock);
+    }
+  }
+}
+
+void GeneratorDevice::Produce(std::chrono::steady_clock::time_point now) {
+  const uint64_t dueTotal = FramesElapsed(now - startTime_, sampleRate_);
+  uint64_t due = dueTotal - framesSinceStart_;
+  framesSinceStart_ = dueTotal;
+  while (due > 0 && !queue_.Empty()) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(due, queue_.FrontSpace()));
+    chunk_.resize(2 * count);
+    generator_.Fill(chunk_.data(), count);
+    queue_.Write(chunk_.data(), count);
+    due -= count;
+    if (queue_.FrontSpace() == 0 && queue_.HandBackFront()) ++pendingNotifications_;
+  }
+}
+
+}  // namespace wavein

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/SignalGenerator.h"
+#include "platform/wavein/WaveIn.h"
+
+namespace wavein {
+
+// The number of frames that a clock at sampleRate has produced after elapsed; exact and free of
+// overflow for any run length the program can have.
+uint64_t FramesElapsed(std::chrono::nanoseconds elapsed, uint32_t sampleRate);
+
+// The open signal generator: stereo 16-bit frames at a fixed rate, produced in real time.
+// While started, its thread wakes every Tick and writes into the front queued buffer the frames
+// that the steady clock says should exist by now; a full buffer is handed back and notified.
+// Frames falling due while no buffer is queued are lost, as on a real card, but the signal runs
+// on without a gap: the generator's phase advances only with the frames written. Notifications,
+// also those for buffers that Stop and Reset hand back, come from the device's thread.
+class GeneratorDevice : public WaveInDevice {
+ public:
+  static constexpr std::chrono::milliseconds Tick{4};
+
+  GeneratorDevice(const GeneratorConfig& config, uint32_t sampleRate, BufferDoneNotify notify);
+  // Stops the thread. A notification already being made is finished first; those not yet made
+  // are dropped.
+  ~GeneratorDevice() override;
+  GeneratorDevice(const GeneratorDevice&) = delete;
+  GeneratorDevice& operator=(const GeneratorDevice&) = delete;
+
+  WaveInResult Prepare(WaveHeader& header) override;
+  WaveInResult AddBuffer(WaveHeader& header) override;
+  // Pacing starts from now: the time spent stopped brings no burst of frames.
+  WaveInResult Start() override;
+  // Writes what has fallen due up to now, then hands back the front buffer, however full.
+  WaveInResult Stop() override;
+  // As Stop, then hands back the rest of the queue.
+  WaveInResult Reset() override;
+  WaveInResult Unprepare(WaveHeader& header) override;
+
+ private:
+  void Run();
+  // Writes the frames due by now into the queued buffers; the caller holds mutex_.
+  void Produce(std::chrono::steady_clock::time_point now);
+
+  const uint32_t sampleRate_;
+  const BufferDoneNotify notify_;
+  SignalGenerator generator_;
+  std::vector<int16_t> chunk_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  BufferQueue queue_;
+  bool started_ = false;
+  bool closing_ = false;
+  std::chrono::steady_clock::time_point startTime_;
+  uint64_t framesSinceStart_ = 0;  // frames due since startTime_, written or lost
+  size_t pendingNotifications_ = 0;
+
+  std::thread thread_;  // last: it starts once everything above exists
+};
+
+}  // namespace wavein

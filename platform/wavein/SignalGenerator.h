@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace wavein {
+
+enum class Waveform { Sine, Square, Triangle, Sawtooth, Dc };
+
+// One channel of the generator. Frequency in hertz; amplitude (the peak) and offset in sample
+// counts. A Dc signal is its offset alone.
+struct ChannelSignal {
+  Waveform Wave;
+  double Frequency;
+  double Amplitude;
+  double Offset;
+};
+
+struct GeneratorConfig {
+  ChannelSignal A{Waveform::Sine, 1000, 8000, 0};
+  ChannelSignal B{Waveform::Square, 50, 4000, 0};
+};
+
+// "sine", "square", "triangle", "sawtooth" or "dc" in any case; nothing for any other text.
+std::optional<Waveform> ParseWaveform(std::string_view text);
+
+// The signal's value at a phase in [0, 1) of its period, before rounding. Every periodic wave
+// starts its period at zero going up (the square at its top), as a sine does, so that all of
+// them meet a rising-edge trigger at level zero at the same point.
+double SignalValue(const ChannelSignal& signal, double phase);
+
+// Two channels of test signal as interleaved 16-bit frames (A then B). The phase of each frame
+// is computed from a frame counter, so it never drifts however long the generator runs, and the
+// frames of several Fill calls are those one call would give.
+class SignalGenerator {
+ public:
+  SignalGenerator(const GeneratorConfig& config, uint32_t sampleRate);
+
+  // Writes frameCount frames (2 * frameCount samples), each value rounded to the nearest count
+  // and clamped to the 16-bit range; a value that is not a number gives 0.
+  void Fill(int16_t* interleavedFrames, size_t frameCount);
+
+ private:
+  int16_t Sample(const ChannelSignal& signal) const;
+
+  GeneratorConfig config_;
+  double sampleRate_;
+  uint64_t frame_ = 0;
+};
+
+}  // namespace wavein

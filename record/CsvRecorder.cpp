@@ -1,0 +1,50 @@
+#include "record/CsvRecorder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "record/CsvLine.h"
+
+namespace record {
+
+CsvRecorder::~CsvRecorder() { (void)Close(); }
+
+FileError CsvRecorder::Open(const std::string& path) {
+  if (FileError error = Close()) return error;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return FileErrorMessage(errno);
+  if (WriteLine(CsvHeader)) return std::nullopt;
+  const std::string message = FileErrorMessage(errno);
+  (void)Close();
+  return message;
+}
+
+FileError CsvRecorder::Append(std::string_view line) {
+  if (file_ == nullptr || WriteLine(line)) return std::nullopt;
+  const std::string message = FileErrorMessage(errno);
+  (void)Close();  // the failed write is what the user needs to hear about
+  return message;
+}
+
+FileError CsvRecorder::Close() {
+  if (file_ == nullptr) return std::nullopt;
+  int firstError = 0;
+  auto note = [&firstError](bool failed) {
+    if (failed && firstError == 0) firstError = errno;
+  };
+  note(std::fflush(file_) != 0);
+  // Special files such as /dev/null cannot be synced; that loses nothing.
+  note(::fsync(fileno(file_)) != 0 && errno != EINVAL);
+  note(std::fclose(file_) != 0);
+  file_ = nullptr;
+  if (firstError != 0) return FileErrorMessage(firstError);
+  return std::nullopt;
+}
+
+bool CsvRecorder::WriteLine(std::string_view line) {
+  return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+         std::fputs("\r\n", file_) >= 0 && std::fflush(file_) == 0;
+}
+
+}  // namespace record

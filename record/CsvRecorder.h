@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "record/FileError.h"
+
+namespace record {
+
+// The file of a sampled recording: the header line, then one data line per tick, each ended by
+// carriage return and line feed. Every line is handed to the system as it is written, so a line
+// counted as saved is in the file even if the program dies, and a full disk shows at once.
+class CsvRecorder {
+ public:
+  CsvRecorder() = default;
+  // A recorder dropped while open closes its file.
+  ~CsvRecorder();
+  CsvRecorder(const CsvRecorder&) = delete;
+  CsvRecorder& operator=(const CsvRecorder&) = delete;
+
+  // Creates the file (an existing one is replaced) and writes the header line. On failure
+  // nothing stays open. A file still open is closed first.
+  [[nodiscard]] FileError Open(const std::string& path);
+  // Writes one data line (given without its line end). A failed write closes the file and
+  // gives the write's message; does nothing when no file is open.
+  [[nodiscard]] FileError Append(std::string_view line);
+  // Writes out what is left, syncs and closes. Does nothing when no file is open.
+  [[nodiscard]] FileError Close();
+
+  bool IsOpen() const { return file_ != nullptr; }
+
+ private:
+  bool WriteLine(std::string_view line);
+
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace record

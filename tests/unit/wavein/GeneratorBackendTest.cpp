@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/wavein/GeneratorBackend.h"
+#include "platform/wavein/GeneratorDevice.h"
+#include "tests/unit/wavein/NotificationCounter.h"
+#include "tests/unit/wavein/TestBuffer.h"
+
+namespace wavein {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+WaveFormat Stereo16(uint32_t rate) { return {1, 2, rate, 4 * rate, 4, 16, 0}; }
+
+TEST(GeneratorBackend, ListsOneDevice) {
+  GeneratorBackend backend;
+  EXPECT_EQ(backend.DeviceCount(), 1u);
+  EXPECT_EQ(backend.DeviceName(0), "Signal generator");
+  EXPECT_EQ(backend.DeviceName(1), std::nullopt);
+}
+
+TEST(GeneratorBackend, OpensStereo16BitPcmFrom1000To192000Hz) {
+  auto with = [](auto change) {
+    WaveFormat format = Stereo16(44100);
+    change(format);
+    return format;
+  };
+  const std::pair<WaveFormat, WaveInResult> cases[] = {
+      {Stereo16(1000), WaveInResult::Ok},
+      {Stereo16(192000), WaveInResult::Ok},
+      {Stereo16(2000), WaveInResult::Ok},
+      {Stereo16(999), WaveInResult::BadFormat},
+      {Stereo16(192001), WaveInResult::BadFormat},
+      {with([](WaveFormat& f) { f.formatTag = 3; }), WaveInResult::BadFormat},
+      {with([](WaveFormat& f) {
+         f.channels = 1;
+         f.blockAlign = 2;
+       }),
+       WaveInResult::BadFormat},
+      {with([](WaveFormat& f) { f.bitsPerSample = 8; }), WaveInResult::BadFormat},
+      {with([](WaveFormat& f) { f.blockAlign = 2; }), WaveInResult::BadFormat},
+  };
+  GeneratorBackend backend;
+  for (const auto& [format, expected] : cases) {
+    SCOPED_TRACE(testing::Message() << format.samplesPerSec << " Hz, tag " << format.formatTag
+                                    << ", " << format.channels << " ch, " << format.bitsPerSample
+                                    << " bits, align " << format.blockAlign);
+    std::unique_ptr<WaveInDevice> device;
+    EXPECT_EQ(backend.Open(0, format, {}, device), expected);
+    EXPECT_EQ(device != nullptr, expected == WaveInResult::Ok);
+  }
+  std::unique_ptr<WaveInDevice> device;
+  EXPECT_EQ(backend.Open(1, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  EXPECT_EQ(device, nullptr);
+}
+
+TEST(GeneratorBackend, BuffersArriveInRealTimeCarryingTheSignalWithoutABreak) {
+  const GeneratorConfig config;
+  constexpr size_t Frames = 4096;
+  GeneratorBackend backend(config);
+  NotificationCounter counter;
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(backend.Open(0, Stereo16(44100), counter.Notify(), device), WaveInResult::Ok);
+  std::deque<TestBuffer> buffers = MakeBuffers(2, Frames);
+  for (TestBuffer& buffer : buffers) {
+    ASSERT_EQ(device->Prepare(buffer.header), WaveInResult::Ok);
+    ASSERT_EQ(device->AddBuffer(buffer.header), WaveInResult::Ok);
+  }
+
+  const auto started = Clock::now();
+  ASSERT_EQ(device->Start(), WaveInResult::Ok);
+  ASSERT_TRUE(counter.WaitFor(1));
+  EXPECT_GE(Clock::now() - started, std::chrono::microseconds(Frames * 1'000'000 / 44100))
+      << "no faster than the sample rate";
+  ASSERT_TRUE(counter.WaitFor(2));
+
+  std::vector<int16_t> expected(2 * 2 * Frames);
+  SignalGenerator(config, 44100).Fill(expected.data(), 2 * Frames);
+  for (size_t b = 0; b < 2; ++b) {
+    ASSERT_TRUE(buffers[b].header.Done());
+    ASSERT_EQ(buffers[b].FramesRecorded(), Frames);
+    for (size_t i = 0; i < 2 * Frames; ++i) {
+      ASSERT_EQ(buffers[b].Sample(i), expected[2 * Frames * b + i])
+          << "buffer " << b << " sample " << i;
+    }
+  }
+}
+
+// The frames handed back by a stop are those due since the start, so a time spent stopped would
+// show as frames beyond what the running time allows.
+TEST(GeneratorBackend, StartAfterAStopResumesFromNow) {
+  constexpr uint32_t Rate = 192000;
+  GeneratorBackend backend;
+  NotificationCounter counter;
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(backend.Open(0, Stereo16(Rate), counter.Notify(), device), WaveInResult::Ok);
+  std::deque<TestBuffer> buffers = MakeBuffers(2, 2 * Rate);
+  for (TestBuffer& buffer : buffers) {
+    ASSERT_EQ(device->Prepare(buffer.header), WaveInResult::Ok);
+    ASSERT_EQ(device->AddBuffer(buffer.header), WaveInResult::Ok);
+  }
+  ASSERT_EQ(device->Start(), WaveInResult::Ok);
+  ASSERT_EQ(device->Stop(), WaveInResult::Ok);
+  std::this_thread::sleep_for(300ms);
+
+  const auto before = Clock::now();
+  ASSERT_EQ(device->Start(), WaveInResult::Ok);
+  std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(device->Stop(), WaveInResult::Ok);
+  const auto running = Clock::now() - before;
+  ASSERT_TRUE(counter.WaitFor(2));
+
+  const auto allowed = FramesElapsed(running, Rate) + 1;
+  EXPECT_GT(buffers[1].FramesRecorded(), 0u);
+  EXPECT_LE(buffers[1].FramesRecorded(), allowed);
+}
+
+TEST(GeneratorBackend, DestructionWaitsForANotificationInProgress) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool finished = false;
+  GeneratorBackend backend;
+  std::unique_ptr<WaveInDevice> device;
+  const auto notify = [&] {
+    {
+      std::lock_guard lock(mutex);
+      entered = true;
+    }
+    changed.notify_all();
+    std::this_thread::sleep_for(100ms);
+    std::lock_guard lock(mutex);
+    finished = true;
+  };
+  ASSERT_EQ(backend.Open(0, Stereo16(192000), notify, device), WaveInResult::Ok);
+  std::deque<TestBuffer> buffers = MakeBuffers(1, 64);
+  ASSERT_EQ(device->Prepare(buffers[0].header), WaveInResult::Ok);
+  ASSERT_EQ(device->AddBuffer(buffers[0].header), WaveInResult::Ok);
+  ASSERT_EQ(device->Start(), WaveInResult::Ok);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return entered; }));
+  }
+  device.reset();
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(finished);
+}
+
+TEST(FramesElapsed, CountsWholeFramesWithoutOverflow) {
+  using std::chrono::nanoseconds;
+  EXPECT_EQ(FramesElapsed(nanoseconds(0), 44100), 0u);
+  EXPECT_EQ(FramesElapsed(nanoseconds(22675), 44100), 0u);  // just short of one frame
+  EXPECT_EQ(FramesElapsed(nanoseconds(22676), 44100), 1u);
+  EXPECT_EQ(FramesElapsed(std::chrono::milliseconds(1500), 2000), 3000u);
+  const auto year = std::chrono::hours(24 * 366);
+  EXPECT_EQ(FramesElapsed(year, 192000), uint64_t{192000} * 3600 * 24 * 366);
+}
+
+}  // namespace
+}  // namespace wavein

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "platform/wavein/SignalGenerator.h"
+
+namespace wavein {
+namespace {
+
+struct ValueCase {
+  const char* what;
+  ChannelSignal signal;
+  uint32_t rate;
+  uint64_t frame;
+  int16_t expected;
+};
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// At 8000 Hz a 1000 Hz period is 8 frames, so frame 2 is a quarter period.
+const ValueCase ValueCases[] = {
+    {"sine starts at zero", {Waveform::Sine, 1000, 8000, 0}, 8000, 0, 0},
+    {"sine, eighth period", {Waveform::Sine, 1000, 8000, 0}, 8000, 1, 5657},
+    {"sine peak", {Waveform::Sine, 1000, 8000, 0}, 8000, 2, 8000},
+    {"sine half period", {Waveform::Sine, 1000, 8000, 0}, 8000, 4, 0},
+    {"sine trough", {Waveform::Sine, 1000, 8000, 0}, 8000, 6, -8000},
+    {"sine with offset", {Waveform::Sine, 1000, 8000, -300}, 8000, 2, 7700},
+    {"square first half", {Waveform::Square, 1000, 4000, 100}, 8000, 0, 4100},
+    {"square end of first half", {Waveform::Square, 1000, 4000, 100}, 8000, 3, 4100},
+    {"square second half", {Waveform::Square, 1000, 4000, 100}, 8000, 4, -3900},
+    {"square next period", {Waveform::Square, 1000, 4000, 100}, 8000, 8, 4100},
+    {"square 50 Hz, last frame up", {Waveform::Square, 50, 4000, 0}, 44100, 440, 4000},
+    {"square 50 Hz, half period", {Waveform::Square, 50, 4000, 0}, 44100, 441, -4000},
+    {"square 50 Hz, last frame down", {Waveform::Square, 50, 4000, 0}, 44100, 881, -4000},
+    {"square 50 Hz, period boundary", {Waveform::Square, 50, 4000, 0}, 44100, 882, 4000},
+    // 735 * (60 / 44100.0) falls just short of 1: a phase made that way would still be down.
+    {"square 60 Hz, period boundary", {Waveform::Square, 60, 4000, 0}, 44100, 735, 4000},
+    {"triangle rising", {Waveform::Triangle, 1000, 1000, 0}, 8000, 1, 500},
+    {"triangle peak", {Waveform::Triangle, 1000, 1000, 0}, 8000, 2, 1000},
+    {"triangle falling", {Waveform::Triangle, 1000, 1000, 0}, 8000, 3, 500},
+    {"triangle zero", {Waveform::Triangle, 1000, 1000, 0}, 8000, 4, 0},
+    {"triangle trough", {Waveform::Triangle, 1000, 1000, 0}, 8000, 6, -1000},
+    {"triangle rising to zero", {Waveform::Triangle, 1000, 1000, 0}, 8000, 7, -500},
+    {"sawtooth starts at zero", {Waveform::Sawtooth, 1000, 1000, 0}, 8000, 0, 0},
+    {"sawtooth rising", {Waveform::Sawtooth, 1000, 1000, 0}, 8000, 3, 750},
+    {"sawtooth drops at half period", {Waveform::Sawtooth, 1000, 1000, 0}, 8000, 4, -1000},
+    {"sawtooth rising again", {Waveform::Sawtooth, 1000, 1000, 0}, 8000, 6, -500},
+    {"dc ignores amplitude", {Waveform::Dc, 1000, 9999, -1234}, 8000, 5, -1234},
+    {"clamped at the top", {Waveform::Sine, 1000, 40000, 0}, 8000, 2, 32767},
+    {"clamped at the bottom", {Waveform::Sine, 1000, 40000, 0}, 8000, 6, -32768},
+    {"huge offset clamped", {Waveform::Dc, 0, 0, 1e9}, 8000, 0, 32767},
+    {"rounded up from a half", {Waveform::Dc, 0, 0, 2.5}, 8000, 0, 3},
+    {"rounded down from a half", {Waveform::Dc, 0, 0, -2.5}, 8000, 0, -3},
+    {"rounded to nearest", {Waveform::Dc, 0, 0, 2.49}, 8000, 0, 2},
+    {"offset not a number", {Waveform::Dc, 0, 0, NaN}, 8000, 0, 0},
+    {"frequency not a number", {Waveform::Sine, NaN, 8000, 0}, 8000, 3, 0},
+};
+
+TEST(SignalGenerator, ValuesAtKnownFramesOnEitherChannel) {
+  const ChannelSignal silence{Waveform::Dc, 0, 0, 0};
+  for (const ValueCase& c : ValueCases) {
+    for (int channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE(testing::Message() << c.what << ", channel " << (channel == 0 ? "A" : "B"));
+      GeneratorConfig config{channel == 0 ? c.signal : silence, channel == 0 ? silence : c.signal};
+      SignalGenerator generator(config, c.rate);
+      std::vector<int16_t> frames(2 * (c.frame + 1));
+      generator.Fill(frames.data(), c.frame + 1);
+      EXPECT_EQ(frames[2 * c.frame + channel], c.expected);
+      EXPECT_EQ(frames[2 * c.frame + 1 - channel], 0);
+    }
+  }
+}
+
+TEST(SignalGenerator, SplitFillsGiveTheSameFramesAsOne) {
+  // Frequencies that share no period with the rate, so any lost or repeated frame shows.
+  const GeneratorConfig config{{Waveform::Sine, 997, 12000, 0},
+                               {Waveform::Triangle, 61.3, 3000, -50}};
+  constexpr size_t Frames = 5000;
+  std::vector<int16_t> whole(2 * Frames);
+  SignalGenerator(config, 44100).Fill(whole.data(), Frames);
+
+  SignalGenerator pieces(config, 44100);
+  std::vector<int16_t> split(2 * Frames);
+  size_t done = 0;
+  for (size_t count : {size_t{1}, size_t{1234}, size_t{0}, Frames - 1235}) {
+    pieces.Fill(split.data() + 2 * done, count);
+    done += count;
+  }
+  EXPECT_EQ(split, whole);
+}
+
+TEST(SignalGenerator, DefaultConfigIsASineOnAAndASquareOnB) {
+  SignalGenerator generator(GeneratorConfig{}, 44100);
+  std::vector<int16_t> frames(2 * 442);
+  generator.Fill(frames.data(), 442);
+  EXPECT_EQ(frames[0], 0);
+  EXPECT_EQ(frames[2 * 11], 8000) << "about a quarter of a 1000 Hz period";
+  EXPECT_EQ(frames[1], 4000);
+  EXPECT_EQ(frames[2 * 441 + 1], -4000);
+}
+
+TEST(ParseWaveform, NamesInAnyCaseAndNothingElse) {
+  const std::pair<const char*, std::optional<Waveform>> cases[] = {
+      {"sine", Waveform::Sine},
+      {"SQUARE", Waveform::Square},
+      {"Triangle", Waveform::Triangle},
+      {"sawTooth", Waveform::Sawtooth},
+      {"dc", Waveform::Dc},
+      {"DC", Waveform::Dc},
+      {"", std::nullopt},
+      {"sin", std::nullopt},
+      {"sine ", std::nullopt},
+      {"sines", std::nullopt},
+      {"saw", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(ParseWaveform(text), expected) << '"' << text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace wavein
