@@ -1,0 +1,107 @@
+#include "platform/canvas/Canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+// Wide enough for the products of two coordinate spans of the full int range.
+__extension__ typedef __int128 WideInt;
+
+// The minor-axis offset of step t of a line that moves minorDelta over steps: t * minorDelta /
+// steps rounded to the nearest integer, a tie going back towards the start (the choice of the
+// classic Bresenham decision variable).
+int64_t MinorOffset(int64_t t, int64_t minorDelta, int64_t steps) {
+  const auto share =
+      static_cast<int64_t>((WideInt{2} * t * std::abs(minorDelta) + steps - 1) / (2 * steps));
+  return minorDelta < 0 ? -share : share;
+}
+
+}  // namespace
+
+Canvas::Canvas() : image_(Size, Size, QImage::Format_RGB32) { image_.fill(qRgb(255, 255, 255)); }
+
+void Canvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void Canvas::LineTo(int x, int y) {
+  const int64_t dx = int64_t{x} - penX_;
+  const int64_t dy = int64_t{y} - penY_;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  const int64_t majorStart = xMajor ? penX_ : penY_;
+  const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorStart = xMajor ? penY_ : penX_;
+  const int64_t minorDelta = xMajor ? dy : dx;
+  penX_ = x;
+  penY_ = y;
+  if (steps == 0) return;
+
+  // Walk only the steps whose pen square can touch the raster, so that a line to a point far
+  // outside costs no more than one across the picture.
+  const int64_t lowest = penWidth_ / 2 - penWidth_ + 1;
+  const int64_t highest = Size - 1 + penWidth_ / 2;
+  int64_t first = 0;
+  int64_t last = steps - 1;
+  if (majorStep > 0) {
+    first = std::max(first, lowest - majorStart);
+    last = std::min(last, highest - majorStart);
+  } else {
+    first = std::max(first, majorStart - highest);
+    last = std::min(last, majorStart - lowest);
+  }
+  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  for (int64_t t = first; t <= last; ++t) {
+    const int64_t major = majorStart + majorStep * t;
+    const int64_t minor = minorStart + MinorOffset(t, minorDelta, steps);
+    if (xMajor) {
+      Plot(pixels, major, minor);
+    } else {
+      Plot(pixels, minor, major);
+    }
+  }
+}
+
+void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
+  const int64_t left = std::max<int64_t>(x - penWidth_ / 2, 0);
+  const int64_t right = std::min<int64_t>(x - penWidth_ / 2 + penWidth_, Size);
+  const int64_t top = std::max<int64_t>(y - penWidth_ / 2, 0);
+  const int64_t bottom = std::min<int64_t>(y - penWidth_ / 2 + penWidth_, Size);
+  for (int64_t row = top; row < bottom; ++row) {
+    std::fill(pixels + row * Size + left, pixels + row * Size + std::max(left, right), penColour_);
+  }
+}
+
+void Canvas::FillRect(int left, int top, int right, int bottom) {
+  const int clippedLeft = std::clamp(left, 0, Size);
+  const int clippedRight = std::clamp(right, clippedLeft, Size);
+  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  for (int row = std::clamp(top, 0, Size); row < std::clamp(bottom, 0, Size); ++row) {
+    std::fill(pixels + row * Size + clippedLeft, pixels + row * Size + clippedRight, brushColour_);
+  }
+}
+
+QRect Canvas::TextOut(int x, int y, const QString& text) {
+  QPainter painter(&image_);
+  painter.setFont(font_);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+  painter.fillRect(box, QColor(brushColour_));
+  painter.setPen(QColor(fontColour_));
+  painter.drawText(x, y + metrics.ascent(), text);
+  return box;
+}
+
+void Canvas::CopyFrom(const Canvas& other) {
+  // Copied into the pixels we own rather than shared: the picture is written again at once,
+  // and a shared image would be detached, that is allocated anew, for every buffer.
+  if (&other == this) return;
+  std::memcpy(image_.bits(), other.image_.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+}

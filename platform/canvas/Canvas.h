@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// A 512 x 512 raster with the drawing rules of the classic Windows device context: a line is
+// drawn from its start point up to but excluding its end point, so that a polyline sets every
+// joint once, and a filled rectangle excludes its right and bottom edges. Everything outside
+// the raster is clipped away.
+class Canvas {
+ public:
+  static constexpr int Size = 512;
+
+  // White, like a freshly created bitmap.
+  Canvas();
+
+  void SetPenColour(QRgb colour) { penColour_ = colour; }
+  void SetPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+  void SetBrushColour(QRgb colour) { brushColour_ = colour; }
+  void SetFont(const QFont& font) { font_ = font; }
+  void SetFontColour(QRgb colour) { fontColour_ = colour; }
+
+  void MoveTo(int x, int y);
+  // Draws with the pen from the current position towards (x, y), which becomes the current
+  // position. A pen wider than one pixel sets a square of that width around every point.
+  void LineTo(int x, int y);
+  // Fills the pixels left <= x < right, top <= y < bottom with the brush colour.
+  void FillRect(int left, int top, int right, int bottom);
+  // Draws the text in the font colour with its top-left corner at (x, y) on an opaque box of
+  // the brush colour; returns that box.
+  QRect TextOut(int x, int y, const QString& text);
+
+  QRgb Pixel(int x, int y) const { return image_.pixel(x, y); }
+  void CopyFrom(const Canvas& other);
+  const QImage& Image() const { return image_; }
+
+ private:
+  void Plot(QRgb* pixels, int64_t x, int64_t y) const;
+
+  QImage image_;
+  QRgb penColour_ = qRgb(0, 0, 0);
+  int penWidth_ = 1;
+  QRgb brushColour_ = qRgb(255, 255, 255);
+  QFont font_;
+  QRgb fontColour_ = qRgb(0, 0, 0);
+  int penX_ = 0;
+  int penY_ = 0;
+};

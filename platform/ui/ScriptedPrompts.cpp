@@ -1,0 +1,31 @@
+#include "platform/ui/ScriptedPrompts.h"
+
+namespace ui {
+
+void ScriptedPrompts::Message(const QString& text) { Record({Kind::Message, text, {}}); }
+
+bool ScriptedPrompts::Confirm(const QString& text) {
+  Record({Kind::Confirm, text, {}});
+  if (confirmAnswers_.empty()) return false;
+  const bool answer = confirmAnswers_.front();
+  confirmAnswers_.pop_front();
+  return answer;
+}
+
+void ScriptedPrompts::Error(const QString& text) { Record({Kind::Error, text, {}}); }
+
+std::optional<SaveFileAnswer> ScriptedPrompts::SaveFile(const SaveFileRequest& request) {
+  Record({Kind::SaveFile, request.title, request});
+  if (saveFileAnswers_.empty()) return std::nullopt;
+  auto answer = saveFileAnswers_.front();
+  saveFileAnswers_.pop_front();
+  return answer;
+}
+
+void ScriptedPrompts::Record(Call call) {
+  calls_.push_back(std::move(call));
+  // A copy, because the callback may itself prompt and so grow calls_.
+  if (whileOpen_) whileOpen_(Call(calls_.back()));
+}
+
+}  // namespace ui
