@@ -3,15 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ScopeImage::ScopeImage(QWidget* parent)
-    : QWidget(parent), picture_(512, 512, QImage::Format_RGB32) {
-  picture_.fill(Qt::black);
+ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void ScopeImage::SetPicture(const QImage& picture) {
-  picture_ = picture;
-  update();
 }
 
 void ScopeImage::SetHint(const QString& hint) {
@@ -26,7 +19,7 @@ void ScopeImage::SetShowHint(bool show) {
 
 void ScopeImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
+  painter.drawImage(0, 0, picture_.Image());
 }
 
 void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
-// The scope screen: shows a 512 x 512 picture and reports clicks of either mouse button.
+#include "platform/canvas/Canvas.h"
+
+// The scope screen: shows its 512 x 512 picture and reports clicks of either mouse button.
 // Its hint is shown as a tool tip only while hint display is on.
 class ScopeImage : public QWidget {
   Q_OBJECT
  public:
   explicit ScopeImage(QWidget* parent = nullptr);
 
-  QImage& Picture() { return picture_; }
-  const QImage& Picture() const { return picture_; }
-  void SetPicture(const QImage& picture);
+  Canvas& Picture() { return picture_; }
+  const Canvas& Picture() const { return picture_; }
 
   QString Hint() const { return hint_; }
   void SetHint(const QString& hint);
@@ -27,7 +27,7 @@ class ScopeImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QImage picture_;
+  Canvas picture_;
   QString hint_;
   bool showHint_ = false;
 };

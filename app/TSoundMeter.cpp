@@ -36,6 +36,11 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   connect(StartStop, &ui::SpeedButton::clicked, this, &TSoundMeter::StartStopClick);
   connect(Close, &QPushButton::clicked, this, &TSoundMeter::CloseClick);
+  connect(ChA, &ui::SpeedButton::clicked, this, &TSoundMeter::ChAClick);
+  connect(ChB, &ui::SpeedButton::clicked, this, &TSoundMeter::ChBClick);
+  connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
+  connect(Hold, &ui::SpeedButton::clicked, this, &TSoundMeter::HoldClick);
+  connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
   // Escape anywhere in the window works as the Close button.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, Close, &QPushButton::click);
@@ -118,7 +123,6 @@ void TSoundMeter::BringPanelToStartState() {
   const PanelCaptions& p = settings_.Panel;
   StartStop->SetFontColor(ClGreen);
   StartStop->setText(Q(p.Start));
-  // The trace baselines of both channels start at the centre line with the trace drawing.
   for (QScrollBar* bar : {LZero, RZero, LGain, RGain}) bar->setValue(0);
   Hold->SetDown(false);
   Hold->SetReleasable(true);
@@ -196,6 +200,7 @@ bool TSoundMeter::FormCreate() {
     Fatal(failure);
     return false;
   }
+  DrawGraticule();
   Log("FormCreate section completed...");
   Log(std::string(59, '='));
   Log("", true);
@@ -227,18 +232,6 @@ bool TSoundMeter::event(QEvent* event) {
     return true;
   }
   return QWidget::event(event);
-}
-
-void TSoundMeter::BufferDone() {
-  if (ended_ || !engine_) return;
-  try {
-    const int16_t* frames = engine_->DoneFrames();
-    if (frames == nullptr) return;
-    ++buffersConsumed_;
-    engine_->Recycle();
-  } catch (const FatalFailure& failure) {
-    Fatal(failure);
-  }
 }
 
 void TSoundMeter::Fatal(const FatalFailure& failure) {

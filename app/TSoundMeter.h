@@ -9,6 +9,8 @@
 #include "app/DebugLog.h"
 #include "app/Settings.h"
 #include "audio/CaptureEngine.h"
+#include "measure/BufferAnalysis.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/ui/Prompts.h"
 
 class QComboBox;
@@ -126,6 +128,16 @@ class TSoundMeter : public QWidget {
  public slots:
   void StartStopClick();
   void CloseClick();
+  void ChAClick();
+  void ChBClick();
+  void TriggerEnableClick();
+  void HoldClick();
+  void RawDataClick();
+
+ public:
+  // Paints graticule and legend onto the scope picture and keeps a copy in GraticuleBitmap.
+  void DrawGraticule();
+  const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -136,6 +148,9 @@ class TSoundMeter : public QWidget {
   void SelectInputDevice();
   void BringPanelToStartState();
   void BufferDone();
+  // The controls that one buffer pass reads, as they stand now.
+  PanelSnapshot TakeSnapshot() const;
+  void ShowPass(const AnalysisResult& result);
   void Shutdown();
   // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
@@ -146,6 +161,7 @@ class TSoundMeter : public QWidget {
   DebugLog debugLog_;
   std::unique_ptr<wavein::WaveInBackend> devices_;
   std::unique_ptr<CaptureEngine> engine_;
+  Canvas graticuleBitmap_;
   QSize outerSize_;
   bool rawMode_ = false;
   bool triggerEnabled_ = false;

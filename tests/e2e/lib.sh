@@ -54,13 +54,14 @@ e2e_shot() { import -window root "$1"; }
 # e2e_pixel FILE X Y: the colour of one pixel of a screenshot, as "r,g,b".
 e2e_pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
-# e2e_wait_exit PID SECONDS: waits for the process to end and prints its exit status.
+# e2e_wait_exit PID SECONDS: waits for the process to end and sets E2E_STATUS to its exit
+# status; fails when it is still running after that many seconds. (Not in a subshell: only the
+# shell that started the program can read its status.)
 e2e_wait_exit() {
   for _ in $(seq 1 $(($2 * 10))); do
     if ! kill -0 "$1" 2>/dev/null; then
-      local status=0
-      wait "$1" || status=$?
-      echo "$status"
+      E2E_STATUS=0
+      wait "$1" || E2E_STATUS=$?
       return 0
     fi
     sleep 0.1

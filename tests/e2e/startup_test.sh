@@ -15,8 +15,8 @@ e2e_install "$program" "$work/bare"
 box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without a settings file"
 e2e_shot "$out/no-settings.png"
 e2e_key "$box" Return
-status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "the program did not end after the message"
-[ "$status" -ne 0 ] || e2e_fail "ending for want of settings reported success"
+e2e_wait_exit "$E2E_APP" 10 || e2e_fail "the program did not end after the message"
+[ "$E2E_STATUS" -ne 0 ] || e2e_fail "ending for want of settings reported success"
 E2E_APP=""
 
 # The default settings: the front panel on the signal generator, with the debug log on.
@@ -40,8 +40,8 @@ cmp -s <(convert "$out/front-panel.png" -crop "97x33+$((X + 598))+$((Y + 28))" r
   e2e_fail "the readout of channel A did not change after Start"
 
 e2e_key "$window" Escape
-status=$(e2e_wait_exit "$E2E_APP" 10) || e2e_fail "Escape did not end the program"
-[ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
 E2E_APP=""
 grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lacks the end of start-up"

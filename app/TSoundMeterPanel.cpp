@@ -1,0 +1,176 @@
+// The measuring controls of the front panel and the pass over each buffer.
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QScrollBar>
+
+#include "app/ReadoutLabel.h"
+#include "app/ScopeImage.h"
+#include "app/TSoundMeter.h"
+#include "audio/FatalFailure.h"
+#include "measure/Graticule.h"
+#include "measure/TraceDrawing.h"
+#include "platform/ui/SpeedButton.h"
+
+namespace {
+
+const QColor ClGreen(0, 128, 0);
+const QColor ClRed(255, 0, 0);
+const QColor ClYellow(255, 255, 0);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The range (1..4, the buttons' tags) whose button is down.
+int32_t PressedRange(std::initializer_list<ui::SpeedButton*> buttons) {
+  for (ui::SpeedButton* button : buttons) {
+    if (button->Down()) return button->Tag();
+  }
+  return 1;
+}
+
+QString PressedCaption(std::initializer_list<ui::SpeedButton*> buttons) {
+  for (ui::SpeedButton* button : buttons) {
+    if (button->Down()) return button->text();
+  }
+  return {};
+}
+
+void SetPanelColour(QWidget* panel, const QColor& colour) {
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, colour);
+  panel->setPalette(palette);
+}
+
+}  // namespace
+
+PanelSnapshot TSoundMeter::TakeSnapshot() const {
+  PanelSnapshot snapshot;
+  snapshot.A.Range = PressedRange({L03, L3, L30, L3A});
+  snapshot.B.Range = PressedRange({R03, R3, R30, R3A});
+  snapshot.A.SwitchDown = ChA->Down();
+  snapshot.B.SwitchDown = ChB->Down();
+  snapshot.A.HzDown = ACactiveL->Down();
+  snapshot.B.HzDown = ACactiveR->Down();
+  snapshot.A.TriggerDown = TriggerL->Down();
+  snapshot.B.TriggerDown = TriggerR->Down();
+  snapshot.A.TriggerEnabled = TriggerL->isEnabled();
+  snapshot.B.TriggerEnabled = TriggerR->isEnabled();
+  snapshot.A.TrigLevelPosition = TrigLevelL->value();
+  snapshot.B.TrigLevelPosition = TrigLevelR->value();
+  snapshot.Hold = Hold->Down();
+  snapshot.RawMode = rawMode_;
+  return snapshot;
+}
+
+void TSoundMeter::DrawGraticule() {
+  GraticuleInputs inputs;
+  inputs.TimeBaseCaption = PressedCaption({T44k1, T16k, T6k, T2k});
+  inputs.SampleRate = engine_->SampleRate();
+  inputs.LabelA = PressedCaption({L03, L3, L30, L3A}).toStdString();
+  inputs.LabelB = PressedCaption({R03, R3, R30, R3A}).toStdString();
+  inputs.DecimalSeparator = platform_.DecimalSeparator;
+  const std::optional<LegendFailure> failure =
+      ::DrawGraticule(Oscilloscope->Picture(), graticuleBitmap_, inputs);
+  Oscilloscope->update();
+  if (failure) platform_.Prompts->Error(failure->Message);
+}
+
+// One buffer, in the order the instrument has always kept: take it, append it to a running
+// recording, reset the picture, trigger, sums and traces, texts, hand it back.
+void TSoundMeter::BufferDone() {
+  if (ended_ || !engine_) return;
+  try {
+    const int16_t* samples = engine_->DoneFrames();
+    if (samples == nullptr) return;
+    ++buffersConsumed_;
+    const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
+    const PanelSnapshot snapshot = TakeSnapshot();
+    ResetPicture(Oscilloscope->Picture(), graticuleBitmap_, snapshot.Hold);
+    const AnalysisResult result = AnalyseBuffer(frames, snapshot, settings_.Cal,
+                                                engine_->SampleRate(),
+                                                platform_.DecimalSeparator);
+    TraceView view;
+    view.A = {snapshot.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale,
+              LZero->value(), LGain->value()};
+    view.B = {snapshot.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale,
+              RZero->value(), RGain->value()};
+    view.RawDataDown = RawData->Down();
+    view.HoldDown = snapshot.Hold;
+    DrawTraces(Oscilloscope->Picture(), frames, result.Trigger.TriggerStart, view);
+    if (!snapshot.Hold) Oscilloscope->update();
+    ShowPass(result);
+    engine_->Recycle();
+  } catch (const FatalFailure& failure) {
+    Fatal(failure);
+  }
+}
+
+void TSoundMeter::ShowPass(const AnalysisResult& result) {
+  triggerEnabled_ = result.Trigger.TriggerEnabled;
+  Synchronized->setEnabled(triggerEnabled_);
+  SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow
+                                   ? ClYellow
+                                   : palette().color(QPalette::Button));
+  DisplayL->SetCaption(Q(result.A.Display));
+  LFrequency->SetCaption(Q(result.A.FrequencyText));
+  DisplayR->SetCaption(Q(result.B.Display));
+  RFrequency->SetCaption(Q(result.B.FrequencyText));
+}
+
+void TSoundMeter::ChAClick() {
+  const bool on = ChA->Down();
+  for (QWidget* control : std::initializer_list<QWidget*>{LGain, LZero, TrigLevelL, ACactiveL,
+                                                          ValueL, FrequencyL}) {
+    control->setEnabled(on);
+  }
+  if (!on) {
+    DisplayL->SetCaption("     ");
+    LFrequency->SetCaption("     ");
+  }
+  QCoreApplication::processEvents();
+}
+
+void TSoundMeter::ChBClick() {
+  const bool on = ChB->Down();
+  for (QWidget* control : std::initializer_list<QWidget*>{RGain, RZero, TrigLevelR, ACactiveR,
+                                                          ValueR, FrequencyR}) {
+    control->setEnabled(on);
+  }
+  if (!on) {
+    DisplayR->SetCaption("     ");
+    RFrequency->SetCaption("     ");
+  }
+  QCoreApplication::processEvents();
+}
+
+void TSoundMeter::TriggerEnableClick() {
+  const PanelCaptions& p = settings_.Panel;
+  if (!triggerEnabled_) {
+    TriggerEnable->setText(Q(p.TriggerDisable));
+    TriggerL->setEnabled(true);
+    TriggerL->SetDown(true);
+    TriggerR->setEnabled(true);
+    triggerEnabled_ = true;
+  } else {
+    TriggerEnable->setText(Q(p.Trigger));
+    TriggerL->setEnabled(false);
+    TriggerR->setEnabled(false);
+    triggerEnabled_ = false;
+  }
+}
+
+void TSoundMeter::HoldClick() {
+  const PanelCaptions& p = settings_.Panel;
+  Hold->SetFontColor(Hold->Down() ? ClRed : ClGreen);
+  Hold->setText(Q(Hold->Down() ? p.Release : p.Hold));
+}
+
+void TSoundMeter::RawDataClick() {
+  const PanelCaptions& p = settings_.Panel;
+  if (!rawMode_) {
+    RawData->setText(Q(p.RawData));
+    rawMode_ = true;
+  } else if (settings_.Cal.IsCalibrated()) {
+    RawData->setText(Q(p.Calibrated));
+    rawMode_ = false;
+  }
+}

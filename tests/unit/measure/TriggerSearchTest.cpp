@@ -1,0 +1,91 @@
+#include "measure/TriggerSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/unit/measure/TestBuffer.h"
+
+namespace {
+
+constexpr uint16_t MaxLevel = 16000;
+constexpr int32_t Level1000 = MaxLevel - 1000;  // slider position of the level 1000
+
+PanelSnapshot TriggerOn(bool onA, bool onB, int32_t position = Level1000) {
+  PanelSnapshot panel;
+  panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
+  panel.A.TriggerDown = onA;
+  panel.B.TriggerDown = onB;
+  panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = position;
+  return panel;
+}
+
+struct TriggerCase {
+  const char* name;
+  std::function<void(TestBuffer&)> signal;
+  PanelSnapshot panel;
+  uint16_t expectedStart;
+  uint16_t maxLevel = MaxLevel;
+};
+
+TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
+  using enum Channel;
+  const TriggerCase cases[] = {
+      {"on A", [](TestBuffer& b) { b.Pulses(A, {100, 200}); }, TriggerOn(true, false), 101},
+      {"on B", [](TestBuffer& b) { b.Pulses(B, {100}).Pulses(A, {50}); }, TriggerOn(false, true),
+       101},
+      {"between frames 0 and 1", [](TestBuffer& b) { b.Pulses(A, {1}); }, TriggerOn(true, false),
+       2},
+      {"crossing on frame 0 is not seen", [](TestBuffer& b) { b.Pulses(A, {0}); },
+       TriggerOn(true, false), 0},
+      {"last frame that counts", [](TestBuffer& b) { b.Pulses(A, {3582}); },
+       TriggerOn(true, false), 3583},
+      {"one frame too late", [](TestBuffer& b) { b.Pulses(A, {3583}); }, TriggerOn(true, false),
+       0},
+      {"never crossed", [](TestBuffer& b) { b.Fill(A, 999); }, TriggerOn(true, false), 0},
+      {"flat run at the level", [](TestBuffer& b) { b.Fill(A, 1000); }, TriggerOn(true, false),
+       0},
+      {"rise from a run at the level", [](TestBuffer& b) { b.Fill(A, 1000).Set(A, 300, 1001); },
+       TriggerOn(true, false), 301},
+      {"rise onto the level", [](TestBuffer& b) { b.Pulses(A, {300}, 1000); },
+       TriggerOn(true, false), 301},
+      {"falling edge only", [](TestBuffer& b) { b.Pulses(A, {0}, 2000, 300); },
+       TriggerOn(true, false), 0},
+      {"level from the slider",
+       [](TestBuffer& b) { b.Pulses(A, {50}, 1500).Pulses(A, {200}, 2500); },
+       TriggerOn(true, false, MaxLevel - 2000), 201},
+      {"level above full scale",
+       [](TestBuffer& b) { b.Fill(A, -32768).Pulses(A, {100}, 32767); },
+       TriggerOn(true, false, 0), 0, 40000},
+      {"source on but trigger button up", [](TestBuffer& b) { b.Pulses(A, {100}); },
+       TriggerOn(false, false), 0},
+      // Both sources at once cannot be set on the panel; the B search then goes on from A's.
+      {"B after A's crossing", [](TestBuffer& b) { b.Pulses(A, {10}).Pulses(B, {5, 50}); },
+       TriggerOn(true, true), 51},
+      {"B after A ran out", [](TestBuffer& b) { b.Pulses(B, {100}); }, TriggerOn(true, true), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBuffer buffer;
+    c.signal(buffer);
+    const TriggerResult result = SearchTrigger(buffer.Frames(), c.panel, c.maxLevel);
+    EXPECT_TRUE(result.TriggerEnabled);
+    EXPECT_EQ(result.TriggerStart, c.expectedStart);
+    EXPECT_EQ(result.Synchronized,
+              c.expectedStart == 0 ? IndicatorColour::ButtonFace : IndicatorColour::Yellow);
+  }
+}
+
+TEST(TriggerSearch, IsOffWhileBothSourceButtonsAreDisabled) {
+  TestBuffer buffer;
+  buffer.Pulses(Channel::A, {100});
+  PanelSnapshot panel = TriggerOn(true, false);
+  panel.A.TriggerEnabled = panel.B.TriggerEnabled = false;
+
+  const TriggerResult result = SearchTrigger(buffer.Frames(), panel, MaxLevel);
+  EXPECT_FALSE(result.TriggerEnabled);
+  EXPECT_EQ(result.TriggerStart, 0);
+  EXPECT_EQ(result.Synchronized, IndicatorColour::ButtonFace);
+}
+
+}  // namespace
