@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "measure/BufferAnalysis.h"
+#include "measure/TraceDrawing.h"
 
 namespace {
 
@@ -24,16 +25,42 @@ std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
 }
 
 // Both channels on, AC, trigger on A: the busiest pass the panel allows.
-void WholePass(benchmark::State& state) {
-  const auto samples = SineBuffer();
+PanelSnapshot BusiestPanel() {
   PanelSnapshot panel;
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
   panel.A.TriggerDown = true;
   panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = 14400;
+  return panel;
+}
+
+// The analysis alone: sums, crossings, trigger, values and the four texts.
+void Analysis(benchmark::State& state) {
+  const auto samples = SineBuffer();
+  const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   for (auto _ : state) {
     AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
     benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(Analysis);
+
+// One whole pass as the window runs it: the picture reset from the graticule copy, the
+// analysis and both traces of 513 frames.
+void WholePass(benchmark::State& state) {
+  const auto samples = SineBuffer();
+  const PanelSnapshot panel = BusiestPanel();
+  const Calibration calibration;
+  Canvas graticule;
+  Canvas picture;
+  for (auto _ : state) {
+    ResetPicture(picture, graticule, false);
+    const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
+    TraceView view;
+    view.A = {true, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale, 0, 0};
+    view.B = {true, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale, 0, 0};
+    DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
+    benchmark::DoNotOptimize(picture.Image().constBits());
   }
 }
 BENCHMARK(WholePass);

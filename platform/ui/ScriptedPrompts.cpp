@@ -17,8 +17,12 @@ void ScriptedPrompts::Error(const QString& text) { Record({Kind::Error, text, {}
 std::optional<SaveFileAnswer> ScriptedPrompts::SaveFile(const SaveFileRequest& request) {
   Record({Kind::SaveFile, request.title, request});
   if (saveFileAnswers_.empty()) return std::nullopt;
-  auto answer = saveFileAnswers_.front();
+  // Taken apart and put together again: a plain copy of the optional makes GCC 12 at -O2 warn
+  // of an uninitialised string that cannot be.
+  const bool chosen = saveFileAnswers_.front().has_value();
+  const SaveFileAnswer answer = chosen ? *saveFileAnswers_.front() : SaveFileAnswer{};
   saveFileAnswers_.pop_front();
+  if (!chosen) return std::nullopt;
   return answer;
 }
 
