@@ -39,6 +39,18 @@ cmp -s <(convert "$out/front-panel.png" -crop "97x33+$((X + 598))+$((Y + 28))" r
        <(convert "$out/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
   e2e_fail "the readout of channel A did not change after Start"
 
+# The trigger on channel A: the lamp between the source buttons lights yellow, and the scope
+# shows the generator's yellow sine and aqua square over the teal graticule.
+xdotool mousemove --window "$window" $((574 + 8 + 76)) $((4 + 228 + 13)) click 1
+sleep 2
+e2e_shot "$out/triggered.png"
+lamp=$(e2e_pixel "$out/triggered.png" $((X + 574 + 72 + 12)) $((Y + 4 + 260 + 12)))
+[ "$lamp" = "255,255,0" ] || e2e_fail "the trigger lamp is $lamp, not yellow"
+colours=$(convert "$out/triggered.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
+for colour in '#FFFF00' '#00FFFF' '#008080'; do
+  grep -q "$colour" <<<"$colours" || e2e_fail "the scope picture has no $colour"
+done
+
 e2e_key "$window" Escape
 e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
