@@ -29,8 +29,9 @@ int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
   const int64_t counts = int64_t{sample} - channel.ZeroOffset;
   const double scaled = rawDataDown ? static_cast<double>(counts * 240) / 32767.0
                                     : static_cast<double>(counts) * channel.TraceScale;
-  const double pixels = std::isnan(scaled) ? 0.0 : std::nearbyint(scaled);
-  const auto deflection = static_cast<int64_t>(std::clamp(pixels, -FarOffPicture, FarOffPicture));
+  // Clamped before rounding, so that the rounding (to nearest, ties to even) always fits.
+  const double bounded = std::isnan(scaled) ? 0.0 : std::clamp(scaled, -FarOffPicture, FarOffPicture);
+  const int64_t deflection = std::llrint(bounded);
   const int64_t drawn = -deflection * (100 - channel.Gain) / 100;
   return static_cast<int32_t>(TraceBaseline + channel.ZeroShift + drawn);
 }

@@ -13,14 +13,41 @@ namespace {
 // Wide enough for the products of two coordinate spans of the full int range.
 __extension__ typedef __int128 WideInt;
 
-// The minor-axis offset of step t of a line that moves minorDelta over steps: t * minorDelta /
-// steps rounded to the nearest integer, a tie going back towards the start (the choice of the
-// classic Bresenham decision variable).
-int64_t MinorOffset(int64_t t, int64_t minorDelta, int64_t steps) {
-  const auto share =
-      static_cast<int64_t>((WideInt{2} * t * std::abs(minorDelta) + steps - 1) / (2 * steps));
-  return minorDelta < 0 ? -share : share;
-}
+// The minor-axis offset of step t of a line that moves minorDelta over steps is
+// t * minorDelta / steps rounded to the nearest integer, a tie going back towards the start (the
+// choice of the classic Bresenham decision variable). Walked step by step with the remainder, so
+// that each pixel costs an addition, not a division.
+class MinorWalk {
+ public:
+  MinorWalk(int64_t first, int64_t minorDelta, int64_t steps)
+      : increment_(2 * std::abs(minorDelta)), divisor_(2 * steps), sign_(minorDelta < 0 ? -1 : 1) {
+    constexpr int64_t Narrow = int64_t{1} << 30;
+    if (first < Narrow && std::abs(minorDelta) < Narrow) {  // every line on or near the picture
+      const int64_t numerator = 2 * first * std::abs(minorDelta) + steps - 1;
+      share_ = numerator / divisor_;
+      remainder_ = numerator % divisor_;
+    } else {
+      const WideInt numerator = WideInt{2} * first * std::abs(minorDelta) + steps - 1;
+      share_ = static_cast<int64_t>(numerator / divisor_);
+      remainder_ = static_cast<int64_t>(numerator % divisor_);
+    }
+  }
+  int64_t Offset() const { return sign_ * share_; }
+  void Next() {
+    remainder_ += increment_;  // increment_ <= divisor_, so one carry at most
+    if (remainder_ >= divisor_) {
+      remainder_ -= divisor_;
+      ++share_;
+    }
+  }
+
+ private:
+  int64_t increment_;
+  int64_t divisor_;
+  int64_t sign_;
+  int64_t share_ = 0;
+  int64_t remainder_ = 0;
+};
 
 }  // namespace
 
@@ -58,9 +85,10 @@ void Canvas::LineTo(int x, int y) {
     last = std::min(last, majorStart - lowest);
   }
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
-  for (int64_t t = first; t <= last; ++t) {
+  MinorWalk walk(first, minorDelta, steps);
+  for (int64_t t = first; t <= last; ++t, walk.Next()) {
     const int64_t major = majorStart + majorStep * t;
-    const int64_t minor = minorStart + MinorOffset(t, minorDelta, steps);
+    const int64_t minor = minorStart + walk.Offset();
     if (xMajor) {
       Plot(pixels, major, minor);
     } else {
@@ -70,6 +98,10 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
+  if (penWidth_ == 1) {  // the traces: one pixel, the common case by far
+    if (x >= 0 && x < Size && y >= 0 && y < Size) pixels[y * Size + x] = penColour_;
+    return;
+  }
   const int64_t left = std::max<int64_t>(x - penWidth_ / 2, 0);
   const int64_t right = std::min<int64_t>(x - penWidth_ / 2 + penWidth_, Size);
   const int64_t top = std::max<int64_t>(y - penWidth_ / 2, 0);

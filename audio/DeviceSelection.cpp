@@ -1,0 +1,213 @@
+#include "audio/DeviceSelection.h"
+
+#include <utility>
+
+#include "audio/FatalFailure.h"
+#include "audio/NameRules.h"
+
+using mixer::Recording;
+using std::to_string;
+
+namespace {
+
+const std::string& NameAt(const std::vector<std::string>& names, size_t index) {
+  static const std::string none;
+  return index < names.size() ? names[index] : none;
+}
+
+enum class VolumeStep { Done, GetFailed, SetFailed };
+
+VolumeStep SetFullVolume(mixer::MixerDevice* mixer, int connection) {
+  mixer::LineVolume volume;
+  if (mixer == nullptr || !mixer->LineVolumeGet(Recording, connection, volume)) {
+    return VolumeStep::GetFailed;
+  }
+  if (!mixer->LineVolumeSet(Recording, connection, mixer::FullVolume, mixer::FullVolume, 0)) {
+    return VolumeStep::SetFailed;
+  }
+  return VolumeStep::Done;
+}
+
+}  // namespace
+
+DeviceSelection::DeviceSelection(CaptureEngine& engine, mixer::MixerBackend& mixers,
+                                 DeviceBox& box, Window window)
+    : engine_(engine), mixers_(mixers), box_(box), window_(std::move(window)) {}
+
+void DeviceSelection::StartUp(const std::string& deviceName, const std::string& lineInName) {
+  deviceName_ = deviceName;
+  lineInName_ = lineInName;
+  ChooseDevice(ListDevices());
+  ListMixers();
+  FindStartUpLineIn();
+
+  const unsigned device = engine_.SelectedDevice();
+  box_.Select(device);
+  previousDevice_ = device;
+  Log(NamesLine());
+  switch (SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_)) {
+    case VolumeStep::GetFailed:
+      throw FatalFailure("Problem getting LineIn volume... Set AUDIO properly, please!",
+                         "Problem getting LineIn volume... Set AUDIO properly, please!");
+    case VolumeStep::SetFailed:
+      throw FatalFailure("Problem setting LineIn volume... Set AUDIO properly, please!",
+                         "Problem setting LineIn volume... Set AUDIO properly, please!");
+    case VolumeStep::Done:
+      break;
+  }
+}
+
+DeviceSelection::Listing DeviceSelection::ListDevices() {
+  wavein::WaveInBackend& devices = engine_.Devices();
+  const unsigned count = devices.DeviceCount();
+  if (count == 0) throw FatalFailure("Input devices are not available");
+  Log("WaveInGetNumDevs = " + to_string(count));
+  Log("");
+  Log(std::string(63, '='));
+  Log("NoOfInputs = " + to_string(count));
+
+  waveInName_.assign(count, {});
+  box_.Clear();
+  Listing listing;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::optional<std::string> name = devices.DeviceName(i);
+    if (!name) continue;
+    box_.Add(*name, i);
+    waveInName_[i] = *name;
+    if (!listing.first) listing.first = i;
+    if (selection::ExactTrimMatch(*name, deviceName_)) listing.matched = i;
+    Log("WaveInName[" + to_string(i) + "] = [" + *name + "]", true);
+  }
+  return listing;
+}
+
+void DeviceSelection::ChooseDevice(const Listing& listing) {
+  if (listing.matched) {
+    Log("SelectedDevice = [" + to_string(*listing.matched) + "]", true);
+  } else {
+    Log("SBName = " + deviceName_ + " was not found!", true);
+  }
+  // With every device undescribable there is nothing to fall back to.
+  const std::optional<unsigned> device = listing.matched ? listing.matched : listing.first;
+  if (!device) throw FatalFailure("Input devices are not available");
+  if (!listing.matched) deviceName_ = waveInName_[*device];
+  engine_.SetSelectedDevice(*device);
+  Log("SelectedDevice = [" + to_string(*device) + "]");
+  Log("New SBName = " + deviceName_, true);
+}
+
+void DeviceSelection::ListMixers() {
+  mixerName_.clear();
+  currentMixer_ = 0;
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
+    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) currentMixer_ = int(i);
+    Log("MixerName[" + to_string(i) + "] = [" + mixerName_.back() + "]", true);
+  }
+  Log("CurrentMixer = [" + to_string(currentMixer_) + "]");
+  Log(std::string(63, '='));
+  Log("");
+  Log("Recording = " + to_string(Recording));
+  Log("All mixer connections:");
+  Log(std::string(22, '='), true);
+}
+
+void DeviceSelection::FindStartUpLineIn() {
+  const std::vector<std::string> connections = RecordingConnections();
+  for (size_t j = 0; j < connections.size(); ++j) {
+    Log("Mixer.Destinations[Recording].Connections[" + to_string(j) +
+            "].Data.szName = " + connections[j],
+        true);
+  }
+  Log(std::string(59, '='));
+  if (connections.empty()) {
+    throw FatalFailure(
+        "Mixer.Destinations[CurrentMixer].Connections.Count = 0!\n"
+        "      Try another mixer or set up AUDIO properly!",
+        "Mixer.Destinations[CurrentMixer].Connections.Count = 0!", true);
+  }
+  lineIn_ = selection::LineInSearch(connections, lineInName_, selection::PrefixLineMatch);
+  if (lineIn_ < 0) {
+    throw FatalFailure(
+        "LineIn device is NOT available, probably error in INI file... \n"
+        "       Try another mixer or set up AUDIO properly!",
+        "Expected LineIn device is NOT available!");
+  }
+  Log("LineIn      = " + to_string(lineIn_));
+  Log("LineIn name = " + lineInName_);
+  Log(std::string(28, '='));
+}
+
+void DeviceSelection::WaveInDevicesChange() {
+  const std::optional<unsigned> chosen = box_.Selected();
+  if (!chosen || *chosen == engine_.SelectedDevice()) return;
+  previousDevice_ = engine_.SelectedDevice();
+  Log("======== Change of WaveInDevice ==============");
+  Log("Current " + NamesLine(), true);
+  if (!TryChange(*chosen)) RollBack();
+  window_.ProcessMessages();
+}
+
+bool DeviceSelection::TryChange(unsigned device) {
+  const std::optional<int> mixer = MatchingMixer(device);
+  if (!mixer) return false;
+  currentMixer_ = *mixer;
+  Log("Going to close previous device and open another one...", true);
+  engine_.CloseWaveIn();
+  engine_.SetSelectedDevice(device);
+  engine_.OpenViaCallBack(window_.NotifyWindow);
+  Log("New device was opened...");
+  lineIn_ = ChangeLineInSearch();
+  Log("Input device detected: " + to_string(lineIn_), true);
+  return lineIn_ >= 0 && SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_) == VolumeStep::Done;
+}
+
+void DeviceSelection::RollBack() {
+  Log("");
+  Log("============ Input Change Failed ==========");
+  Log("Input device (LineIn) is NOT available.... ");
+  window_.Message(
+      "Input device (LineIn) is NOT available.... Try another mixer, or set up AUDIO properly!");
+  engine_.CloseWaveIn();
+  box_.Select(previousDevice_);
+  Log("Going to close new device and open previous one...", true);
+  engine_.SetSelectedDevice(previousDevice_);
+  engine_.OpenViaCallBack(window_.NotifyWindow);
+  Log("Previous device was opened...");
+  Log("Previous Mixer is going to be selected...", true);
+  const std::optional<int> mixer = MatchingMixer(previousDevice_);
+  if (!mixer) {
+    throw FatalFailure("Device change failed. You need start program again.",
+                       "Device change failed...");
+  }
+  currentMixer_ = *mixer;
+  lineIn_ = ChangeLineInSearch();
+  Log(lineIn_ >= 0 ? "Previous Mixer was selected..." : "Previous Mixer selection failed...",
+      true);
+}
+
+std::vector<std::string> DeviceSelection::RecordingConnections() {
+  mixer::MixerDevice* mixer = mixers_.Mixer(currentMixer_);
+  if (mixer == nullptr) return {};
+  return mixer->Connections(Recording).value_or(std::vector<std::string>{});
+}
+
+int DeviceSelection::ChangeLineInSearch() {
+  return selection::LineInSearch(RecordingConnections(), lineInName_,
+                                 selection::ContainsLineMatch);
+}
+
+std::optional<int> DeviceSelection::MatchingMixer(unsigned device) const {
+  const std::string& name = NameAt(waveInName_, device);
+  std::optional<int> found;
+  for (size_t i = 0; i < mixerName_.size(); ++i) {
+    if (selection::ExactMatch(name, mixerName_[i])) found = int(i);
+  }
+  return found;
+}
+
+std::string DeviceSelection::NamesLine() const {
+  return "WaveInName = [" + NameAt(waveInName_, engine_.SelectedDevice()) +
+         "]/MixerName = [" + NameAt(mixerName_, size_t(currentMixer_)) + "]";
+}

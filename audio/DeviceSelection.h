@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/CaptureEngine.h"
+#include "audio/DeviceBox.h"
+#include "platform/mixer/Mixer.h"
+
+// Finds the input device, its mixer and the mixer's line input by name at start-up and sets the
+// line to full volume; later switches to the device the user picks in the device box, falling
+// back to the device in use when the new one has no mixer or line input. Failures that leave
+// no usable input raise FatalFailure.
+//
+// The mixer whose name matched is the one whose recording destination is searched and whose
+// line volume is set.
+class DeviceSelection {
+ public:
+  // What the selection needs of the main window.
+  struct Window {
+    std::function<void(const std::string& line, bool flush)> Log;  // the debug log
+    std::function<void(const std::string& text)> Message;          // a modal box, not fatal
+    std::function<void()> ProcessMessages;
+    wavein::BufferDoneNotify NotifyWindow;  // what every device is opened with
+  };
+
+  DeviceSelection(CaptureEngine& engine, mixer::MixerBackend& mixers, DeviceBox& box,
+                  Window window);
+
+  // Lists the devices in the box and chooses the one named deviceName (else the first one),
+  // the mixer of the same name and its connection named lineInName. Sets the engine's selected
+  // device; the device is not opened.
+  void StartUp(const std::string& deviceName, const std::string& lineInName);
+  // The change event of the device box. Only while capture is stopped: the box is disabled
+  // while it runs.
+  void WaveInDevicesChange();
+
+  // The configured device name, replaced by the first device's name when none matched it.
+  const std::string& DeviceName() const { return deviceName_; }
+  // By device index; empty for a device that could not be described.
+  const std::vector<std::string>& WaveInName() const { return waveInName_; }
+  const std::vector<std::string>& MixerName() const { return mixerName_; }
+  int CurrentMixer() const { return currentMixer_; }
+  int LineIn() const { return lineIn_; }
+  // The device that was in use when the last change was attempted.
+  unsigned PreviousDevice() const { return previousDevice_; }
+
+ private:
+  struct Listing {
+    std::optional<unsigned> first;    // the first device that could be described
+    std::optional<unsigned> matched;  // the last one whose name matches the configured name
+  };
+
+  Listing ListDevices();
+  void ChooseDevice(const Listing& listing);
+  void ListMixers();
+  void FindStartUpLineIn();
+  bool TryChange(unsigned device);
+  void RollBack();
+
+  // The connections of the current mixer's recording destination; none when it is absent.
+  std::vector<std::string> RecordingConnections();
+  int ChangeLineInSearch();
+  // The last mixer whose name equals the device's exactly.
+  std::optional<int> MatchingMixer(unsigned device) const;
+  std::string NamesLine() const;
+  void Log(const std::string& line, bool flush = false) { window_.Log(line, flush); }
+
+  CaptureEngine& engine_;
+  mixer::MixerBackend& mixers_;
+  DeviceBox& box_;
+  Window window_;
+  std::string deviceName_;
+  std::string lineInName_;
+  std::vector<std::string> waveInName_;
+  std::vector<std::string> mixerName_;
+  int currentMixer_ = 0;
+  int lineIn_ = -1;
+  unsigned previousDevice_ = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/mixer/Mixer.h"
+
+typedef struct _snd_mixer snd_mixer_t;
+typedef struct _snd_mixer_elem snd_mixer_elem_t;
+
+namespace mixer {
+
+// One ALSA mixer, over the simple elements of one control device. Destination Playback holds
+// the elements with a playback volume or switch, destination Recording those with a capture
+// volume or switch, each by element name in ALSA's order. A line's volume is the element's
+// volume of that direction scaled to 0..FullVolume, its mute the switch of that direction
+// turned off. Every call first takes in what others changed meanwhile (another program, the
+// sound server), so what it reads is current.
+class AlsaMixerDevice : public MixerDevice {
+ public:
+  // Opens the mixer of control device ctlName ("hw:0", "default"). One that does not open has
+  // no destinations.
+  AlsaMixerDevice(std::string productName, const std::string& ctlName);
+
+  bool IsOpen() const { return handle_ != nullptr; }
+
+  std::string ProductName() override { return productName_; }
+  // 2 when open, else 0.
+  int DestinationCount() override;
+  // Nothing for a destination that does not exist or a mixer that no longer answers.
+  std::optional<std::vector<std::string>> Connections(int destination) override;
+  // False when the line does not exist or its controls cannot be read. A line without a volume
+  // control reads as full, one without a switch as heard.
+  bool LineVolumeGet(int destination, int connection, LineVolume& volume) override;
+  // False when the line does not exist, a volume is outside 0..FullVolume, ALSA refuses a write,
+  // or the line lacks the control that the values ask for: a line without a volume control
+  // takes only FullVolume, one without a switch only mute 0. A mono control follows left.
+  bool LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
+                     int32_t mute) override;
+
+ private:
+  struct HandleClose {
+    void operator()(snd_mixer_t* handle) const;
+  };
+
+  // The elements of a destination, in order, after taking in pending changes; nothing when the
+  // destination does not exist or the mixer fails.
+  std::optional<std::vector<snd_mixer_elem_t*>> Elements(int destination);
+  // The element behind a line; null when there is none.
+  snd_mixer_elem_t* Element(int destination, int connection);
+
+  std::string productName_;
+  std::unique_ptr<snd_mixer_t, HandleClose> handle_;
+};
+
+}  // namespace mixer

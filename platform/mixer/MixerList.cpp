@@ -1,0 +1,24 @@
+#include "platform/mixer/MixerList.h"
+
+namespace mixer {
+
+void MixerList::Add(std::unique_ptr<MixerBackend> backend) {
+  backends_.push_back(std::move(backend));
+}
+
+unsigned MixerList::MixerCount() {
+  unsigned count = 0;
+  for (const auto& backend : backends_) count += backend->MixerCount();
+  return count;
+}
+
+MixerDevice* MixerList::Mixer(unsigned index) {
+  for (const auto& backend : backends_) {
+    const unsigned count = backend->MixerCount();
+    if (index < count) return backend->Mixer(index);
+    index -= count;
+  }
+  return nullptr;
+}
+
+}  // namespace mixer

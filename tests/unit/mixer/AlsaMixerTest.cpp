@@ -1,0 +1,151 @@
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlsaEnvironment.h"
+#include "PulseServer.h"
+#include "TestFolder.h"
+#include "platform/mixer/AlsaMixer.h"
+
+namespace mixer {
+namespace {
+
+using Names = std::vector<std::string>;
+
+MixerDevice* FindMixer(MixerBackend& mixers, const std::string& name) {
+  for (unsigned i = 0; i < mixers.MixerCount(); ++i) {
+    if (mixers.Mixer(i)->ProductName() == name) return mixers.Mixer(i);
+  }
+  return nullptr;
+}
+
+Names CardNames() {
+  Names names;
+  int card = -1;
+  while (snd_card_next(&card) >= 0 && card >= 0) {
+    char* name = nullptr;
+    if (snd_card_get_name(card, &name) < 0) continue;
+    names.emplace_back(name);
+    std::free(name);
+  }
+  return names;
+}
+
+TEST(AlsaMixer, ListsEveryCardByNameAndNoDefaultThatDoesNotOpen) {
+  TestFolder folder;
+  const std::string config = folder.File("asound.conf");
+  std::ofstream(config) << "<" << snd_config_topdir() << "/alsa.conf>\n"
+                        << "ctl.!default { type hw card 31 }\n";
+  AlsaEnvironment environment;
+  environment.Set("ALSA_CONFIG_PATH", config);
+
+  AlsaMixer mixers;
+  const Names cards = CardNames();
+  ASSERT_EQ(mixers.MixerCount(), cards.size()) << "a machine without cards has no mixer";
+  for (unsigned i = 0; i < cards.size(); ++i) EXPECT_EQ(mixers.Mixer(i)->ProductName(), cards[i]);
+  EXPECT_EQ(mixers.Mixer(mixers.MixerCount()), nullptr);
+}
+
+class AlsaMixerOnPulse : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "no PulseAudio server here: " << server_.Failure();
+    mixer_ = FindMixer(mixers_, std::string(AlsaDefaultMixerName));
+    ASSERT_NE(mixer_, nullptr) << "ALSA's default mixer does not reach the server";
+  }
+
+  ListedDevice Source() { return Listed("sources", "kd_source"); }
+  ListedDevice Sink() { return Listed("sinks", "kd_sink"); }
+
+  PulseServer server_;
+  // Made once the server runs: the pulse plugin decides where default goes when it opens.
+  AlsaMixer mixers_;
+  MixerDevice* mixer_ = nullptr;
+
+ private:
+  ListedDevice Listed(const std::string& kind, const std::string& name) {
+    const std::string listing = server_.Pactl("list " + kind);
+    const auto device = FindListedDevice(listing, name);
+    EXPECT_TRUE(device) << name << " is not in:\n" << listing;
+    return device.value_or(ListedDevice{});
+  }
+};
+
+TEST_F(AlsaMixerOnPulse, DefaultMixerShowsTheServersLinesByDirection) {
+  EXPECT_EQ(mixer_->DestinationCount(), 2);
+  EXPECT_EQ(mixer_->Connections(Recording), Names{"Capture"});
+  EXPECT_EQ(mixer_->Connections(Playback), Names{"Master"});
+  EXPECT_EQ(mixer_->Connections(2), std::nullopt);
+  EXPECT_EQ(mixer_->Connections(-1), std::nullopt);
+
+  LineVolume volume;
+  ASSERT_TRUE(mixer_->LineVolumeGet(Recording, 0, volume));
+  EXPECT_FALSE(volume.VolumeDisabled);
+  EXPECT_FALSE(volume.MuteDisabled);
+  EXPECT_TRUE(volume.Stereo);
+  EXPECT_EQ(volume.Left, FullVolume);
+  EXPECT_EQ(volume.Mute, 0);
+  EXPECT_FALSE(mixer_->LineVolumeGet(Recording, 1, volume));
+  EXPECT_FALSE(mixer_->LineVolumeGet(2, 0, volume));
+}
+
+TEST_F(AlsaMixerOnPulse, LineVolumeSetReachesTheSource) {
+  ASSERT_TRUE(mixer_->LineVolumeSet(Recording, 0, 49151, 16384, 1));
+  ListedDevice source = Source();
+  EXPECT_EQ(source.Volumes, (std::vector<long>{49152, 16384})) << "75 % and 25 % of the server's";
+  EXPECT_TRUE(source.Mute);
+
+  LineVolume volume;
+  ASSERT_TRUE(mixer_->LineVolumeGet(Recording, 0, volume));
+  EXPECT_EQ(volume.Left, 49151);
+  EXPECT_EQ(volume.Right, 16384);
+  EXPECT_EQ(volume.Mute, 1);
+
+  ASSERT_TRUE(mixer_->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  source = Source();
+  EXPECT_EQ(source.Volumes, (std::vector<long>{65536, 65536}));
+  EXPECT_FALSE(source.Mute);
+}
+
+TEST_F(AlsaMixerOnPulse, RefusedSettingsLeaveTheSourceAlone) {
+  ASSERT_TRUE(mixer_->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  EXPECT_FALSE(mixer_->LineVolumeSet(Recording, 0, -1, 0, 1));
+  EXPECT_FALSE(mixer_->LineVolumeSet(Recording, 0, 0, FullVolume + 1, 1));
+  EXPECT_FALSE(mixer_->LineVolumeSet(Recording, 1, 0, 0, 1));
+  EXPECT_FALSE(mixer_->LineVolumeSet(2, 0, 0, 0, 1));
+  const ListedDevice source = Source();
+  EXPECT_EQ(source.Volumes, (std::vector<long>{65536, 65536}));
+  EXPECT_FALSE(source.Mute);
+}
+
+TEST_F(AlsaMixerOnPulse, LineVolumeGetSeesChangesMadeElsewhere) {
+  server_.Pactl("set-source-volume kd_source 16384");
+  server_.Pactl("set-source-mute kd_source 1");
+  // The server tells its clients of a change a moment after pactl returns.
+  LineVolume volume;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    ASSERT_TRUE(mixer_->LineVolumeGet(Recording, 0, volume));
+    if (volume.Mute == 1 && volume.Left == 16384) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(volume.Left, 16384);
+  EXPECT_EQ(volume.Right, 16384);
+  EXPECT_EQ(volume.Mute, 1);
+}
+
+TEST_F(AlsaMixerOnPulse, PlaybackLineReachesTheSink) {
+  ASSERT_TRUE(mixer_->LineVolumeSet(Playback, 0, FullVolume, FullVolume, 1));
+  const ListedDevice sink = Sink();
+  EXPECT_EQ(sink.Volumes, (std::vector<long>{65536, 65536}));
+  EXPECT_TRUE(sink.Mute);
+}
+
+}  // namespace
+}  // namespace mixer

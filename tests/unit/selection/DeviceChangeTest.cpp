@@ -1,0 +1,221 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "audio/FatalFailure.h"
+#include "tests/unit/selection/SelectionRig.h"
+
+namespace {
+
+using mixer::FullVolume;
+using mixer::Recording;
+using ::testing::ElementsAreArray;
+
+const std::string RolledBackMessage =
+    "Input device (LineIn) is NOT available.... Try another mixer, or set up AUDIO properly!";
+
+std::vector<std::string> ChangeStart(const std::string& device, const std::string& mixer) {
+  return {"======== Change of WaveInDevice ==============",
+          "Current WaveInName = [" + device + "]/MixerName = [" + mixer + "]", Flush};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> RollBack(const std::string& lastLine) {
+  return {"",
+          "============ Input Change Failed ==========",
+          "Input device (LineIn) is NOT available.... ",
+          Shown(RolledBackMessage),
+          "Going to close new device and open previous one...", Flush,
+          "Previous device was opened...",
+          "Previous Mixer is going to be selected...", Flush,
+          lastLine, Flush,
+          Processed};
+}
+
+// Card A is in use at the start; Card B's line input is found only by the change rule; Card C
+// has no line input and Card D no mixer.
+class DeviceChangeTest : public ::testing::Test {
+ protected:
+  DeviceChangeTest() : rig({"Card A", "Card B", "Card C", "Card D"}) {
+    rig.mixers.Add("Card A", {{"Master"}, {"Mic", "Line"}});
+    rig.mixers.Add("Card B", {{"Master"}, {"Mic", "Rear Line In"}});
+    rig.mixers.Add("Card C", {{"Master"}, {"Mic", "CD"}});
+    rig.StartUpAndOpen("Card A", "line");
+  }
+
+  // A device that the engine opened last hands buffers to the window's notification.
+  void ExpectNotifiesTheWindow() {
+    const int before = rig.notifications;
+    rig.engine.Start();
+    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
+    ASSERT_TRUE(rig.devices.LastDevice()->Complete(frames.data(), capture::FramesPerBuffer));
+    EXPECT_EQ(rig.notifications, before + 1);
+    rig.engine.Stop();
+  }
+
+  void ExpectInUse(unsigned device, int mixer, int lineIn) {
+    EXPECT_EQ(rig.engine.SelectedDevice(), device);
+    EXPECT_EQ(rig.box.Selected(), device);
+    EXPECT_EQ(rig.OpenDevice(), device);
+    EXPECT_TRUE(rig.engine.IsOpen());
+    EXPECT_EQ(rig.selection.CurrentMixer(), mixer);
+    EXPECT_EQ(rig.selection.LineIn(), lineIn);
+  }
+
+  SelectionRig rig;
+};
+
+TEST_F(DeviceChangeTest, ASuccessfulChangeOpensTheNewDeviceAndSetsItsLineToFullVolume) {
+  rig.Pick(1);
+
+  EXPECT_THAT(rig.transcript,
+              ElementsAreArray(Joined(ChangeStart("Card A", "Card A"),
+                                      {"Going to close previous device and open another one...",
+                                       Flush, "New device was opened...",
+                                       "Input device detected: 1", Flush, Processed})));
+  ExpectInUse(1, 1, 1);
+  EXPECT_EQ(rig.selection.PreviousDevice(), 0u);
+  const mixer::LineVolume v = rig.mixers.At(1).Volume(Recording, 1);
+  EXPECT_EQ(v.Left, FullVolume);
+  EXPECT_EQ(v.Right, FullVolume);
+  EXPECT_EQ(v.Mute, 0);
+  ExpectNotifiesTheWindow();
+}
+
+TEST_F(DeviceChangeTest, NothingHappensWithoutASelectionOrForTheDeviceInUse) {
+  rig.box.selected.reset();
+  rig.selection.WaveInDevicesChange();
+  rig.Pick(0);
+  EXPECT_TRUE(rig.transcript.empty());
+  EXPECT_EQ(rig.devices.OpenCount(), 1u);
+
+  // After a change from A to B the device in use is B: B again does nothing, and A is a change.
+  rig.Pick(1);
+  rig.transcript.clear();
+  rig.Pick(1);
+  EXPECT_TRUE(rig.transcript.empty());
+  EXPECT_EQ(rig.devices.OpenCount(), 2u);
+  rig.Pick(0);
+  EXPECT_EQ(rig.transcript.front(), "======== Change of WaveInDevice ==============");
+  ExpectInUse(0, 0, 1);
+  EXPECT_EQ(rig.selection.PreviousDevice(), 1u);
+}
+
+TEST_F(DeviceChangeTest, ADeviceWithoutAMixerRollsBackWithItsMessageAndLeavesVolumesAlone) {
+  rig.Pick(3);
+
+  EXPECT_THAT(rig.transcript, ElementsAreArray(Joined(ChangeStart("Card A", "Card A"),
+                                                      RollBack("Previous Mixer was selected..."))));
+  ExpectInUse(0, 0, 1);
+  // The device in use is closed and opened again; only start-up has set a volume.
+  EXPECT_EQ(rig.devices.OpenCount(), 2u);
+  EXPECT_EQ(rig.mixers.At(0).VolumeSets(), 1);
+  EXPECT_EQ(rig.mixers.At(1).VolumeSets(), 0);
+  ExpectNotifiesTheWindow();
+}
+
+TEST_F(DeviceChangeTest, ANewDeviceWithoutAUsableLineRollsBack) {
+  struct Case {
+    const char* name;
+    unsigned device;
+    std::function<void(mixer::ScriptedMixerBackend&)> scene;
+    std::string detected;
+  };
+  const Case cases[] = {
+      {"no line input", 2, [](auto&) {}, "Input device detected: -1"},
+      {"volume cannot be read", 1, [](auto& m) { m.At(1).FailLineVolumeGet(true); },
+       "Input device detected: 1"},
+      {"volume cannot be set", 1, [](auto& m) { m.At(1).FailLineVolumeSet(true); },
+       "Input device detected: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.scene(rig.mixers);
+    rig.transcript.clear();
+    rig.Pick(c.device);
+    const std::vector<std::string> attempt = {
+        "Going to close previous device and open another one...", Flush,
+        "New device was opened...", c.detected, Flush};
+    EXPECT_THAT(rig.transcript,
+                ElementsAreArray(Joined(Joined(ChangeStart("Card A", "Card A"), attempt),
+                                        RollBack("Previous Mixer was selected..."))));
+    ExpectInUse(0, 0, 1);
+    rig.mixers.At(1).FailLineVolumeGet(false);
+    rig.mixers.At(1).FailLineVolumeSet(false);
+  }
+}
+
+TEST_F(DeviceChangeTest, AFailedChangeReturnsToTheDeviceInUseNotTheOneBeforeIt) {
+  rig.Pick(1);
+  rig.transcript.clear();
+  rig.Pick(3);
+  EXPECT_THAT(rig.transcript, ElementsAreArray(Joined(ChangeStart("Card B", "Card B"),
+                                                      RollBack("Previous Mixer was selected..."))));
+  ExpectInUse(1, 1, 1);
+  EXPECT_EQ(rig.selection.PreviousDevice(), 1u);
+  ExpectNotifiesTheWindow();
+}
+
+TEST(DeviceChangeNamesTest, StartUpIgnoresCaseAndBlanksButAChangeNeedsEqualNames) {
+  SelectionRig rig({"Card A", "Card B"});
+  rig.mixers.Add("card a ", {{}, {"Line"}});
+  rig.mixers.Add("Card B", {{}, {"Line"}});
+  rig.StartUpAndOpen(" CARD A", "line");
+  EXPECT_EQ(rig.selection.CurrentMixer(), 0);
+
+  rig.Pick(1);
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.selection.CurrentMixer(), 1);
+
+  // "Card A" and "card a " are not equal, so the way back finds no mixer and is rolled back.
+  rig.transcript.clear();
+  rig.Pick(0);
+  EXPECT_EQ(rig.transcript.at(3), "");
+  EXPECT_EQ(rig.transcript.at(4), "============ Input Change Failed ==========");
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.OpenDevice(), 1u);
+}
+
+TEST(DeviceChangeNamesTest, ARollBackToAnEqualMixerWithoutTheLineSaysSelectionFailed) {
+  SelectionRig rig({"Card A", "Card D"});
+  rig.mixers.Add("Card A", {{}, {"Mic"}});
+  rig.mixers.Add("card a", {{}, {"Line"}});
+  rig.StartUpAndOpen("Card A", "line");
+  ASSERT_EQ(rig.selection.CurrentMixer(), 1);
+
+  rig.Pick(1);
+  EXPECT_THAT(rig.transcript,
+              ElementsAreArray(Joined(ChangeStart("Card A", "card a"),
+                                      RollBack("Previous Mixer selection failed..."))));
+  EXPECT_EQ(rig.selection.CurrentMixer(), 0);
+  EXPECT_EQ(rig.selection.LineIn(), -1);
+  EXPECT_EQ(rig.OpenDevice(), 0u);
+}
+
+TEST(DeviceChangeNamesTest, APreviousDeviceWithoutAnEqualMixerEndsTheProgram) {
+  SelectionRig rig({"Card A", "Card D"});
+  rig.mixers.Add("card a ", {{}, {"Line"}});
+  rig.StartUpAndOpen("Card A", "line");
+
+  try {
+    rig.Pick(1);
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalFailure& failure) {
+    EXPECT_EQ(failure.Message(), "Device change failed. You need start program again.");
+    EXPECT_EQ(failure.LogLine, "Device change failed...");
+    EXPECT_FALSE(failure.LogFirst);
+  }
+  // The device in use is open again, and nothing follows the announcement of its mixer.
+  std::vector<std::string> rollBack = RollBack("");
+  rollBack.resize(rollBack.size() - 3);
+  EXPECT_THAT(rig.transcript, ElementsAreArray(Joined(ChangeStart("Card A", "card a "), rollBack)));
+  EXPECT_EQ(rig.OpenDevice(), 0u);
+}
+
+}  // namespace

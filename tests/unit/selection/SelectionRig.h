@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/CaptureEngine.h"
+#include "audio/DeviceBox.h"
+#include "audio/DeviceSelection.h"
+#include "platform/mixer/ScriptedMixer.h"
+#include "platform/wavein/ScriptedBackend.h"
+
+// The device box of the window as a plain list of (name, device) entries.
+class FakeDeviceBox : public DeviceBox {
+ public:
+  void Clear() override {
+    entries.clear();
+    selected.reset();
+  }
+  void Add(const std::string& name, unsigned device) override {
+    entries.emplace_back(name, device);
+  }
+  void Select(unsigned device) override {
+    selected.reset();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].second == device) selected = i;
+    }
+  }
+  std::optional<unsigned> Selected() const override {
+    if (!selected) return std::nullopt;
+    return entries[*selected].second;
+  }
+
+  using Entry = std::pair<std::string, unsigned>;
+  std::vector<Entry> entries;
+  std::optional<size_t> selected;
+};
+
+// Marks in the transcript for what the window is asked besides log lines.
+inline const std::string Flush = "<flush>";
+inline const std::string Processed = "<process>";
+inline std::string Shown(const std::string& text) { return "<message> " + text; }
+
+// Scripted devices and mixers, an engine over them and the selection, with everything the
+// selection asks of the window written to one transcript: log lines, a Flush after each flushed
+// line, the messages shown and the processing of pending messages.
+struct SelectionRig {
+  explicit SelectionRig(std::vector<std::optional<std::string>> deviceNames)
+      : devices(std::move(deviceNames)), engine(devices) {
+    engine.SetWaveFormat();
+  }
+
+  DeviceSelection::Window Window() {
+    return {[this](const std::string& line, bool flush) {
+              transcript.push_back(line);
+              if (flush) transcript.push_back(Flush);
+            },
+            [this](const std::string& text) { transcript.push_back(Shown(text)); },
+            [this] { transcript.push_back(Processed); },
+            [this] { ++notifications; }};
+  }
+
+  // What the window's start-up does: select, then open the device stopped.
+  void StartUpAndOpen(const std::string& deviceName, const std::string& lineInName) {
+    selection.StartUp(deviceName, lineInName);
+    engine.OpenViaCallBack([this] { ++notifications; });
+    transcript.clear();
+  }
+
+  // The user picks a device in the box.
+  void Pick(unsigned device) {
+    box.Select(device);
+    selection.WaveInDevicesChange();
+  }
+
+  unsigned OpenDevice() const { return devices.LastDevice()->Index(); }
+
+  wavein::ScriptedBackend devices;
+  CaptureEngine engine;
+  mixer::ScriptedMixerBackend mixers;
+  FakeDeviceBox box;
+  std::vector<std::string> transcript;
+  int notifications = 0;
+  DeviceSelection selection{engine, mixers, box, Window()};
+};
