@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "platform/mixer/AlsaMixer.h"
+#include "platform/mixer/GeneratorMixer.h"
+#include "platform/mixer/MixerList.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/GeneratorBackend.h"
@@ -18,6 +21,12 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
     auto devices = std::make_unique<wavein::DeviceList>();
     devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
     return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
+  };
+  platform.MakeMixers = [] {
+    auto mixers = std::make_unique<mixer::MixerList>();
+    mixers->Add(std::make_unique<mixer::AlsaMixer>());
+    mixers->Add(std::make_unique<mixer::GeneratorMixer>());
+    return std::unique_ptr<mixer::MixerBackend>(std::move(mixers));
   };
   platform.Prompts = prompts_.get();
   platform.SettingsPath = SettingsPathFor(QApplication::applicationFilePath().toStdString());

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/ComboDeviceBox.h"
 #include "app/ProgramIcon.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
@@ -36,6 +37,8 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   connect(StartStop, &ui::SpeedButton::clicked, this, &TSoundMeter::StartStopClick);
   connect(Close, &QPushButton::clicked, this, &TSoundMeter::CloseClick);
+  // Only the user's own choice is a change; the program's selections fire nothing.
+  connect(WaveInDevices, &QComboBox::activated, this, &TSoundMeter::WaveInDevicesChange);
   connect(ChA, &ui::SpeedButton::clicked, this, &TSoundMeter::ChAClick);
   connect(ChB, &ui::SpeedButton::clicked, this, &TSoundMeter::ChBClick);
   connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
@@ -95,28 +98,34 @@ void TSoundMeter::LoadSettings() {
   Close->setText(Q(v.Close));
 }
 
-// Chooses the wave-in device named in the settings, else the first one, and lists every device
-// in the device box.
+// Called on the device's thread: the buffer is taken on the UI thread, in the window's turn.
+void TSoundMeter::NotifyBufferDone() {
+  QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
+}
+
+// Finds the device, its mixer and the line input by the names of the settings, and sets the
+// line to full volume.
 void TSoundMeter::SelectInputDevice() {
   devices_ = platform_.MakeDevices(settings_);
+  mixers_ = platform_.MakeMixers();
   engine_ = std::make_unique<CaptureEngine>(*devices_);
-  WaveInDevices->clear();
-  std::optional<unsigned> chosen;
-  for (unsigned index = 0; index < devices_->DeviceCount(); ++index) {
-    const std::optional<std::string> name = devices_->DeviceName(index);
-    if (!name) continue;
-    WaveInDevices->addItem(Q(*name), index);
-    if (!chosen && *name == settings_.DeviceName) chosen = index;
+  deviceBox_ = std::make_unique<ComboDeviceBox>(*WaveInDevices);
+  DeviceSelection::Window window{
+      [this](const std::string& line, bool flush) { Log(line, flush); },
+      [this](const std::string& text) { platform_.Prompts->Message(Q(text)); },
+      [] { QCoreApplication::processEvents(); }, [this] { NotifyBufferDone(); }};
+  selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, *deviceBox_, window);
+  selection_->StartUp(settings_.DeviceName, settings_.LineInName);
+  settings_.DeviceName = selection_->DeviceName();
+}
+
+void TSoundMeter::WaveInDevicesChange() {
+  if (ended_) return;
+  try {
+    selection_->WaveInDevicesChange();
+  } catch (const FatalFailure& failure) {
+    Fatal(failure);
   }
-  if (WaveInDevices->count() == 0) {
-    throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
-  }
-  if (!chosen) {
-    chosen = WaveInDevices->itemData(0).toUInt();
-    settings_.DeviceName = WaveInDevices->itemText(0).toStdString();
-  }
-  engine_->SetSelectedDevice(*chosen);
-  WaveInDevices->setCurrentIndex(WaveInDevices->findData(*chosen));
 }
 
 void TSoundMeter::BringPanelToStartState() {
@@ -192,9 +201,7 @@ bool TSoundMeter::FormCreate() {
     engine_->SetSampleRate(capture::StartSampleRate);
     engine_->SetWaveFormat();
     Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-    engine_->OpenViaCallBack([this] {
-      QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
-    });
+    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
     Log("Done OpenViaCallBack(SoundMeter)....", true);
   } catch (const FatalFailure& failure) {
     Fatal(failure);

@@ -9,8 +9,10 @@
 #include "app/DebugLog.h"
 #include "app/Settings.h"
 #include "audio/CaptureEngine.h"
+#include "audio/DeviceSelection.h"
 #include "measure/BufferAnalysis.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
 
 class QComboBox;
@@ -22,6 +24,7 @@ class QScrollBar;
 class QStatusBar;
 class QTimer;
 class FatalFailure;
+class ComboDeviceBox;
 class ReadoutLabel;
 class ScopeImage;
 namespace ui {
@@ -34,6 +37,7 @@ struct SoundMeterPlatform {
   // Builds the wave-in devices once the settings are known (the generator reads its signals
   // from them).
   std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
+  std::function<std::unique_ptr<mixer::MixerBackend>()> MakeMixers;
   ui::Prompts* Prompts = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
@@ -61,6 +65,7 @@ class TSoundMeter : public QWidget {
   void LoadSettings();
 
   const Settings& Config() const { return settings_; }
+  const DeviceSelection& Selection() const { return *selection_; }
   CaptureEngine& Engine() { return *engine_; }
   bool RawMode() const { return rawMode_; }
   bool TriggerEnabled() const { return triggerEnabled_; }
@@ -133,6 +138,7 @@ class TSoundMeter : public QWidget {
   void TriggerEnableClick();
   void HoldClick();
   void RawDataClick();
+  void WaveInDevicesChange();
 
  public:
   // Paints graticule and legend onto the scope picture and keeps a copy in GraticuleBitmap.
@@ -146,6 +152,7 @@ class TSoundMeter : public QWidget {
  private:
   void BuildLayout();
   void SelectInputDevice();
+  void NotifyBufferDone();
   void BringPanelToStartState();
   void BufferDone();
   // The controls that one buffer pass reads, as they stand now.
@@ -160,7 +167,10 @@ class TSoundMeter : public QWidget {
   Settings settings_;
   DebugLog debugLog_;
   std::unique_ptr<wavein::WaveInBackend> devices_;
+  std::unique_ptr<mixer::MixerBackend> mixers_;
   std::unique_ptr<CaptureEngine> engine_;
+  std::unique_ptr<ComboDeviceBox> deviceBox_;
+  std::unique_ptr<DeviceSelection> selection_;
   Canvas graticuleBitmap_;
   QSize outerSize_;
   bool rawMode_ = false;

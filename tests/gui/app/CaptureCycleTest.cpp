@@ -68,6 +68,16 @@ TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
   EXPECT_EQ(Device().Queued(), queued);
 }
 
+TEST_F(CaptureCycleTest, ChoosingAnotherDeviceInTheBoxOpensItStopped) {
+  window->WaveInDevices->setCurrentIndex(0);
+  emit window->WaveInDevices->activated(0);  // as the user's choice
+  EXPECT_EQ(window->Engine().SelectedDevice(), 0u);
+  EXPECT_EQ(Device().Index(), 0u);
+  EXPECT_FALSE(Device().Started());
+  EXPECT_EQ(Device().Queued().size(), 2u);
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
 TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {
   window->StartStopClick();
   window->CloseClick();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/TSoundMeter.h"
+#include "platform/mixer/ScriptedMixer.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/wavein/ScriptedBackend.h"
 #include "platform/wavein/ScriptedDevice.h"
@@ -48,6 +49,13 @@ class SoundMeterFixture : public ::testing::Test {
       if (planFailure) planFailure(*backend);
       return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
     };
+    platform.MakeMixers = [this] {
+      auto made = std::make_unique<mixer::ScriptedMixerBackend>();
+      made->Add("Card", {{"Master"}, {"Line In Jack", "Mic"}});
+      made->Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
+      mixers = made.get();
+      return std::unique_ptr<mixer::MixerBackend>(std::move(made));
+    };
     platform.Prompts = &prompts;
     platform.SettingsPath = (folder / "Kalvinta.ini").string();
     platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
@@ -73,6 +81,7 @@ class SoundMeterFixture : public ::testing::Test {
   std::string logPath;
   ui::ScriptedPrompts prompts;
   wavein::ScriptedBackend* backend = nullptr;
+  mixer::ScriptedMixerBackend* mixers = nullptr;
   std::function<void(wavein::ScriptedBackend&)> planFailure;
   std::optional<int> quitStatus;
   std::unique_ptr<TSoundMeter> window;

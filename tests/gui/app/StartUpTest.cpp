@@ -45,6 +45,11 @@ TEST_F(StartUpTest, AnEmptyDeviceNameIsNotUnknown) {
 TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());
+  // Its line input at full volume, heard.
+  const mixer::LineVolume line = mixers->At(1).Volume(mixer::Recording, 0);
+  EXPECT_EQ(line.Left, mixer::FullVolume);
+  EXPECT_EQ(line.Right, mixer::FullVolume);
+  EXPECT_EQ(line.Mute, 0);
   EXPECT_EQ(window->Engine().SelectedDevice(), 1u);
   EXPECT_EQ(window->WaveInDevices->currentText(), "Signal generator");
   EXPECT_EQ(window->WaveInDevices->count(), 2);
@@ -60,13 +65,31 @@ TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
   WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
   ASSERT_TRUE(Start());
   window.reset();  // the log is complete once flushed at the end of start-up
+  const std::string eq63(63, '='), eq59(59, '='), eq28(28, '='), eq22(22, '=');
   const std::string expected =
       "Kalvinta.ini file was read.\r\n"
+      "WaveInGetNumDevs = 2\r\n\r\n" + eq63 + "\r\n"
+      "NoOfInputs = 2\r\n"
+      "WaveInName[0] = [Card]\r\n"
+      "WaveInName[1] = [Signal generator]\r\n"
+      "SelectedDevice = [1]\r\n"
+      "SelectedDevice = [1]\r\n"
+      "New SBName = Signal generator\r\n"
+      "MixerName[0] = [Card]\r\n"
+      "MixerName[1] = [Signal generator]\r\n"
+      "CurrentMixer = [1]\r\n" + eq63 + "\r\n\r\n"
+      "Recording = 1\r\n"
+      "All mixer connections:\r\n" + eq22 + "\r\n"
+      "Mixer.Destinations[Recording].Connections[0].Data.szName = Line In\r\n"
+      "Mixer.Destinations[Recording].Connections[1].Data.szName = Microphone\r\n"
+      "Mixer.Destinations[Recording].Connections[2].Data.szName = CD\r\n" + eq59 + "\r\n"
+      "LineIn      = 0\r\n"
+      "LineIn name = Line In\r\n" + eq28 + "\r\n"
+      "WaveInName = [Signal generator]/MixerName = [Signal generator]\r\n"
       "IsCalibrated = TRUE\r\n"
       "Going to start OpenViaCallBack(SoundMeter)....\r\n"
       "Done OpenViaCallBack(SoundMeter)....\r\n"
-      "FormCreate section completed...\r\n" +
-      std::string(59, '=') + "\r\n\r\n";
+      "FormCreate section completed...\r\n" + eq59 + "\r\n\r\n";
   EXPECT_EQ(LogText(), expected);
 }
 

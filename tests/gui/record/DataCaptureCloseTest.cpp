@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ScriptedPrompts.h"
+#include "record/RadioGroup.h"
+#include "record/TDataCapture.h"
+#include "tests/gui/record/SettingsFolder.h"
+
+namespace {
+
+using Kind = ui::ScriptedPrompts::Kind;
+
+class DataCaptureClose : public testing::Test {
+ protected:
+  std::unique_ptr<TDataCapture> Made() {
+    return std::make_unique<TDataCapture>(folder_.Path(), &prompts_);
+  }
+
+  SettingsFolder folder_;
+  ui::ScriptedPrompts prompts_;
+};
+
+TEST_F(DataCaptureClose, EveryPeriodComesBackInTheNextRun) {
+  for (int period = 0; period < 8; ++period) {
+    {
+      const auto dialog = Made();
+      dialog->SamplingPeriod->Button(period)->click();
+      dialog->Close->click();
+      ASSERT_EQ(dialog->result(), QDialog::Accepted) << period;
+    }
+    const auto next = Made();
+    EXPECT_EQ(next->SamplingPeriodIndex(), period);
+  }
+  EXPECT_TRUE(prompts_.Calls().empty());
+}
+
+TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
+  {
+    const auto dialog = Made();
+    dialog->SamplingType->Button(TDataCapture::Continual)->click();
+    dialog->NameOfFile->setText("/tmp/run.wav");
+    dialog->CaptureTime->setText("2,5 min");
+    dialog->TimeMeasure->Button(1)->click();
+    dialog->Close->click();
+  }
+  EXPECT_EQ(folder_.Read(),
+            "[Capture]\nNameOfFile=/tmp/run.wav\nSamplingType= WAV\nCaptureTime=2,5 min\n"
+            "SamplingPeriod=1\nTimeMeasure= min\n");
+  const auto next = Made();
+  EXPECT_EQ(next->RecordType(), TDataCapture::Continual);
+  EXPECT_FALSE(next->SamplingPeriod->isEnabled());
+  EXPECT_EQ(next->NameOfFile->text(), "/tmp/run.wav");
+  EXPECT_EQ(next->CaptureTime->text(), "2,5 min");
+  EXPECT_EQ(next->TimeMeasure->ItemIndex(), 1);
+  EXPECT_EQ(next->CaptureSeconds(), 120u);
+}
+
+TEST_F(DataCaptureClose, StoresUnchangedAndUnusableValuesToo) {
+  folder_.Write("[Capture]\nSamplingType=csv\nTimeMeasure=S\n");
+  const auto dialog = Made();
+  dialog->NameOfFile->clear();
+  dialog->CaptureTime->setText("never");
+  dialog->Close->click();
+  EXPECT_EQ(folder_.Read(),
+            "[Capture]\nSamplingType= CSV\nTimeMeasure= s\nNameOfFile=\nCaptureTime=never\n"
+            "SamplingPeriod=1\n");
+}
+
+TEST_F(DataCaptureClose, KeepsEveryOtherLineOfTheFile) {
+  folder_.Write(
+      "; written by hand\r\n[Devices]\r\nDevice Name=USB Audio\r\nLineIn Name=Line\r\n\r\n"
+      "[capture]\r\nnameoffile = old.csv\r\nComment=mine\r\n\r\n[Visible]\r\nClose=Konec\r\n");
+  Made()->Close->click();
+  EXPECT_EQ(folder_.Read(),
+            "; written by hand\r\n[Devices]\r\nDevice Name=USB Audio\r\nLineIn Name=Line\r\n\r\n"
+            "[capture]\r\nnameoffile = old.csv\r\nComment=mine\r\nSamplingType= CSV\r\n"
+            "CaptureTime=1\r\nSamplingPeriod=1\r\nTimeMeasure= s\r\n\r\n[Visible]\r\n"
+            "Close=Konec\r\n");
+}
+
+TEST_F(DataCaptureClose, UnwritableFileGivesTheErrorBoxAndTheDialogStaysOpen) {
+  const std::string missingFolder = folder_.Path() + ".d/Kalvinta.ini";
+  TDataCapture dialog(missingFolder, &prompts_);
+  dialog.show();
+  dialog.Close->click();
+  ASSERT_EQ(prompts_.Calls().size(), 1u);
+  EXPECT_EQ(prompts_.Calls()[0].kind, Kind::Error);
+  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + missingFolder);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DataCaptureClose, FileThatCannotBeReadIsLeftAsItIs) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string text = "[Devices]\nDevice Name=USB Audio\n";
+  folder_.Write(text);
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IWUSR), 0);
+  Made()->Close->click();
+  ASSERT_EQ(prompts_.Calls().size(), 1u);
+  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + folder_.Path());
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IRUSR | S_IWUSR), 0);
+  EXPECT_EQ(folder_.Read(), text);
+}
+
+TEST_F(DataCaptureClose, EscapeAndTheWindowManagerLeaveThroughClose) {
+  TDataCapture dialog(folder_.Path(), &prompts_);
+  dialog.show();
+  dialog.CaptureTime->setText("5");
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_NE(folder_.Read().find("CaptureTime=5\n"), std::string::npos);
+
+  dialog.show();
+  dialog.CaptureTime->setText("6");
+  EXPECT_TRUE(dialog.close());
+  EXPECT_NE(folder_.Read().find("CaptureTime=6\n"), std::string::npos);
+}
+
+TEST_F(DataCaptureClose, ReturnInAnEditFieldNeitherBrowsesNorCloses) {
+  TDataCapture dialog(folder_.Path(), &prompts_);
+  dialog.show();
+  for (QLineEdit* edit : {dialog.NameOfFile, dialog.CaptureTime}) {
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+  }
+  EXPECT_TRUE(prompts_.Calls().empty());
+  EXPECT_EQ(folder_.Read(), "");
+}
+
+}  // namespace
