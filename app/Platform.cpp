@@ -1,17 +1,23 @@
 #include "app/Platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
 #include "platform/mixer/AlsaMixer.h"
 #include "platform/mixer/GeneratorMixer.h"
 #include "platform/mixer/MixerList.h"
+#include "app/TAboutForm.h"
+#include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/GeneratorBackend.h"
 
 // The boxes have no parent: the first of them may come before the main window is shown.
-RealPlatform::RealPlatform() : prompts_(std::make_unique<ui::QtPrompts>(nullptr)) {}
+RealPlatform::RealPlatform()
+    : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
+      launcher_(std::make_unique<ui::DesktopLauncher>(
+          QDir(QApplication::applicationDirPath()).filePath(HelpPageName))) {}
 
 RealPlatform::~RealPlatform() = default;
 
@@ -29,6 +35,7 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
     return std::unique_ptr<mixer::MixerBackend>(std::move(mixers));
   };
   platform.Prompts = prompts_.get();
+  platform.Launcher = launcher_.get();
   platform.SettingsPath = SettingsPathFor(QApplication::applicationFilePath().toStdString());
   // The user's locale decides how numbers are read and shown; taken once, here.
   const QString point = QLocale::system().decimalPoint();

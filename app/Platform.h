@@ -5,6 +5,7 @@
 #include "app/TSoundMeter.h"
 
 namespace ui {
+class DesktopLauncher;
 class QtPrompts;
 }
 
@@ -18,4 +19,5 @@ class RealPlatform {
 
  private:
   std::unique_ptr<ui::QtPrompts> prompts_;
+  std::unique_ptr<ui::DesktopLauncher> launcher_;
 };

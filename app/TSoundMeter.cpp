@@ -11,11 +11,14 @@
 #include <cmath>
 
 #include "app/ComboDeviceBox.h"
+#include "app/TAboutForm.h"
 #include "app/ProgramIcon.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "audio/FatalFailure.h"
+#include "platform/ui/Launcher.h"
 #include "platform/ui/SpeedButton.h"
+#include "record/TDataCapture.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   connect(StartStop, &ui::SpeedButton::clicked, this, &TSoundMeter::StartStopClick);
   connect(Close, &QPushButton::clicked, this, &TSoundMeter::CloseClick);
+  connect(Definition, &QPushButton::clicked, this, &TSoundMeter::DefinitionClick);
+  connect(About, &QPushButton::clicked, this, &TSoundMeter::AboutClick);
+  connect(Help, &QPushButton::clicked, this, &TSoundMeter::HelpClick);
   // Only the user's own choice is a change; the program's selections fire nothing.
   connect(WaveInDevices, &QComboBox::activated, this, &TSoundMeter::WaveInDevicesChange);
   connect(ChA, &ui::SpeedButton::clicked, this, &TSoundMeter::ChAClick);
@@ -213,6 +219,17 @@ bool TSoundMeter::FormCreate() {
   Log("", true);
   return true;
 }
+
+void TSoundMeter::CreateDialogs() {
+  DataCapture = new TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
+  AboutForm = new TAboutForm(*platform_.Launcher, this);
+}
+
+void TSoundMeter::DefinitionClick() { DataCapture->exec(); }
+
+void TSoundMeter::AboutClick() { AboutForm->exec(); }
+
+void TSoundMeter::HelpClick() { platform_.Launcher->ShowHelp("Description"); }
 
 void TSoundMeter::StartStopClick() {
   if (ended_) return;

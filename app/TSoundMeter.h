@@ -25,9 +25,12 @@ class QStatusBar;
 class QTimer;
 class FatalFailure;
 class ComboDeviceBox;
+class TAboutForm;
+class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 namespace ui {
+class Launcher;
 class SpeedButton;
 }
 
@@ -39,6 +42,7 @@ struct SoundMeterPlatform {
   std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
   std::function<std::unique_ptr<mixer::MixerBackend>()> MakeMixers;
   ui::Prompts* Prompts = nullptr;
+  ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
   char DecimalSeparator = '.';
@@ -63,6 +67,10 @@ class TSoundMeter : public QWidget {
   bool Ended() const { return ended_; }
 
   void LoadSettings();
+  // The capture definition dialog and the About box, made once the window stands.
+  void CreateDialogs();
+  TDataCapture* DataCapture = nullptr;
+  TAboutForm* AboutForm = nullptr;
 
   const Settings& Config() const { return settings_; }
   const DeviceSelection& Selection() const { return *selection_; }
@@ -139,6 +147,9 @@ class TSoundMeter : public QWidget {
   void HoldClick();
   void RawDataClick();
   void WaveInDevicesChange();
+  void DefinitionClick();
+  void AboutClick();
+  void HelpClick();
 
  public:
   // Paints graticule and legend onto the scope picture and keeps a copy in GraticuleBitmap.

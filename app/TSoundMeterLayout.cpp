@@ -9,6 +9,7 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
+#include "app/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
@@ -102,10 +103,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int w
 
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
-  QFont windowFont;
-  windowFont.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans"});
-  windowFont.setPixelSize(11);
-  setFont(windowFont);
+  setFont(WindowFont());
 
   Panel2 = MakePanel(this, "Panel2", 528, 4, 42, 544);
   Panel4 = MakePanel(this, "Panel4", 4, 528, 520, 20);

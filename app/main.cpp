@@ -8,12 +8,12 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  application.setProperty("HelpFile", "Kalvinta.hlp");
   QApplication::setApplicationName("Kalvinta and Devidozava");
 
   RealPlatform real;
   TSoundMeter soundMeter(real.ForMainWindow());
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
+  soundMeter.CreateDialogs();
 
   soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());
   soundMeter.show();

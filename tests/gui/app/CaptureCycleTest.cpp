@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QPushButton>
 
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
@@ -76,6 +77,11 @@ TEST_F(CaptureCycleTest, ChoosingAnotherDeviceInTheBoxOpensItStopped) {
   EXPECT_FALSE(Device().Started());
   EXPECT_EQ(Device().Queued().size(), 2u);
   EXPECT_TRUE(prompts.Calls().empty());
+}
+
+TEST_F(CaptureCycleTest, HelpOpensTheDescription) {
+  window->Help->click();
+  EXPECT_EQ(launcher.HelpTopics(), std::vector<QString>{"Description"});
 }
 
 TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {

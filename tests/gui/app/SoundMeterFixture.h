@@ -12,6 +12,7 @@
 
 #include "app/TSoundMeter.h"
 #include "platform/mixer/ScriptedMixer.h"
+#include "platform/ui/ScriptedLauncher.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/wavein/ScriptedBackend.h"
 #include "platform/wavein/ScriptedDevice.h"
@@ -57,12 +58,15 @@ class SoundMeterFixture : public ::testing::Test {
       return std::unique_ptr<mixer::MixerBackend>(std::move(made));
     };
     platform.Prompts = &prompts;
+    platform.Launcher = &launcher;
     platform.SettingsPath = (folder / "Kalvinta.ini").string();
     platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
     platform.DecimalSeparator = decimalSeparator;
     platform.Quit = [this](int status) { quitStatus = status; };
     window = std::make_unique<TSoundMeter>(std::move(platform));
-    return window->FormCreate();
+    if (!window->FormCreate()) return false;
+    window->CreateDialogs();
+    return true;
   }
 
   std::string LogText() const {
@@ -80,6 +84,7 @@ class SoundMeterFixture : public ::testing::Test {
   std::filesystem::path folder;
   std::string logPath;
   ui::ScriptedPrompts prompts;
+  ui::ScriptedLauncher launcher;
   wavein::ScriptedBackend* backend = nullptr;
   mixer::ScriptedMixerBackend* mixers = nullptr;
   std::function<void(wavein::ScriptedBackend&)> planFailure;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+namespace ui {
+class Launcher;
+}
+
+// The help page's file name. The build puts the page beside the program under this name; the
+// About box links to it and the Help button opens it.
+inline constexpr const char* HelpPageName = "Kalvinta.html";
+
+// The About box: the program's icon, two credit lines, a link to the help page and the day the
+// program was built. It is made once and shown modally as often as asked; the link keeps the
+// colour it took.
+class TAboutForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAboutForm(ui::Launcher& launcher, QWidget* parent = nullptr);
+
+  // The day this program was built, as YYYYMMDD.
+  static QString BuildDate();
+
+  // The controls, by their form names.
+  QLabel* IconImage;
+  QLabel* Label5;
+  QLabel* Label1;
+  QLabel* Label8;
+  QLabel* Label2;
+  QPushButton* Close;
+
+ public slots:
+  void Label8Click();
+  void CloseClick();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ui::Launcher& launcher_;
+};

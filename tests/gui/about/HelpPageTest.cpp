@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <vector>
+
+#include "app/TAboutForm.h"
+#include "platform/ui/DesktopLauncher.h"
+
+namespace {
+
+QString HelpPageBesideProgram() { return QDir(KALVINTA_PROGRAM_DIR).filePath(HelpPageName); }
+
+QSet<QString> Captures(const QString& text, const QString& pattern) {
+  QSet<QString> found;
+  auto matches = QRegularExpression(pattern).globalMatch(text);
+  while (matches.hasNext()) found.insert(matches.next().captured(1));
+  return found;
+}
+
+TEST(HelpPage, LiesBesideTheProgramWithTheDescriptionTopicAndWholeLinks) {
+  QFile file(HelpPageBesideProgram());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  const QString page = QString::fromUtf8(file.readAll());
+
+  const QSet<QString> ids = Captures(page, "\\bid=\"([^\"]+)\"");
+  EXPECT_TRUE(ids.contains("Description"));
+  for (const QString& target : Captures(page, "href=\"#([^\"]*)\"")) {
+    EXPECT_TRUE(ids.contains(target)) << "no element for #" << target.toStdString();
+  }
+  // The page is read offline: nothing in it is fetched from elsewhere.
+  EXPECT_FALSE(page.contains(QRegularExpression("(src|href)\\s*=\\s*\"(\\w+:)?/{2}")));
+}
+
+// Stands in for the desktop: takes the addresses that would have been opened.
+class DesktopOpener : public QObject {
+  Q_OBJECT
+ public:
+  DesktopOpener() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~DesktopOpener() override { QDesktopServices::unsetUrlHandler("file"); }
+
+  Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
+
+  std::vector<QUrl> opened;
+};
+
+TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
+  // Blanks and a hash sign in a folder name must not leak into the address's fragment.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString odd = QDir(folder.path()).filePath("my help #2");
+  ASSERT_TRUE(QDir().mkpath(odd));
+
+  struct Case {
+    QString page;
+    QString topic;
+  };
+  const Case cases[] = {
+      {HelpPageBesideProgram(), "Description"},
+      {HelpPageBesideProgram(), ""},
+      {QDir(odd).filePath(HelpPageName), "Description"},
+  };
+  for (const Case& c : cases) {
+    DesktopOpener desktop;
+    ui::DesktopLauncher(c.page).ShowHelp(c.topic);
+    ASSERT_EQ(desktop.opened.size(), 1u) << c.page.toStdString();
+    const QUrl& url = desktop.opened.front();
+    EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_EQ(url.toLocalFile(), QFileInfo(c.page).absoluteFilePath());
+    EXPECT_EQ(url.fragment(), c.topic);
+    EXPECT_EQ(url.hasFragment(), !c.topic.isEmpty());
+  }
+}
+
+}  // namespace
+
+#include "HelpPageTest.moc"
