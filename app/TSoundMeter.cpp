@@ -43,6 +43,13 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(Definition, &QPushButton::clicked, this, &TSoundMeter::DefinitionClick);
   connect(About, &QPushButton::clicked, this, &TSoundMeter::AboutClick);
   connect(Help, &QPushButton::clicked, this, &TSoundMeter::HelpClick);
+  connect(Saving, &ui::SpeedButton::clicked, this, &TSoundMeter::SavingClick);
+  connect(MyTimer, &QTimer::timeout, this, &TSoundMeter::MyTimerTimer);
+  connect(Oscilloscope, &ScopeImage::Clicked, this, &TSoundMeter::OscilloscopeClick);
+  connect(T44k1, &ui::SpeedButton::clicked, this, &TSoundMeter::T44k1Click);
+  connect(T16k, &ui::SpeedButton::clicked, this, &TSoundMeter::T16kClick);
+  connect(T6k, &ui::SpeedButton::clicked, this, &TSoundMeter::T6kClick);
+  connect(T2k, &ui::SpeedButton::clicked, this, &TSoundMeter::T2kClick);
   // Only the user's own choice is a change; the program's selections fire nothing.
   connect(WaveInDevices, &QComboBox::activated, this, &TSoundMeter::WaveInDevicesChange);
   connect(ChA, &ui::SpeedButton::clicked, this, &TSoundMeter::ChAClick);
@@ -270,6 +277,7 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
 
 void TSoundMeter::Shutdown() {
   if (ended_) return;
+  EndRecording();
   if (engine_) engine_->Stop();
   ended_ = true;
   std::string reason;

@@ -150,6 +150,14 @@ class TSoundMeter : public QWidget {
   void DefinitionClick();
   void AboutClick();
   void HelpClick();
+  void OscilloscopeClick();
+  void T44k1Click();
+  void T16kClick();
+  void T6kClick();
+  void T2kClick();
+  // Recording, in TSoundMeterRecording.cpp.
+  void SavingClick();
+  void MyTimerTimer();
 
  public:
   // Paints graticule and legend onto the scope picture and keeps a copy in GraticuleBitmap.
@@ -170,6 +178,14 @@ class TSoundMeter : public QWidget {
   PanelSnapshot TakeSnapshot() const;
   void ShowPass(const AnalysisResult& result);
   void Shutdown();
+  void ChangeTimeBase();
+  // Recording, in TSoundMeterRecording.cpp: the append of a buffer to a running continual
+  // recording (a step of every pass), and the end of any running recording with everything
+  // written kept (shutdown, a failing device).
+  void ContinualAppend(const int16_t* samples);
+  void EndRecording();
+  // --- recording state (TSoundMeterRecording.cpp) begins
+  // --- recording state ends
   // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
   void Log(const std::string& line, bool flush = false);

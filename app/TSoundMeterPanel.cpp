@@ -82,6 +82,7 @@ void TSoundMeter::BufferDone() {
     const int16_t* samples = engine_->DoneFrames();
     if (samples == nullptr) return;
     ++buffersConsumed_;
+    ContinualAppend(samples);
     const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
     const PanelSnapshot snapshot = TakeSnapshot();
     ResetPicture(Oscilloscope->Picture(), graticuleBitmap_, snapshot.Hold);
