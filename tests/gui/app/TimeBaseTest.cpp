@@ -1,0 +1,70 @@
+#include "app/ScopeImage.h"
+#include "platform/ui/SpeedButton.h"
+#include "tests/gui/app/SoundMeterFixture.h"
+
+namespace {
+
+using capture::FramesPerBuffer;
+
+class TimeBaseTest : public SoundMeterFixture {
+ protected:
+  void SetUp() override {
+    WriteSettings(Minimal);
+    ASSERT_TRUE(Start());
+  }
+  void Complete() {
+    const std::vector<int16_t> frames(2 * FramesPerBuffer, 100);
+    ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));
+  }
+};
+
+TEST_F(TimeBaseTest, EachButtonReopensTheDeviceAtItsRate) {
+  const std::pair<ui::SpeedButton*, uint32_t> buttons[] = {
+      {window->T16k, 16000}, {window->T6k, 6000}, {window->T2k, 2000}, {window->T44k1, 44100}};
+  unsigned opens = backend->OpenCount();
+  for (const auto& [button, rate] : buttons) {
+    button->click();
+    EXPECT_EQ(window->Engine().SampleRate(), rate);
+    EXPECT_EQ(Device().Format().samplesPerSec, rate);
+    EXPECT_EQ(Device().Format().avgBytesPerSec, 4 * rate);
+    EXPECT_EQ(backend->OpenCount(), ++opens);
+    EXPECT_FALSE(Device().Started());  // stopped before, stopped after
+    EXPECT_EQ(Device().Queued().size(), 2u);
+  }
+}
+
+TEST_F(TimeBaseTest, ACaptureGoesOnAtTheNewRateWithItsStopCaption) {
+  window->StartStopClick();
+  Complete();
+  Pump();
+  window->T2k->click();
+  EXPECT_TRUE(window->Engine().CaptureRunning());
+  EXPECT_TRUE(Device().Started());
+  EXPECT_EQ(Device().Format().samplesPerSec, 2000u);
+  EXPECT_EQ(window->StartStop->text(), "Stop");
+  EXPECT_TRUE(window->StartStop->Down());
+  const long before = window->BuffersConsumed();
+  Complete();
+  Pump();
+  EXPECT_EQ(window->BuffersConsumed(), before + 1);
+  EXPECT_EQ(window->Engine().DoneBuffer(), 1);  // the first buffer queued after the reopen
+}
+
+TEST_F(TimeBaseTest, TheGraticuleIsRedrawnForTheNewTimeBase) {
+  const QImage at1ms = window->GraticuleBitmap().Image().copy();
+  window->T6k->click();
+  EXPECT_NE(window->GraticuleBitmap().Image(), at1ms);
+  EXPECT_EQ(window->Oscilloscope->Picture().Image(), window->GraticuleBitmap().Image());
+  window->T44k1->click();
+  EXPECT_EQ(window->GraticuleBitmap().Image(), at1ms);
+}
+
+TEST_F(TimeBaseTest, AFailingReopenIsFatal) {
+  backend->FailCall(wavein::ScriptedCall::Open, 1);
+  window->T16k->click();
+  EXPECT_EQ(quitStatus, 1);
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, "Problem with WaveInOpen! Application will terminate.");
+}
+
+}  // namespace
