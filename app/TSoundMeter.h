@@ -177,6 +177,8 @@ class TSoundMeter : public QWidget {
   // The controls that one buffer pass reads, as they stand now.
   PanelSnapshot TakeSnapshot() const;
   void ShowPass(const AnalysisResult& result);
+  void ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
+                          ReadoutLabel* display, ReadoutLabel* frequency);
   void Shutdown();
   void ChangeTimeBase();
   // Recording, in TSoundMeterRecording.cpp: the append of a buffer to a running continual

@@ -18,6 +18,14 @@ const QColor Teal(0, 128, 128);
 const QColor Lime(0, 255, 0);
 
 template <typename Widget>
+Widget* Bold(Widget* widget) {
+  QFont font = widget->font();
+  font.setBold(true);
+  widget->setFont(font);
+  return widget;
+}
+
+template <typename Widget>
 Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
   widget->setObjectName(name);
   widget->setGeometry(left, top, width, height);
@@ -63,21 +71,12 @@ ui::SpeedButton* MakeToggle(QWidget* parent, const char* name, int left, int top
   auto* button = Place(new ui::SpeedButton(parent), name, left, top, width, height);
   button->setText(caption);
   button->SetGroupIndex(group);
-  if (bold) {
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-  }
-  return button;
+  return bold ? Bold(button) : button;
 }
 
 QPushButton* MakePush(QWidget* parent, const char* name, int left, int top, int width,
                       int height, const char* caption) {
-  auto* button = Place(new QPushButton(caption, parent), name, left, top, width, height);
-  QFont font = button->font();
-  font.setBold(true);
-  button->setFont(font);
-  return button;
+  return Bold(Place(new QPushButton(caption, parent), name, left, top, width, height));
 }
 
 QScrollBar* MakeSlider(QWidget* parent, const char* name, int left, int top, int height,
@@ -92,11 +91,8 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int left, int top, int
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int width,
                      int height, const char* caption) {
-  auto* group = Place(new QGroupBox(caption, parent), name, left, top, width, height);
-  QFont font = group->font();
-  font.setBold(true);
-  group->setFont(font);
-  return group;
+  // Bold, and so is everything inside it.
+  return Bold(Place(new QGroupBox(caption, parent), name, left, top, width, height));
 }
 
 }  // namespace

@@ -117,30 +117,26 @@ void TSoundMeter::ShowPass(const AnalysisResult& result) {
   RFrequency->SetCaption(Q(result.B.FrequencyText));
 }
 
-void TSoundMeter::ChAClick() {
-  const bool on = ChA->Down();
-  for (QWidget* control : std::initializer_list<QWidget*>{LGain, LZero, TrigLevelL, ACactiveL,
-                                                          ValueL, FrequencyL}) {
-    control->setEnabled(on);
-  }
+// A channel's switch enables its controls and readouts; switched off, the readouts blank at
+// once. A buffer waiting meanwhile is analysed before the click returns.
+void TSoundMeter::ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
+                                     ReadoutLabel* display, ReadoutLabel* frequency) {
+  for (QWidget* control : controls) control->setEnabled(on);
   if (!on) {
-    DisplayL->SetCaption("     ");
-    LFrequency->SetCaption("     ");
+    display->SetCaption("     ");
+    frequency->SetCaption("     ");
   }
   QCoreApplication::processEvents();
 }
 
+void TSoundMeter::ChAClick() {
+  ChannelSwitchClick(ChA->Down(), {LGain, LZero, TrigLevelL, ACactiveL, ValueL, FrequencyL},
+                     DisplayL, LFrequency);
+}
+
 void TSoundMeter::ChBClick() {
-  const bool on = ChB->Down();
-  for (QWidget* control : std::initializer_list<QWidget*>{RGain, RZero, TrigLevelR, ACactiveR,
-                                                          ValueR, FrequencyR}) {
-    control->setEnabled(on);
-  }
-  if (!on) {
-    DisplayR->SetCaption("     ");
-    RFrequency->SetCaption("     ");
-  }
-  QCoreApplication::processEvents();
+  ChannelSwitchClick(ChB->Down(), {RGain, RZero, TrigLevelR, ACactiveR, ValueR, FrequencyR},
+                     DisplayR, RFrequency);
 }
 
 void TSoundMeter::TriggerEnableClick() {

@@ -10,7 +10,7 @@
 
 #include "AlsaEnvironment.h"
 #include "PulseServer.h"
-#include "TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "platform/mixer/AlsaMixer.h"
 
 namespace mixer {
@@ -38,7 +38,7 @@ Names CardNames() {
 }
 
 TEST(AlsaMixer, ListsEveryCardByNameAndNoDefaultThatDoesNotOpen) {
-  TestFolder folder;
+  ScratchFolder folder;
   const std::string config = folder.File("asound.conf");
   std::ofstream(config) << "<" << snd_config_topdir() << "/alsa.conf>\n"
                         << "ctl.!default { type hw card 31 }\n";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AlsaEnvironment.h"
-#include "TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 // A private PulseAudio server for one test, with its home, cookie, runtime files and socket in
 // a folder of its own, so that nothing reaches the real home or a desktop's server. Its default
@@ -31,7 +31,7 @@ class PulseServer {
   void Start();
   void Stop();
 
-  TestFolder folder_;
+  ScratchFolder folder_;
   AlsaEnvironment environment_;
   pid_t pid_ = -1;
   std::string failure_;

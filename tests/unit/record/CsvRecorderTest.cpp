@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FileSizeLimit.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "record/WavPlan.h"
 
 namespace record {
