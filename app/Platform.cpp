@@ -10,6 +10,8 @@
 #include "app/TAboutForm.h"
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/wavein/AlsaBackend.h"
+#include "platform/wavein/AlsaMessages.h"
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/GeneratorBackend.h"
 
@@ -17,7 +19,10 @@
 RealPlatform::RealPlatform()
     : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
       launcher_(std::make_unique<ui::DesktopLauncher>(
-          QDir(QApplication::applicationDirPath()).filePath(HelpPageName))) {}
+          QDir(QApplication::applicationDirPath()).filePath(HelpPageName))) {
+  // Quiet from the first ALSA call on: what ALSA says goes to the debug log.
+  wavein::RouteAlsaMessages();
+}
 
 RealPlatform::~RealPlatform() = default;
 
@@ -25,6 +30,7 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   SoundMeterPlatform platform;
   platform.MakeDevices = [](const Settings& settings) {
     auto devices = std::make_unique<wavein::DeviceList>();
+    devices->Add(std::make_unique<wavein::AlsaBackend>());
     devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
     return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
   };

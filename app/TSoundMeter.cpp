@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "app/ScopeImage.h"
 #include "audio/FatalFailure.h"
 #include "platform/ui/Launcher.h"
+#include "platform/wavein/AlsaMessages.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/TDataCapture.h"
 
@@ -62,7 +64,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(escape, &QShortcut::activated, Close, &QPushButton::click);
 }
 
-TSoundMeter::~TSoundMeter() = default;
+TSoundMeter::~TSoundMeter() { wavein::SetAlsaMessageSink({}); }
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
   if (!debugLog_.Enabled()) return;
@@ -132,9 +134,20 @@ void TSoundMeter::SelectInputDevice() {
   settings_.DeviceName = selection_->DeviceName();
 }
 
+void TSoundMeter::DeviceStopped(const std::string& reason) {
+  deviceStoppedShown_ = true;
+  // Stopping hands back the buffer being filled; it is consumed, and recorded, in the click.
+  if (engine_->CaptureRunning()) StartStopClick();
+  EndRecording();
+  Log("The input device stopped working: " + reason, true);
+  platform_.Prompts->Error(Q("The input device stopped working: " + reason));
+}
+
 void TSoundMeter::WaveInDevicesChange() {
   if (ended_) return;
   try {
+    deviceStoppedShown_ = false;
+    overrunsLogged_ = 0;
     selection_->WaveInDevicesChange();
   } catch (const FatalFailure& failure) {
     Fatal(failure);
@@ -200,6 +213,14 @@ bool TSoundMeter::FormCreate() {
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
     }
   }
+  // ALSA's own complaints go to the debug log, from whichever thread they come.
+  wavein::SetAlsaMessageSink([this](const std::string& line) {
+    if (QThread::currentThread() == thread()) {
+      Log(line);
+    } else {
+      QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
+    }
+  });
   if (settings_.DeviceName == NotConfigured || settings_.LineInName == NotConfigured) {
     platform_.Prompts->Message(
         "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...");

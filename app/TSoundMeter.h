@@ -14,6 +14,8 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
+#include "record/CsvRecorder.h"
+#include "record/WavRecorder.h"
 
 class QComboBox;
 class QFrame;
@@ -181,12 +183,32 @@ class TSoundMeter : public QWidget {
                           ReadoutLabel* display, ReadoutLabel* frequency);
   void Shutdown();
   void ChangeTimeBase();
+  // The device stopped working: capture stops, a recording ends with all it holds, and the
+  // user may choose another device.
+  void DeviceStopped(const std::string& reason);
   // Recording, in TSoundMeterRecording.cpp: the append of a buffer to a running continual
   // recording (a step of every pass), and the end of any running recording with everything
   // written kept (shutdown, a failing device).
   void ContinualAppend(const int16_t* samples);
   void EndRecording();
   // --- recording state (TSoundMeterRecording.cpp) begins
+  void StartRecording();
+  // The two kinds' own steps of a start; false when the start ends there.
+  bool OpenContinual(uint32_t captureSeconds);
+  bool OpenSampled(uint32_t captureSeconds);
+  bool RefuseStart(const std::string& message);
+  void TakeSample();
+  // Back to idle with everything written kept: the error of closing the file, if any.
+  record::FileError CloseRecording();
+  void ReportEnd(const record::FileError& error);
+  void ShowSaving(bool recording);
+  void SetTimeBaseEnabled(bool enabled);
+  // A continual recording holds its WAV file open from its start to its end.
+  record::WavRecorder wavFile_;
+  record::CsvRecorder csvFile_;
+  uint32_t samplingIntervalMs_ = 0;
+  uint32_t plannedSamples_ = 0;
+  uint32_t savedSamples_ = 0;
   // --- recording state ends
   // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
@@ -208,4 +230,6 @@ class TSoundMeter : public QWidget {
   bool ended_ = false;
   int exitStatus_ = 0;
   long buffersConsumed_ = 0;
+  bool deviceStoppedShown_ = false;
+  uint64_t overrunsLogged_ = 0;
 };

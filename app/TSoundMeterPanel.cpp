@@ -79,6 +79,13 @@ void TSoundMeter::DrawGraticule() {
 void TSoundMeter::BufferDone() {
   if (ended_ || !engine_) return;
   try {
+    if (const std::optional<std::string> failure = engine_->DeviceFailure()) {
+      if (!deviceStoppedShown_) DeviceStopped(*failure);
+    }
+    if (engine_->OverrunCount() != overrunsLogged_) {
+      overrunsLogged_ = engine_->OverrunCount();
+      Log("Overruns recovered = " + std::to_string(overrunsLogged_), true);
+    }
     const int16_t* samples = engine_->DoneFrames();
     if (samples == nullptr) return;
     ++buffersConsumed_;

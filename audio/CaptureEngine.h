@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "audio/CaptureFormat.h"
 #include "platform/wavein/WaveIn.h"
@@ -42,6 +44,13 @@ class CaptureEngine {
   // back with fresh memory and queues it.
   const int16_t* DoneFrames();
   void Recycle();
+
+  // Why the open device stopped working, once it has.
+  std::optional<std::string> DeviceFailure() const {
+    return device_ ? device_->Failure() : std::nullopt;
+  }
+  // Frames the open device lost for want of a queued buffer, as times it happened.
+  uint64_t OverrunCount() const { return device_ ? device_->OverrunCount() : 0; }
 
   const wavein::WaveFormat& WaveFormat() const { return waveFormat_; }
   bool IsOpen() const { return device_ != nullptr; }

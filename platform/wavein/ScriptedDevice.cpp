@@ -27,8 +27,14 @@ WaveInResult ScriptedDevice::AddBuffer(WaveHeader& header) {
 }
 
 WaveInResult ScriptedDevice::Start() {
+  if (failure_) return WaveInResult::Failed;
   started_ = true;
   return WaveInResult::Ok;
+}
+
+void ScriptedDevice::Fail(std::string reason) {
+  failure_ = std::move(reason);
+  Notify(1);
 }
 
 WaveInResult ScriptedDevice::Stop() {
@@ -50,12 +56,12 @@ WaveInResult ScriptedDevice::Unprepare(WaveHeader& header) {
 }
 
 size_t ScriptedDevice::PartialFill(const int16_t* frames, size_t frameCount) {
-  if (!started_) return 0;
+  if (!started_ || failure_) return 0;
   return queue_.Write(frames, frameCount);
 }
 
 bool ScriptedDevice::Complete(const int16_t* frames, size_t frameCount) {
-  if (!started_ || queue_.Empty()) return false;
+  if (!started_ || failure_ || queue_.Empty()) return false;
   queue_.Write(frames, frameCount);
   queue_.HandBackFront();
   Notify(1);

@@ -41,6 +41,10 @@ class ScriptedDevice : public WaveInDevice {
   // bytesRecorded = all bytes written into it and notifies. False, with nothing done, when
   // stopped or when no buffer is queued: like a real device, it records only while started.
   bool Complete(const int16_t* frames, size_t frameCount);
+  // Like a device unplugged: it records no more, says why, and notifies once more without
+  // handing anything back. Stop and Reset still hand back what it holds; Start fails.
+  void Fail(std::string reason);
+  std::optional<std::string> Failure() const override { return failure_; }
 
  private:
   void Notify(size_t count);
@@ -51,6 +55,7 @@ class ScriptedDevice : public WaveInDevice {
   BufferDoneNotify notify_;
   BufferQueue queue_;
   bool started_ = false;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace wavein

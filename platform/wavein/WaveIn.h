@@ -71,6 +71,14 @@ class WaveInDevice {
   virtual WaveInResult Stop() = 0;
   virtual WaveInResult Reset() = 0;
   virtual WaveInResult Unprepare(WaveHeader& header) = 0;
+
+  // Why the device stopped working, once it has (a sound card unplugged, say); nothing while it
+  // works. A device that fails records no more and notifies once more, handing nothing back,
+  // so that its owner looks here; Stop and Reset still hand back the buffers it holds, with the
+  // frames recorded before the failure.
+  virtual std::optional<std::string> Failure() const { return std::nullopt; }
+  // How often the device lost frames because they were not read in time, and went on.
+  virtual uint64_t OverrunCount() const { return 0; }
 };
 
 // A source of devices. Indices run from 0 to DeviceCount() - 1.

@@ -79,6 +79,26 @@ TEST_F(CaptureCycleTest, ChoosingAnotherDeviceInTheBoxOpensItStopped) {
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
+TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
+  window->StartStopClick();
+  const std::vector<int16_t> part(200, 9);
+  Device().PartialFill(part.data(), 100);
+  Device().Fail("No such device");
+  Pump();
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_EQ(window->StartStop->text(), "Start");
+  EXPECT_TRUE(window->WaveInDevices->isEnabled());  // another device may be chosen
+  EXPECT_EQ(window->BuffersConsumed(), 1);          // what it had recorded is kept
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_EQ(prompts.Calls()[0].text, "The input device stopped working: No such device");
+  EXPECT_FALSE(window->Ended());
+  // Said once, whatever else arrives.
+  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  Pump();
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+}
+
 TEST_F(CaptureCycleTest, HelpOpensTheDescription) {
   window->Help->click();
   EXPECT_EQ(launcher.HelpTopics(), std::vector<QString>{"Description"});

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wavein/WaveIn.h"
+
+namespace wavein {
+
+// The capture devices that ALSA offers, listed once (Refresh lists them anew), so that an
+// index means the same device for as long as the list stands:
+//   1. every sound card that can capture, named by the card's name (as its mixer is), opened
+//      through the plug layer on the card's first capture device;
+//   2. ALSA's default device, named "default", when it opens (on a desktop it leads to the
+//      sound server);
+//   3. every other capture PCM that the ALSA configuration describes with a hint, named by
+//      the first line of its description. Hints without a description, for playback only, for
+//      "null", or with a name already in the list are left out.
+class AlsaBackend : public WaveInBackend {
+ public:
+  static constexpr const char* DefaultDeviceName = "default";
+
+  AlsaBackend();
+
+  void Refresh();
+
+  unsigned DeviceCount() override;
+  // Nothing for an index past the end.
+  std::optional<std::string> DeviceName(unsigned index) override;
+  // BadDevice for an index past the end or a device that does not open; BadFormat unless the
+  // format is PCM of 16 bits with one or more channels and a block alignment to match, or when
+  // the device cannot give it at any rate.
+  WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                    std::unique_ptr<WaveInDevice>& device) override;
+
+ private:
+  struct Entry {
+    std::string name;     // shown in the device box
+    std::string pcmName;  // what ALSA opens
+  };
+
+  void AddCards();
+  void AddDefault();
+  void AddHints();
+  bool Listed(const std::string& name, const std::string& pcmName) const;
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace wavein

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace wavein {
+
+// Receives one line of text from or about ALSA; called from any thread, one call at a time.
+using AlsaMessageSink = std::function<void(const std::string& line)>;
+
+// ALSA writes its own complaints to stderr; the program wants them in its debug log instead.
+// Routing starts with the first call of either function below (the backend makes one before
+// it touches ALSA) and then lasts for the whole process.
+
+// Sets where the messages go; an empty sink (the start) drops them.
+void SetAlsaMessageSink(AlsaMessageSink sink);
+
+// Takes ALSA's messages away from stderr, to the sink.
+void RouteAlsaMessages();
+
+// Passes a line of the backend's own to the sink, beside ALSA's.
+void ReportAlsaMessage(const std::string& line);
+
+}  // namespace wavein

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/wavein/AlsaBackend.h"
+#include "platform/wavein/AlsaMessages.h"
+#include "tests/unit/alsa/AlsaTestConfig.h"
+
+namespace wavein {
+namespace {
+
+using namespace alsatest;
+
+WaveFormat Stereo16(uint32_t rate) { return {1, 2, rate, 4 * rate, 4, 16, 0}; }
+
+std::vector<std::string> Names(AlsaBackend& backend) {
+  std::vector<std::string> names;
+  for (unsigned i = 0; i < backend.DeviceCount(); ++i) {
+    const auto name = backend.DeviceName(i);
+    EXPECT_TRUE(name) << "index " << i << " within the count";
+    names.push_back(name.value_or(""));
+  }
+  return names;
+}
+
+TEST(AlsaBackend, ListsDefaultThenTheHintedCapturePcmsByTheirDescription) {
+  AlsaBackend backend;
+  const std::vector<std::string> names = Names(backend);
+  EXPECT_EQ(backend.DeviceName(backend.DeviceCount()), std::nullopt);
+
+  // Sound cards, if this machine has any, come before; the stock hints come between.
+  const auto defaultAt = std::find(names.begin(), names.end(), "default");
+  ASSERT_NE(defaultAt, names.end());
+  std::vector<std::string> ours;
+  std::copy_if(defaultAt, names.end(), std::back_inserter(ours),
+               [](const std::string& name) { return name.starts_with("Kalvinta"); });
+  const std::vector<std::string> expected = {CountingName,  FeedName,    Only44100Name,
+                                             Only48000Name, FailingName, MissingName};
+  EXPECT_EQ(ours, expected) << "playback only, undescribed and a second of a name left out";
+
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) { return name.starts_with("Discard all"); }),
+            0)
+      << "the null device captures nothing";
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "names unique";
+}
+
+TEST(AlsaBackend, KeepsItsListUntilRefreshed) {
+  AlsaBackend backend;
+  const std::vector<std::string> before = Names(backend);
+  backend.Refresh();
+  EXPECT_EQ(Names(backend), before);
+}
+
+TEST(AlsaBackend, RefusesWhatItCannotOpen) {
+  AlsaBackend backend;
+  const unsigned counting = DeviceIndex(backend, CountingName).value();
+  auto with = [](auto change) {
+    WaveFormat format = Stereo16(44100);
+    change(format);
+    return format;
+  };
+  struct Case {
+    const char* what;
+    unsigned index;
+    WaveFormat format;
+    WaveInResult expected;
+  };
+  const Case cases[] = {
+      {"past the end", backend.DeviceCount(), Stereo16(44100), WaveInResult::BadDevice},
+      {"a PCM that does not open", DeviceIndex(backend, MissingName).value(), Stereo16(44100),
+       WaveInResult::BadDevice},
+      {"not PCM", counting, with([](WaveFormat& f) { f.formatTag = 3; }), WaveInResult::BadFormat},
+      {"8 bits", counting, with([](WaveFormat& f) { f.bitsPerSample = 8; }),
+       WaveInResult::BadFormat},
+      {"no channels", counting, with([](WaveFormat& f) { f.channels = 0; }),
+       WaveInResult::BadFormat},
+      {"frames of the wrong size", counting, with([](WaveFormat& f) { f.blockAlign = 2; }),
+       WaveInResult::BadFormat},
+      {"no rate", counting, Stereo16(0), WaveInResult::BadFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<WaveInDevice> device;
+    EXPECT_EQ(backend.Open(c.index, c.format, {}, device), c.expected);
+    EXPECT_EQ(device, nullptr);
+  }
+}
+
+// Everything written to stderr while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()), saved_(dup(2)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), 2);
+  }
+  ~StderrCapture() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    Restore();
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_;
+  int saved_;
+};
+
+TEST(AlsaBackend, RoutesAlsaMessagesToTheSinkInsteadOfStderr) {
+  std::vector<std::string> lines;
+  StderrCapture stderrText;
+  AlsaBackend backend;
+  const unsigned missing = DeviceIndex(backend, MissingName).value();
+  std::unique_ptr<WaveInDevice> device;
+
+  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  EXPECT_TRUE(lines.empty());
+  SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
+  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  const size_t routed = lines.size();
+  SetAlsaMessageSink({});
+  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  EXPECT_EQ(lines.size(), routed);
+
+  const auto mentions = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(mentions("ALSA lib pcm_file.c")) << "ALSA's own complaint";
+  EXPECT_TRUE(mentions("missing.raw"));
+  EXPECT_TRUE(mentions("Capture device kalvinta_missing: cannot open: No such file or directory"))
+      << "and the backend's, with ALSA's reason";
+  EXPECT_EQ(stderrText.Text(), "") << "dropped before the sink was set and after it was cleared";
+}
+
+}  // namespace
+}  // namespace wavein

@@ -1,0 +1,98 @@
+#include "tests/unit/alsa/AlsaTestConfig.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "tests/unit/alsa/SineFit.h"
+
+namespace alsatest {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+
+void WriteRaw(const fs::path& path, const std::vector<int16_t>& frames) {
+  std::ofstream out(path, std::ios::binary);
+  for (const int16_t sample : frames) {
+    const auto bits = static_cast<uint16_t>(sample);
+    out.put(static_cast<char>(bits & 0xFF));
+    out.put(static_cast<char>(bits >> 8));
+  }
+}
+
+std::string FilePcm(const std::string& name, const std::string& output, const fs::path& input,
+                    const std::string& description) {
+  std::string text = "pcm." + name + " {\n  type file\n  slave.pcm null\n  file \"" + output +
+                     "\"\n  infile \"" + input.string() + "\"\n  format raw\n";
+  if (!description.empty()) text += "  hint { show on; description \"" + description + "\" }\n";
+  return text + "}\n";
+}
+
+std::string OnlyRatePcm(const std::string& name, const std::string& slave, unsigned rate,
+                        const std::string& description) {
+  return "pcm." + name + " {\n  type plug\n  slave { pcm \"" + slave + "\"; rate " +
+         std::to_string(rate) + " }\n  hint { show on; description \"" + description + "\" }\n}\n";
+}
+
+class AlsaTestEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kalvinta-alsa-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = Folder() = pattern;
+
+    std::vector<int16_t> counting(2 * CountingFrames);
+    for (size_t i = 0; i < counting.size(); ++i) counting[i] = CountingSample(i / 2, i % 2);
+    WriteRaw(folder / "counting.raw", counting);
+    for (const unsigned rate : {44100u, 48000u}) {
+      WriteRaw(folder / ("sines" + std::to_string(rate) + ".raw"),
+               TwoSines(LowTone, HighTone, ToneAmplitude, rate, 3 * rate));
+    }
+    ASSERT_EQ(mkfifo(FeedPath().c_str(), 0600), 0);
+
+    const std::string config =
+        "</usr/share/alsa/alsa.conf>\n" +
+        // The default device opens on any machine, sound card or none.
+        FilePcm("!default", "/dev/null", folder / "counting.raw", "") +
+        // A description's first line names the device; the second must not show.
+        FilePcm("kalvinta_counting", "/dev/null", folder / "counting.raw",
+                std::string(CountingName) + "\nframe numbers, as fast as they are read") +
+        "pcm.kalvinta_twin { type null; hint { show on; description \"" + CountingName +
+        "\" } }\n" + FilePcm("kalvinta_feed", "/dev/null", FeedPath(), FeedName) +
+        FilePcm("kalvinta_sines44100", "/dev/null", folder / "sines44100.raw", "") +
+        OnlyRatePcm("kalvinta_only44100", "kalvinta_sines44100", 44100, Only44100Name) +
+        FilePcm("kalvinta_sines48000", "/dev/null", folder / "sines48000.raw", "") +
+        OnlyRatePcm("kalvinta_only48000", "kalvinta_sines48000", 48000, Only48000Name) +
+        // Writing the copy of the capture to a full disk fails after a few periods.
+        FilePcm("kalvinta_failing", "/dev/full", folder / "counting.raw", FailingName) +
+        FilePcm("kalvinta_missing", "/dev/null", folder / "missing.raw", MissingName) +
+        "pcm.kalvinta_playback { type null; hint { show on; description "
+        "\"Kalvinta playback only|IOIDOutput\" } }\n"
+        "pcm.kalvinta_undescribed { type null; hint { show on } }\n";
+    std::ofstream(folder / "asoundrc") << config;
+    setenv("ALSA_CONFIG_PATH", (folder / "asoundrc").c_str(), 1);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+  }
+};
+
+const testing::Environment* const registered =
+    testing::AddGlobalTestEnvironment(new AlsaTestEnvironment);
+
+}  // namespace
+
+std::string FeedPath() { return (Folder() / "feed.fifo").string(); }
+
+}  // namespace alsatest

@@ -1,0 +1,45 @@
+#include "tests/unit/alsa/FifoFeeder.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/unit/alsa/AlsaTestConfig.h"
+
+// Read and write: then neither this open nor ALSA's waits for the other side.
+FifoFeeder::FifoFeeder(const std::string& path, uint32_t rate, size_t periodFrames)
+    : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)),
+      thread_([this, rate, periodFrames] { Run(rate, periodFrames); }) {}
+
+FifoFeeder::~FifoFeeder() {
+  stopping_ = true;
+  thread_.join();
+  close(fd_);
+}
+
+void FifoFeeder::Run(uint32_t rate, size_t periodFrames) {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(static_cast<double>(periodFrames) / rate));
+  const int capacity = fcntl(fd_, F_GETPIPE_SZ);
+  std::vector<uint8_t> bytes(4 * periodFrames);
+  size_t frame = 0;
+  for (auto due = Clock::now() + period; !stopping_; due += period) {
+    int queued = 0;
+    // Only the reader shrinks the content meanwhile, so a write that fits now fits whole.
+    if (ioctl(fd_, FIONREAD, &queued) == 0 && capacity - queued >= static_cast<int>(bytes.size())) {
+      for (size_t i = 0; i < periodFrames; ++i, ++frame) {
+        for (unsigned c = 0; c < 2; ++c) {
+          const auto sample = static_cast<uint16_t>(alsatest::CountingSample(frame, c));
+          bytes[4 * i + 2 * c] = static_cast<uint8_t>(sample & 0xFF);
+          bytes[4 * i + 2 * c + 1] = static_cast<uint8_t>(sample >> 8);
+        }
+      }
+      if (write(fd_, bytes.data(), bytes.size()) < 0) return;
+    }
+    std::this_thread::sleep_until(due);
+  }
+}
