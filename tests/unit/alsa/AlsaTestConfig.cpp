@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/FullDevice.h"
 #include "tests/unit/alsa/SineFit.h"
 
 namespace alsatest {
@@ -73,7 +74,7 @@ class AlsaTestEnvironment : public testing::Environment {
         FilePcm("kalvinta_sines48000", "/dev/null", folder / "sines48000.raw", "") +
         OnlyRatePcm("kalvinta_only48000", "kalvinta_sines48000", 48000, Only48000Name) +
         // Writing the copy of the capture to a full disk fails after a few periods.
-        FilePcm("kalvinta_failing", "/dev/full", folder / "counting.raw", FailingName) +
+        FilePcm("kalvinta_failing", FullDevice(folder), folder / "counting.raw", FailingName) +
         FilePcm("kalvinta_missing", "/dev/null", folder / "missing.raw", MissingName) +
         "pcm.kalvinta_playback { type null; hint { show on; description "
         "\"Kalvinta playback only|IOIDOutput\" } }\n"
