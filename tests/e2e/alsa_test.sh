@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real program capturing from a real ALSA device: a test PCM that reads a FIFO fed at the
+# real rate, behind a plug that offers 44100 Hz only, so that the slower time bases go through
+# the program's own rate conversion.
+#   alsa_test.sh PROGRAM OUTPUT_DIR
+source "$(dirname "$0")/lib.sh"
+program=$1 out=$2
+work=$(mktemp -d)
+feeder=""
+trap '[ -n "$feeder" ] && kill "$feeder" 2>/dev/null; e2e_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# 30 s of a 1 kHz sine on A and a 50 Hz sine on B, fed one 4096-frame period at a time.
+sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$work/signal.raw" \
+    synth 30 sine 1000 sine 50 vol 0.5
+mkfifo "$work/feed.fifo"
+cat > "$work/asoundrc" <<CONFIG
+</usr/share/alsa/alsa.conf>
+pcm.kalvinta_e2e_feed {
+  type file
+  slave.pcm null
+  file "/dev/null"
+  infile "$work/feed.fifo"
+  format raw
+}
+pcm.kalvinta_e2e_44100 {
+  type plug
+  slave { pcm "kalvinta_e2e_feed"; rate 44100 }
+  hint { show on; description "Kalvinta test feed" }
+}
+CONFIG
+export ALSA_CONFIG_PATH="$work/asoundrc"
+feed() {
+  exec 3>"$work/feed.fifo"
+  local period=0
+  while dd if="$work/signal.raw" bs=16384 skip=$period count=1 status=none >&3; do
+    period=$((period + 1))
+    sleep 0.092
+  done
+}
+
+e2e_start_x
+e2e_install "$program" "$work/app"
+cat > "$work/app/Kalvinta.ini" <<SETTINGS
+[Program]
+Debug=1
+ChannelL=1
+[Devices]
+Device Name=Kalvinta test feed
+LineIn Name=Line In
+SETTINGS
+(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
+feed & feeder=$!
+window=$(e2e_window "Kalvinta and Devidozava") || {
+  e2e_shot "$out/alsa-no-window.png"
+  cat "$work/app/log.txt" >&2
+  e2e_fail "the main window did not appear"
+}
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_shot "$out/alsa-stopped.png"
+
+grep -q $'^WaveInName\\[0\\] = \\[Kalvinta test feed\\]\r$' "$work/app/log.txt" ||
+  e2e_fail "the debug log does not list the test feed first"
+grep -q $'^SelectedDevice = \\[0\\]\r$' "$work/app/log.txt" ||
+  e2e_fail "the test feed was not selected"
+grep -q $'^MixerName\\[[0-9]*\\] = \\[Signal generator\\]\r$' "$work/app/log.txt" ||
+  e2e_fail "the debug log lists no mixer"
+
+readout() { convert "$1" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-; }
+xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+sleep 2
+e2e_shot "$out/alsa-1ms.png"
+cmp -s <(readout "$out/alsa-stopped.png") <(readout "$out/alsa-1ms.png") &&
+  e2e_fail "no readout from the ALSA device"
+
+# 30 ms per division: 2000 Hz, converted from the device's 44100 Hz.
+xdotool mousemove --window "$window" $((574 + 8 + 112 + 16)) $((4 + 294 + 17 + 12)) click 1
+sleep 5
+e2e_shot "$out/alsa-30ms.png"
+kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
+scope() { convert "$1" -crop "512x440+$((X + 4))+$((Y + 40))" rgb:-; }
+cmp -s <(scope "$out/alsa-1ms.png") <(scope "$out/alsa-30ms.png") &&
+  e2e_fail "the scope did not change with the time base"
+colours=$(convert "$out/alsa-30ms.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
+grep -q '#FFFF00' <<<"$colours" || e2e_fail "no trace of channel A at 30 ms/div"
+
+e2e_key "$window" Escape
+e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
+E2E_APP=""
