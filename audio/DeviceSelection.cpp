@@ -143,6 +143,7 @@ void DeviceSelection::WaveInDevicesChange() {
   const std::optional<unsigned> chosen = box_.Selected();
   if (!chosen || *chosen == engine_.SelectedDevice()) return;
   previousDevice_ = engine_.SelectedDevice();
+  previousMixer_ = currentMixer_;
   Log("======== Change of WaveInDevice ==============");
   Log("Current " + NamesLine(), true);
   if (!TryChange(*chosen)) RollBack();
@@ -176,12 +177,10 @@ void DeviceSelection::RollBack() {
   engine_.OpenViaCallBack(window_.NotifyWindow);
   Log("Previous device was opened...");
   Log("Previous Mixer is going to be selected...", true);
-  const std::optional<int> mixer = MatchingMixer(previousDevice_);
-  if (!mixer) {
-    throw FatalFailure("Device change failed. You need start program again.",
-                       "Device change failed...");
-  }
-  currentMixer_ = *mixer;
+  // The mixer that served the previous device serves it again. Matching its name anew could
+  // miss it (start-up matches names without regard to case and blanks, a change exactly) and
+  // end the program although its device is open and working again.
+  currentMixer_ = previousMixer_;
   lineIn_ = ChangeLineInSearch();
   Log(lineIn_ >= 0 ? "Previous Mixer was selected..." : "Previous Mixer selection failed...",
       true);

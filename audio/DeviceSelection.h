@@ -79,4 +79,5 @@ class DeviceSelection {
   int currentMixer_ = 0;
   int lineIn_ = -1;
   unsigned previousDevice_ = 0;
+  int previousMixer_ = 0;  // the mixer of previousDevice_
 };

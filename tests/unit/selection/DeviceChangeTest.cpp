@@ -182,7 +182,7 @@ TEST(DeviceChangeNamesTest, StartUpIgnoresCaseAndBlanksButAChangeNeedsEqualNames
   EXPECT_EQ(rig.OpenDevice(), 1u);
 }
 
-TEST(DeviceChangeNamesTest, ARollBackToAnEqualMixerWithoutTheLineSaysSelectionFailed) {
+TEST(DeviceChangeNamesTest, ARollBackTakesBackTheMixerThatWasInUse) {
   SelectionRig rig({"Card A", "Card D"});
   rig.mixers.Add("Card A", {{}, {"Mic"}});
   rig.mixers.Add("card a", {{}, {"Line"}});
@@ -192,29 +192,23 @@ TEST(DeviceChangeNamesTest, ARollBackToAnEqualMixerWithoutTheLineSaysSelectionFa
   rig.Pick(1);
   EXPECT_THAT(rig.transcript,
               ElementsAreArray(Joined(ChangeStart("Card A", "card a"),
-                                      RollBack("Previous Mixer selection failed..."))));
-  EXPECT_EQ(rig.selection.CurrentMixer(), 0);
-  EXPECT_EQ(rig.selection.LineIn(), -1);
+                                      RollBack("Previous Mixer was selected..."))));
+  EXPECT_EQ(rig.selection.CurrentMixer(), 1);
+  EXPECT_EQ(rig.selection.LineIn(), 0);
   EXPECT_EQ(rig.OpenDevice(), 0u);
 }
 
-TEST(DeviceChangeNamesTest, APreviousDeviceWithoutAnEqualMixerEndsTheProgram) {
+// Start-up found the mixer without regard to case and blanks; the way back must not lose it.
+TEST(DeviceChangeNamesTest, APreviousDeviceWithoutAnEqualMixerKeepsWorking) {
   SelectionRig rig({"Card A", "Card D"});
   rig.mixers.Add("card a ", {{}, {"Line"}});
   rig.StartUpAndOpen("Card A", "line");
 
-  try {
-    rig.Pick(1);
-    ADD_FAILURE() << "no failure";
-  } catch (const FatalFailure& failure) {
-    EXPECT_EQ(failure.Message(), "Device change failed. You need start program again.");
-    EXPECT_EQ(failure.LogLine, "Device change failed...");
-    EXPECT_FALSE(failure.LogFirst);
-  }
-  // The device in use is open again, and nothing follows the announcement of its mixer.
-  std::vector<std::string> rollBack = RollBack("");
-  rollBack.resize(rollBack.size() - 3);
-  EXPECT_THAT(rig.transcript, ElementsAreArray(Joined(ChangeStart("Card A", "card a "), rollBack)));
+  rig.Pick(1);
+  EXPECT_THAT(rig.transcript, ElementsAreArray(Joined(ChangeStart("Card A", "card a "),
+                                                      RollBack("Previous Mixer was selected..."))));
+  EXPECT_EQ(rig.selection.CurrentMixer(), 0);
+  EXPECT_EQ(rig.selection.LineIn(), 0);
   EXPECT_EQ(rig.OpenDevice(), 0u);
 }
 
