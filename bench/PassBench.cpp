@@ -45,16 +45,16 @@ void Analysis(benchmark::State& state) {
 }
 BENCHMARK(Analysis);
 
-// One whole pass as the window runs it: the picture reset from the graticule copy, the
-// analysis and both traces of 513 frames.
-void WholePass(benchmark::State& state) {
+// One whole pass: the analysis, both traces of 513 frames and the four texts; with the reset of
+// the picture from the graticule copy before it, as the window runs it, when resetting.
+void Pass(benchmark::State& state, bool resetting) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   Canvas graticule;
   Canvas picture;
   for (auto _ : state) {
-    ResetPicture(picture, graticule, false);
+    if (resetting) ResetPicture(picture, graticule, false);
     const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
     TraceView view;
     view.A = {true, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale, 0, 0};
@@ -63,6 +63,9 @@ void WholePass(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
 }
+void WholePass(benchmark::State& state) { Pass(state, false); }
+void WholePassWithReset(benchmark::State& state) { Pass(state, true); }
 BENCHMARK(WholePass);
+BENCHMARK(WholePassWithReset);
 
 }  // namespace

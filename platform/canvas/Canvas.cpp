@@ -22,7 +22,9 @@ class MinorWalk {
   MinorWalk(int64_t first, int64_t minorDelta, int64_t steps)
       : increment_(2 * std::abs(minorDelta)), divisor_(2 * steps), sign_(minorDelta < 0 ? -1 : 1) {
     constexpr int64_t Narrow = int64_t{1} << 30;
-    if (first < Narrow && std::abs(minorDelta) < Narrow) {  // every line on or near the picture
+    if (first == 0) {  // a line that starts on the picture: no division at all
+      remainder_ = steps - 1;
+    } else if (first < Narrow && std::abs(minorDelta) < Narrow) {  // on or near the picture
       const int64_t numerator = 2 * first * std::abs(minorDelta) + steps - 1;
       share_ = numerator / divisor_;
       remainder_ = numerator % divisor_;
@@ -86,6 +88,18 @@ void Canvas::LineTo(int x, int y) {
   }
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
   MinorWalk walk(first, minorDelta, steps);
+  if (penWidth_ == 1) {  // the traces: one pixel a step, the common case by far
+    // The steps already lie on the picture along the major axis; only the minor one can leave.
+    const int64_t majorStride = xMajor ? 1 : Size;
+    const int64_t minorStride = xMajor ? Size : 1;
+    for (int64_t t = first; t <= last; ++t, walk.Next()) {
+      const int64_t minor = minorStart + walk.Offset();
+      if (minor >= 0 && minor < Size) {
+        pixels[(majorStart + majorStep * t) * majorStride + minor * minorStride] = penColour_;
+      }
+    }
+    return;
+  }
   for (int64_t t = first; t <= last; ++t, walk.Next()) {
     const int64_t major = majorStart + majorStep * t;
     const int64_t minor = minorStart + walk.Offset();
@@ -98,10 +112,6 @@ void Canvas::LineTo(int x, int y) {
 }
 
 void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
-  if (penWidth_ == 1) {  // the traces: one pixel, the common case by far
-    if (x >= 0 && x < Size && y >= 0 && y < Size) pixels[y * Size + x] = penColour_;
-    return;
-  }
   const int64_t left = std::max<int64_t>(x - penWidth_ / 2, 0);
   const int64_t right = std::min<int64_t>(x - penWidth_ / 2 + penWidth_, Size);
   const int64_t top = std::max<int64_t>(y - penWidth_ / 2, 0);
