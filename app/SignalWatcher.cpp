@@ -13,7 +13,7 @@ namespace {
 std::atomic<int> HandlerSocket{-1};
 
 // The socket never blocks: should it ever be full, the signals already in it tell enough.
-extern "C" void WriteSignalNumber(int signalNumber) {
+void WriteSignalNumber(int signalNumber) {
   const int savedErrno = errno;
   const unsigned char number = static_cast<unsigned char>(signalNumber);
   const ssize_t ignored = ::write(HandlerSocket.load(), &number, 1);
@@ -44,6 +44,7 @@ SignalWatcher::SignalWatcher(std::initializer_list<int> signalNumbers, QObject* 
 SignalWatcher::~SignalWatcher() {
   for (int number : signalNumbers_) std::signal(number, SIG_DFL);
   HandlerSocket.store(-1);
+  delete notifier_;  // before the socket it watches is gone
   for (int socket : sockets_) {
     if (socket >= 0) ::close(socket);
   }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real program ended by a signal during a continual recording on the signal generator: it
+# ends as by its Close button, and the WAV file's header states the data the file holds.
+#   recording_signal_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
+source "$(dirname "$0")/lib.sh"
+program=$1 defaultIni=$2 out=$3
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+e2e_start_x
+
+for signal in TERM INT; do
+  e2e_install "$program" "$work/$signal"
+  { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
+    printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"
+  (cd "$work/$signal" && exec ./Kalvinta) & E2E_APP=$!
+  window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+  sleep 1
+
+  # Saving sits at (6, 448) in the control column at (574, 4); the size question takes Return.
+  xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 448 + 13)) click 1
+  box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
+  e2e_key "$box" Return
+  wav="$work/$signal/captured.wav"
+  sleep 2
+  e2e_shot "$out/recording-$signal.png"
+  [ "$(stat -c %s "$wav")" -gt 44 ] || e2e_fail "SIG$signal: nothing was recorded"
+
+  kill -s "$signal" "$E2E_APP"
+  e2e_wait_exit "$E2E_APP" 10 || e2e_fail "SIG$signal did not end the program"
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "SIG$signal: the program ended with status $E2E_STATUS"
+  E2E_APP=""
+
+  size=$(stat -c %s "$wav")
+  [ "$(soxi -r "$wav")" = 44100 ] || e2e_fail "SIG$signal: the WAV is not at 44100 Hz"
+  samples=$(soxi -s "$wav")
+  [ $((44 + 4 * samples)) -eq "$size" ] ||
+    e2e_fail "SIG$signal: the header states $samples frames, the file holds $(((size - 44) / 4))"
+done

@@ -1,0 +1,198 @@
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "tests/gui/app/RecordingFixture.h"
+#include "tests/gui/app/Soxi.h"
+#include "tests/unit/record/FileSizeLimit.h"
+
+namespace {
+
+using capture::BufferBytes;
+using capture::FramesPerBuffer;
+using Kind = ui::ScriptedPrompts::Kind;
+
+constexpr uint32_t HeaderBytes = 44;
+constexpr uint32_t OneSecond = 4 * 44100;
+
+uint32_t U32At(const std::string& bytes, std::size_t offset) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[offset + i])) << (8 * i);
+  return value;
+}
+
+// Frames whose samples tell which buffer and which position they come from.
+std::vector<int16_t> Numbered(int number) {
+  std::vector<int16_t> frames(2 * FramesPerBuffer);
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(number * 1000 + int(i));
+  return frames;
+}
+
+std::string Bytes(const std::vector<int16_t>& frames) {
+  return std::string(reinterpret_cast<const char*>(frames.data()), BufferBytes);
+}
+
+class RecordingWavTest : public RecordingFixture {
+ protected:
+  void StartContinual(const std::string& captureTime) {
+    Define(TDataCapture::Continual, captureTime);
+    prompts.QueueConfirm(true);
+    window->Saving->click();
+  }
+
+  // The file is a 44100 Hz stereo WAV whose header states exactly the data it holds.
+  void ExpectTrueWav(uint32_t dataBytes) {
+    const std::string bytes = Recorded();
+    ASSERT_EQ(bytes.size(), HeaderBytes + dataBytes);
+    EXPECT_EQ(U32At(bytes, 4), 36 + dataBytes);
+    EXPECT_EQ(U32At(bytes, 40), dataBytes);
+    EXPECT_EQ(Soxi("-r", File()), "44100");
+    EXPECT_EQ(Soxi("-c", File()), "2");
+    EXPECT_EQ(Soxi("-b", File()), "16");
+    EXPECT_EQ(Soxi("-s", File()), std::to_string(dataBytes / 4));
+  }
+
+  void ExpectTimeBaseEnabled(bool enabled) {
+    for (ui::SpeedButton* button : {window->T44k1, window->T16k, window->T6k, window->T2k}) {
+      EXPECT_EQ(button->isEnabled(), enabled);
+    }
+  }
+};
+
+TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize) {
+  StartContinual("1");
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].kind, Kind::Confirm);
+  EXPECT_EQ(prompts.Calls()[0].text, "The size of the WAV file will be 172kB. Proceed?");
+  EXPECT_TRUE(window->Engine().CaptureRunning());  // started by the recording
+  ExpectRecording();
+  EXPECT_EQ(window->MyTimer->interval(), 1000);
+  ExpectTimeBaseEnabled(false);
+
+  window->StatusBar1->showMessage("before");
+  std::string captured;
+  for (int number = 0; number < 13; ++number) {  // two more than the planned size needs
+    Feed(Numbered(number));
+    captured += Bytes(Numbered(number));
+  }
+  EXPECT_EQ(Status(), "before");  // untouched while the recording runs
+  window->MyTimerTimer();
+
+  ExpectTrueWav(OneSecond);
+  EXPECT_EQ(Recorded().substr(HeaderBytes), captured.substr(0, OneSecond));
+  ExpectIdle();
+  ExpectTimeBaseEnabled(true);
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+}
+
+// Whatever way a recording ends, its header states the data the file holds.
+TEST_F(RecordingWavTest, TheHeaderStatesTheDataOnEveryEnd) {
+  enum class End { Tick, Saving, WindowClosed, CloseButton };
+  const struct Case {
+    const char* captureTime;
+    int buffers;
+    End end;
+    uint32_t dataBytes;
+  } cases[] = {
+      {"10", 3, End::Saving, 3 * BufferBytes},
+      {"10", 0, End::Tick, 0},  // the time is over before the first buffer
+      {"10", 2, End::WindowClosed, 2 * BufferBytes},
+      {"10", 1, End::CloseButton, BufferBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataBytes);
+    ASSERT_TRUE(StartWindow('.'));
+    StartContinual(c.captureTime);
+    for (int number = 0; number < c.buffers; ++number) Feed(Numbered(number));
+    switch (c.end) {
+      case End::Tick: window->MyTimerTimer(); break;
+      case End::Saving: window->Saving->click(); break;
+      case End::WindowClosed: window->close(); break;
+      case End::CloseButton: window->Close->click(); break;
+    }
+    ExpectTrueWav(c.dataBytes);
+    ExpectIdle();
+    const bool programEnded = c.end == End::WindowClosed || c.end == End::CloseButton;
+    EXPECT_EQ(quitStatus, programEnded ? std::optional(0) : std::nullopt);
+    EXPECT_FALSE(window->Engine().CaptureRunning());
+    quitStatus.reset();
+  }
+}
+
+TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
+  for (const bool runningBefore : {true, false}) {
+    SCOPED_TRACE(runningBefore);
+    ASSERT_TRUE(StartWindow('.'));
+    if (runningBefore) window->StartStopClick();
+    Define(TDataCapture::Continual, "1");
+    window->Saving->click();  // no answer queued: Cancel
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    EXPECT_EQ(prompts.Calls()[1].kind, Kind::Message);
+    EXPECT_EQ(prompts.Calls()[1].text, "O.K. Data will not be saved.");
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    ExpectIdle();
+    EXPECT_FALSE(window->Engine().CaptureRunning());
+    prompts = ui::ScriptedPrompts();
+  }
+}
+
+TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
+  const std::string plainFile = (folder / "plain").string();
+  std::ofstream(plainFile) << "";
+  const struct Case {
+    int recordType;
+    std::string captureTime;
+    int timeMeasure;
+    std::string name;
+    bool asked;  // the size question comes first, and is answered OK
+    std::string message;
+  } cases[] = {
+      {TDataCapture::Continual, "406", 1, File(), false, "Integer overflow"},
+      {TDataCapture::Continual, "9999", 1, File(), false, "Integer overflow"},
+      {TDataCapture::Continual, "1", 0, (folder / "no" / "x.wav").string(), true, "File not found"},
+      {TDataCapture::Continual, "1", 0, plainFile + "/x.wav", true, "Invalid filename"},
+      {TDataCapture::Sampled, "1", 0, (folder / "no" / "x.csv").string(), false, "File not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.captureTime + " " + c.name);
+    ASSERT_TRUE(StartWindow('.'));
+    Define(c.recordType, c.captureTime, c.timeMeasure);
+    window->DataCapture->NameOfFile->setText(QString::fromStdString(c.name));
+    if (c.asked) prompts.QueueConfirm(true);
+    window->Saving->click();
+    ASSERT_EQ(prompts.Calls().size(), c.asked ? 2u : 1u);
+    EXPECT_EQ(prompts.Calls().back().kind, Kind::Error);
+    EXPECT_EQ(prompts.Calls().back().text, QString::fromStdString(c.message));
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    ExpectIdle();
+    EXPECT_TRUE(window->Engine().CaptureRunning());
+    prompts = ui::ScriptedPrompts();
+  }
+}
+
+// The box comes after the pass, once the buffer is back with the device: a pass run by the
+// box's event loop must not take the same buffer again.
+TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
+  StartContinual("10");
+  Feed(Numbered(0));
+  std::size_t queuedAtTheBox = 0;
+  prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call& call) {
+    if (call.kind == Kind::Error) queuedAtTheBox = Device().Queued().size();
+  });
+  {
+    FileSizeLimit limit(HeaderBytes + BufferBytes + 1000);
+    Feed(Numbered(1));
+  }
+  Pump();
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  EXPECT_EQ(prompts.Calls()[1].kind, Kind::Error);
+  EXPECT_EQ(prompts.Calls()[1].text, "I/O error 27");
+  EXPECT_EQ(queuedAtTheBox, 2u);
+  ExpectTrueWav(BufferBytes + 1000);
+  ExpectIdle();
+  ExpectTimeBaseEnabled(true);
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+}
+
+}  // namespace
