@@ -287,6 +287,7 @@ bool TSoundMeter::event(QEvent* event) {
 }
 
 void TSoundMeter::Fatal(const FatalFailure& failure) {
+  EndRecording();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));
   if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);

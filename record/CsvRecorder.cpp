@@ -14,6 +14,8 @@ FileError CsvRecorder::Open(const std::string& path) {
   if (FileError error = Close()) return error;
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return FileErrorMessage(errno);
+  path_ = path;
+  wholeLines_ = 0;
   if (WriteLine(CsvHeader)) return std::nullopt;
   const std::string message = FileErrorMessage(errno);
   (void)Close();
@@ -24,6 +26,8 @@ FileError CsvRecorder::Append(std::string_view line) {
   if (file_ == nullptr || WriteLine(line)) return std::nullopt;
   const std::string message = FileErrorMessage(errno);
   (void)Close();  // the failed write is what the user needs to hear about
+  // A disk that filled up part-way leaves the start of a line that was never counted as saved.
+  (void)::truncate(path_.c_str(), wholeLines_);
   return message;
 }
 
@@ -43,8 +47,10 @@ FileError CsvRecorder::Close() {
 }
 
 bool CsvRecorder::WriteLine(std::string_view line) {
-  return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-         std::fputs("\r\n", file_) >= 0 && std::fflush(file_) == 0;
+  const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+                       std::fputs("\r\n", file_) >= 0 && std::fflush(file_) == 0;
+  if (written) wholeLines_ = std::ftell(file_);
+  return written;
 }
 
 }  // namespace record

@@ -22,8 +22,8 @@ class CsvRecorder {
   // Creates the file (an existing one is replaced) and writes the header line. On failure
   // nothing stays open. A file still open is closed first.
   [[nodiscard]] FileError Open(const std::string& path);
-  // Writes one data line (given without its line end). A failed write closes the file and
-  // gives the write's message; does nothing when no file is open.
+  // Writes one data line (given without its line end). A failed write closes the file, cut back
+  // to its last whole line, and gives the write's message; does nothing when no file is open.
   [[nodiscard]] FileError Append(std::string_view line);
   // Writes out what is left, syncs and closes. Does nothing when no file is open.
   [[nodiscard]] FileError Close();
@@ -34,6 +34,8 @@ class CsvRecorder {
   bool WriteLine(std::string_view line);
 
   std::FILE* file_ = nullptr;
+  std::string path_;
+  long wholeLines_ = 0;  // bytes of the file up to the end of its last whole line
 };
 
 }  // namespace record

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "tests/gui/app/RecordingFixture.h"
-#include "tests/unit/record/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 

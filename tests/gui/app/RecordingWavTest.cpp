@@ -2,8 +2,8 @@
 #include <QStatusBar>
 
 #include "tests/gui/app/RecordingFixture.h"
-#include "tests/gui/app/Soxi.h"
-#include "tests/unit/record/FileSizeLimit.h"
+#include "tests/support/Soxi.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 

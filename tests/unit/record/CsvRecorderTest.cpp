@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
@@ -111,7 +111,8 @@ TEST(CsvRecorder, FailedLineClosesWithTheLinesBefore) {
   }
   EXPECT_FALSE(recorder.IsOpen());
   EXPECT_EQ(recorder.Append(line), std::nullopt) << "nothing is open any more";
-  EXPECT_TRUE(ReadWholeFile(path).starts_with("time;A;B;\r\n" + line + "\r\n" + line + "\r\n"));
+  // Cut back to the lines counted as saved: the start of the third is gone.
+  EXPECT_EQ(ReadWholeFile(path), "time;A;B;\r\n" + line + "\r\n" + line + "\r\n");
 }
 
 TEST(CsvRecorder, FullDiskFailsTheHeaderLine) {

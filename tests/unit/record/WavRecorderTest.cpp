@@ -6,8 +6,9 @@
 #include <numeric>
 #include <vector>
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/Soxi.h"
 #include "record/WavPlan.h"
 
 namespace record {
@@ -30,18 +31,6 @@ uint32_t U32At(const std::string& bytes, std::size_t offset) {
 }
 
 // What sox's soxi, a reader no one here wrote, finds in the file's header.
-std::string Soxi(const std::string& option, const std::string& path) {
-  const std::string command = "soxi " + option + " '" + path + "' 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::string output;
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
-  const int status = ::pclose(pipe);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return status == 0 ? output : "soxi failed: " + output;
-}
-
 // The file is a WAV of the capture format whose header states exactly the data it holds.
 void ExpectTrueWav(const std::string& path, uint32_t dataBytes) {
   const std::string bytes = ReadWholeFile(path);
