@@ -50,6 +50,8 @@ struct SoundMeterPlatform {
   char DecimalSeparator = '.';
   // Ends the program with an exit status.
   std::function<void(int)> Quit;
+  // For tests: runs at the end of every buffer pass (to make the pass slow, say).
+  std::function<void()> AfterPass;
 };
 
 // The front panel.

@@ -107,6 +107,7 @@ void TSoundMeter::BufferDone() {
     if (!snapshot.Hold) Oscilloscope->update();
     ShowPass(result);
     engine_->Recycle();
+    if (platform_.AfterPass) platform_.AfterPass();
   } catch (const FatalFailure& failure) {
     Fatal(failure);
   }

@@ -111,7 +111,12 @@ void GeneratorDevice::Produce(std::chrono::steady_clock::time_point now) {
     generator_.Fill(chunk_.data(), count);
     queue_.Write(chunk_.data(), count);
     due -= count;
+    losing_ = false;
     if (queue_.FrontSpace() == 0 && queue_.HandBackFront()) ++pendingNotifications_;
+  }
+  if (due > 0 && !losing_) {
+    losing_ = true;
+    overruns_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +44,8 @@ class GeneratorDevice : public WaveInDevice {
   // As Stop, then hands back the rest of the queue.
   WaveInResult Reset() override;
   WaveInResult Unprepare(WaveHeader& header) override;
+  // Each stretch of frames that fell due while no buffer was queued, as a card would overrun.
+  uint64_t OverrunCount() const override { return overruns_.load(std::memory_order_relaxed); }
 
  private:
   void Run();
@@ -62,6 +65,8 @@ class GeneratorDevice : public WaveInDevice {
   std::chrono::steady_clock::time_point startTime_;
   uint64_t framesSinceStart_ = 0;  // frames due since startTime_, written or lost
   size_t pendingNotifications_ = 0;
+  bool losing_ = false;  // frames are falling due with no buffer to take them
+  std::atomic<uint64_t> overruns_{0};
 
   std::thread thread_;  // last: it starts once everything above exists
 };

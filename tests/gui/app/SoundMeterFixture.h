@@ -43,7 +43,8 @@ class SoundMeterFixture : public ::testing::Test {
   // Builds the window and runs its start-up; the result of FormCreate.
   bool Start(char decimalSeparator = '.') {
     SoundMeterPlatform platform;
-    platform.MakeDevices = [this](const Settings&) {
+    platform.MakeDevices = [this](const Settings& settings) {
+      if (realDevices) return realDevices(settings);
       auto devices = std::make_unique<wavein::ScriptedBackend>(
           std::vector<std::optional<std::string>>{"Card", "Signal generator"});
       backend = devices.get();
@@ -63,6 +64,7 @@ class SoundMeterFixture : public ::testing::Test {
     platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
     platform.DecimalSeparator = decimalSeparator;
     platform.Quit = [this](int status) { quitStatus = status; };
+    platform.AfterPass = afterPass;
     window = std::make_unique<TSoundMeter>(std::move(platform));
     if (!window->FormCreate()) return false;
     window->CreateDialogs();
@@ -88,6 +90,9 @@ class SoundMeterFixture : public ::testing::Test {
   wavein::ScriptedBackend* backend = nullptr;
   mixer::ScriptedMixerBackend* mixers = nullptr;
   std::function<void(wavein::ScriptedBackend&)> planFailure;
+  // Real devices instead of the scripted ones, and a hook after every pass.
+  std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> realDevices;
+  std::function<void()> afterPass;
   std::optional<int> quitStatus;
   std::unique_ptr<TSoundMeter> window;
 };
