@@ -196,3 +196,25 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordingWavTest, ADeviceThatStopsWorkingEndsTheRecordingWithAllItHad) {
+  StartContinual("10");
+  Feed(Numbered(0));
+  Feed(Numbered(1));
+  const std::vector<int16_t> part = Numbered(2);
+  ASSERT_EQ(Device().PartialFill(part.data(), 100), 100u);
+  Device().Fail("Input/output error");
+  Pump();
+  // The buffer being filled comes back with the stop, as a whole buffer, and is kept.
+  ExpectTrueWav(3 * BufferBytes);
+  const std::string data = Recorded().substr(HeaderBytes);
+  EXPECT_EQ(data.substr(0, 2 * BufferBytes), Bytes(Numbered(0)) + Bytes(Numbered(1)));
+  EXPECT_EQ(data.substr(2 * BufferBytes, 400), Bytes(part).substr(0, 400));
+  ExpectIdle();
+  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_EQ(prompts.Calls().back().text, "The input device stopped working: Input/output error");
+}
+
+}  // namespace
