@@ -45,6 +45,26 @@ void Analysis(benchmark::State& state) {
 }
 BENCHMARK(Analysis);
 
+// The floor the analysis is measured against: one loop over the same frames that only sums the
+// magnitudes and counts the rising crossings of 1000, on both channels.
+void BareLoop(benchmark::State& state) {
+  auto samples = SineBuffer();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(samples);  // read afresh each time, as the analysis reads its buffer
+    for (int32_t channel = 0; channel < 2; ++channel) {
+      int64_t sum = std::abs(samples[channel]);
+      int32_t crossings = 0;
+      for (int32_t i = 2 + channel; i < 2 * capture::FramesPerBuffer; i += 2) {
+        sum += std::abs(samples[i]);
+        crossings += samples[i] >= 1000 && samples[i - 2] < 1000;
+      }
+      benchmark::DoNotOptimize(sum);
+      benchmark::DoNotOptimize(crossings);
+    }
+  }
+}
+BENCHMARK(BareLoop);
+
 // One whole pass: the analysis, both traces of 513 frames and the four texts; with the reset of
 // the picture from the graticule copy before it, as the window runs it, when resetting.
 void Pass(benchmark::State& state, bool resetting) {

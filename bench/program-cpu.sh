@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The real program capturing from its signal generator at 44100 Hz with the display on, under
+# Xvfb: its CPU time over a stretch after Start as a share of one core (utime + stime from
+# /proc/PID/stat) and its peak resident memory (VmHWM). Prints figures; asserts nothing.
+#   bench/program-cpu.sh BUILD_DIR [SECONDS]
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/e2e/lib.sh"
+build=${1:?usage: program-cpu.sh BUILD_DIR [SECONDS]}
+seconds=${2:-20}
+[ -x "$build/Kalvinta" ] || e2e_fail "no $build/Kalvinta: build the target Kalvinta first"
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+e2e_start_x
+
+e2e_install "$build/Kalvinta" "$work/app"
+cp "$root/app/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
+(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
+window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_shot "$work/stopped.png"
+# Start sits at (6, 416) in the control column at (574, 4).
+xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+sleep 1
+e2e_shot "$work/running.png"
+cmp -s <(convert "$work/stopped.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) \
+       <(convert "$work/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
+  e2e_fail "the readout did not change after Start: no buffers flow"
+
+cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses
+  local stat
+  stat=$(<"$1")
+  awk '{ print $12 + $13 }' <<<"${stat##*) }"
+}
+# The whole program, and its main thread alone (the window and every buffer pass): the rest
+# is the capture thread of the generator and Qt's helpers.
+process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat
+ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main")
+start=$(date +%s%N)
+sleep "$seconds"
+ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main")
+end=$(date +%s%N)
+peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
+awk -v ticks=$((ticksAfter - ticksBefore)) -v mainTicks=$((mainAfter - mainBefore)) \
+    -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) -v peak="$peak" 'BEGIN {
+  core = hz * ns / 1e9 / 100
+  printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start\n", ns / 1e9
+  printf "  CPU time     %6.2f %% of one core (goal: at most 2 %%)\n", ticks / core
+  printf "    of which   %6.2f %% in the main thread\n", mainTicks / core
+  printf "  peak RSS     %6.1f MB (VmHWM %d kB; goal: at most 60 MB)\n", peak / 1000, peak
+}'

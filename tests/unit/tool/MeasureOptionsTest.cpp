@@ -1,0 +1,180 @@
+#include "tools/MeasureOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+ParsedOptions Parse(const std::vector<std::string>& arguments) {
+  return ParseMeasureOptions(arguments);
+}
+
+TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{}, "no WAV file given"},
+      {{"a.wav", "b.wav"}, "one WAV file only, not also 'b.wav'"},
+      {{"--frobnicate", "a.wav"}, "unknown option '--frobnicate'"},
+      {{"a.wav", "--range-a"}, "--range-a needs a value: 1, 2, 3 or 4"},
+      {{"a.wav", "--range-a", "5"}, "--range-a takes 1, 2, 3 or 4, not '5'"},
+      {{"a.wav", "--range-b=0"}, "--range-b takes 1, 2, 3 or 4, not '0'"},
+      {{"a.wav", "--channel-b=yes"}, "--channel-b takes on or off, not 'yes'"},
+      {{"a.wav", "--raw", "1"}, "--raw takes on or off, not '1'"},
+      {{"a.wav", "--trigger", "c"}, "--trigger takes off, a or b, not 'c'"},
+      {{"a.wav", "--trigger-level-a", "1.5"},
+       "--trigger-level-a takes a whole number of counts, not '1.5'"},
+      {{"a.wav", "--csv", "2", "--seconds", "4"},
+       "--csv takes a period of 0.25, 0.5, 1, 15, 60, 300, 900 or 3600 seconds, not '2'"},
+      {{"a.wav", "--csv", "1", "--seconds", "0"},
+       "--seconds takes a whole number of seconds from 1 to 599940, not '0'"},
+      {{"a.wav", "--csv", "1", "--seconds", "599941"},
+       "--seconds takes a whole number of seconds from 1 to 599940, not '599941'"},
+      {{"a.wav", "--csv", "1"}, "--csv and --seconds go together"},
+      {{"a.wav", "--seconds", "10"}, "--csv and --seconds go together"},
+      {{"a.wav", "--picture", "x", "p.png"}, "--picture takes a buffer number and a file name"},
+      {{"a.wav", "--picture", "3"}, "--picture takes a buffer number and a file name"},
+      {{"a.wav", "--ini="}, "--ini takes a settings file, not ''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.arguments).Error, c.error) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(MeasureOptions, ReadsValuesInBothFormsAndTheLastCounts) {
+  const ParsedOptions parsed =
+      Parse({"--range-a=2", "in.wav", "--range-a", "3", "--csv", "0.25", "--seconds=60",
+             "--picture", "4", "p.png", "--trigger", "b", "--trigger-level-b=-20", "--ac-b",
+             "off"});
+  ASSERT_EQ(parsed.Error, "");
+  const MeasureOptions& o = parsed.Options;
+  EXPECT_EQ(o.WavPath, "in.wav");
+  EXPECT_EQ(o.RangeA, 3);
+  EXPECT_EQ(o.CsvIntervalMs, 250u);
+  EXPECT_EQ(o.CsvSeconds, 60u);
+  EXPECT_EQ(o.PictureBuffer, 4u);
+  EXPECT_EQ(o.PicturePath, "p.png");
+  EXPECT_EQ(o.Trigger, TriggerSource::B);
+  EXPECT_EQ(o.TriggerLevelB, -20);
+  EXPECT_EQ(o.AcB, false);
+  EXPECT_FALSE(o.ChannelA.has_value());
+  EXPECT_EQ(Parse({"x.wav", "--csv", "3600", "--seconds", "1"}).Options.CsvIntervalMs, 3'600'000u);
+  EXPECT_TRUE(Parse({"--help"}).Options.Help);
+}
+
+Settings Uncalibrated() {
+  Settings settings;
+  settings.Cal.RangeTable[3].Right = 0.0;
+  return settings;
+}
+
+// Right after start-up: A on, B as [Program] ChannelL, both "Hz" down, the first ranges, the
+// trigger off with both sliders at 0.9 x MaxLevel, raw data exactly when uncalibrated.
+TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
+  const MeasureOptions none;
+  const PanelChoice plain = ChoosePanel(none, Settings{});
+  ASSERT_EQ(plain.Error, "");
+  const PanelSnapshot& p = plain.Panel;
+  EXPECT_TRUE(p.A.SwitchDown);
+  EXPECT_FALSE(p.B.SwitchDown);
+  EXPECT_TRUE(p.A.HzDown && p.B.HzDown);
+  EXPECT_EQ(p.A.Range, 1);
+  EXPECT_EQ(p.B.Range, 1);
+  EXPECT_FALSE(p.A.TriggerEnabled || p.B.TriggerEnabled || p.Hold || p.RawMode);
+  EXPECT_EQ(p.A.TrigLevelPosition, 14400);
+  EXPECT_EQ(p.B.TrigLevelPosition, 14400);
+  EXPECT_FALSE(plain.RawDataDown);
+
+  Settings channelL;
+  channelL.ChannelL = true;
+  EXPECT_TRUE(ChoosePanel(none, channelL).Panel.B.SwitchDown);
+
+  const PanelChoice raw = ChoosePanel(none, Uncalibrated());
+  EXPECT_TRUE(raw.Panel.RawMode);
+  EXPECT_FALSE(raw.RawDataDown);
+}
+
+// The button toggles in any case; only a calibrated panel leaves raw mode with it.
+TEST(MeasureOptions, RawDataButton) {
+  MeasureOptions off;
+  off.Raw = false;
+  MeasureOptions on;
+  on.Raw = true;
+  EXPECT_FALSE(ChoosePanel(off, Settings{}).Panel.RawMode);
+  EXPECT_TRUE(ChoosePanel(on, Settings{}).Panel.RawMode);
+  EXPECT_TRUE(ChoosePanel(off, Uncalibrated()).Panel.RawMode);
+  const PanelChoice uncalibratedOn = ChoosePanel(on, Uncalibrated());
+  EXPECT_TRUE(uncalibratedOn.Panel.RawMode);
+  EXPECT_TRUE(uncalibratedOn.RawDataDown);
+}
+
+TEST(MeasureOptions, RangesOnlyWhereTheirButtonsWork) {
+  MeasureOptions options;
+  options.RangeB = 4;
+  EXPECT_EQ(ChoosePanel(options, Settings{}).Panel.B.Range, 4);
+  EXPECT_EQ(ChoosePanel(options, Uncalibrated()).Error,
+            "the range buttons are disabled: the settings have a calibration factor of 0");
+}
+
+TEST(MeasureOptions, StartPositionOfTheTriggerSliders) {
+  struct Case {
+    uint16_t maxLevel;
+    int32_t position;
+  } cases[] = {{16000, 14400}, {5, 4}, {15, 14}, {1, 1}, {17777, 15999}, {65535, 16000}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartTrigLevelPosition(c.maxLevel), c.position) << c.maxLevel;
+  }
+}
+
+TEST(MeasureOptions, TriggerSourceAndLevels) {
+  MeasureOptions options;
+  options.Trigger = TriggerSource::A;
+  options.TriggerLevelA = 1000;
+  const PanelSnapshot onA = ChoosePanel(options, Settings{}).Panel;
+  EXPECT_TRUE(onA.A.TriggerEnabled && onA.B.TriggerEnabled && onA.A.TriggerDown);
+  EXPECT_FALSE(onA.B.TriggerDown);
+  EXPECT_EQ(onA.A.TrigLevelPosition, 15000);
+  EXPECT_EQ(onA.B.TrigLevelPosition, 14400);
+
+  options.Trigger = TriggerSource::B;
+  const PanelSnapshot onB = ChoosePanel(options, Settings{}).Panel;
+  EXPECT_TRUE(onB.B.TriggerDown);
+  EXPECT_FALSE(onB.A.TriggerDown);
+}
+
+TEST(MeasureOptions, TriggerLevelsWithinTheSlidersReach) {
+  const Settings plain;
+  Settings high;
+  high.Cal.MaxLevel = 20000;
+  struct Case {
+    const Settings& settings;
+    int32_t level;
+    std::string error;
+  } cases[] = {
+      {plain, 0, ""},
+      {plain, 16000, ""},
+      {plain, -1,
+       "--trigger-level-b -1 is out of the slider's reach: with MaxLevel 16000 it runs from 0 "
+       "to 16000"},
+      {plain, 16001,
+       "--trigger-level-b 16001 is out of the slider's reach: with MaxLevel 16000 it runs from 0 "
+       "to 16000"},
+      {high, 4000, ""},
+      {high, 3999,
+       "--trigger-level-b 3999 is out of the slider's reach: with MaxLevel 20000 it runs from "
+       "4000 to 20000"},
+  };
+  for (const Case& c : cases) {
+    MeasureOptions options;
+    options.TriggerLevelB = c.level;
+    const PanelChoice choice = ChoosePanel(options, c.settings);
+    EXPECT_EQ(choice.Error, c.error) << c.level;
+    if (c.error.empty()) {
+      EXPECT_EQ(choice.Panel.B.TrigLevelPosition, c.settings.Cal.MaxLevel - c.level);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// kalvinta-measure as a user runs it: WAV files made here, the tool as a process, its lines
+// against the program's own pass over the same buffers.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "WavFixture.h"
+#include "ToolProcess.h"
+#include "app/Settings.h"
+#include "measure/BufferAnalysis.h"
+#include "platform/profile/ProfileFile.h"
+
+namespace {
+
+constexpr int64_t BufferSamples = 2 * capture::FramesPerBuffer;
+// Three whole buffers and a part of one, which gives no line.
+constexpr int64_t SomeFrames = 3 * capture::FramesPerBuffer + 1000;
+constexpr const char* Header =
+    "buffer\ttrigger_start\ttriggered\tDisplayL\tLFrequency\tDisplayR\tRFrequency\n";
+
+// The panel right after start-up with the default MaxLevel and without [Program] ChannelL.
+PanelSnapshot StartPanel() {
+  PanelSnapshot panel;
+  panel.B.SwitchDown = false;
+  panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = 14400;
+  return panel;
+}
+
+std::vector<AnalysisResult> ProgramPasses(const std::vector<int16_t>& samples,
+                                          const PanelSnapshot& panel,
+                                          const Calibration& calibration, uint32_t rate) {
+  std::vector<AnalysisResult> passes;
+  for (int64_t start = 0; start + BufferSamples <= int64_t(samples.size());
+       start += BufferSamples) {
+    const BufferFrames frames(samples.data() + start, BufferSamples);
+    passes.push_back(AnalyseBuffer(frames, panel, calibration, rate, '.'));
+  }
+  return passes;
+}
+
+std::string ReadoutLines(const std::vector<AnalysisResult>& passes) {
+  std::string text = Header;
+  for (std::size_t k = 0; k < passes.size(); ++k) {
+    const AnalysisResult& r = passes[k];
+    const bool yellow = r.Trigger.Synchronized == IndicatorColour::Yellow;
+    text += std::to_string(k) + "\t" + std::to_string(r.Trigger.TriggerStart) + "\t" +
+            (yellow ? "1" : "0") + "\t" + r.A.Display + "\t" + r.A.FrequencyText + "\t" +
+            r.B.Display + "\t" + r.B.FrequencyText + "\n";
+  }
+  return text;
+}
+
+constexpr const char* ChannelLIni = "[Program]\nChannelL=1\n";
+constexpr const char* RangesIni =
+    "[Program]\nChannelL=1\n[Calibration]\nMaxVoltage=1\n"
+    "[Range2]\nCalFactorL=10\n[Range3]\nCalFactorR=100\n";
+constexpr const char* OffsetsIni =
+    "[Program]\nChannelL=1\n[Calibration]\nZero left=100\nZero right=-50\n";
+constexpr const char* UncalibratedIni = "[Calibration]\nZero left=300\n[Range3]\nCalFactorR=0\n";
+
+struct MeasureCase {
+  std::string name;
+  uint32_t rate;
+  Signal a;
+  Signal b;
+  std::string ini;  // none when empty
+  std::vector<std::string> options;
+  std::function<void(PanelSnapshot&)> panel;  // how the options change the start state
+  bool triggers = false;                      // some buffer lights the trigger lamp
+};
+
+void Unchanged(PanelSnapshot&) {}
+
+TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
+  const MeasureCase cases[] = {
+      {"sine", 44100, Sine(8000, 1000, 44100), Sine(3000, 440, 44100), "", {}, Unchanged},
+      {"sine at 8 kHz, both channels", 8000, Sine(12000, 50, 8000), Sine(1500, 1234, 8000),
+       ChannelLIni, {}, [](PanelSnapshot& p) { p.B.SwitchDown = true; }},
+      {"square on calibrated ranges", 44100, Square(5000, 882), Square(2000, 100), RangesIni,
+       {"--range-a", "2", "--range-b=3"},
+       [](PanelSnapshot& p) {
+         p.B.SwitchDown = true;
+         p.A.Range = 2;
+         p.B.Range = 3;
+       }},
+      {"DC below the zero offsets", 44100, Constant(-1234), Constant(-600), OffsetsIni,
+       {"--ac-a", "off", "--ac-b", "off"},
+       [](PanelSnapshot& p) {
+         p.B.SwitchDown = true;
+         p.A.HzDown = p.B.HzDown = false;
+       }},
+      {"silence in raw data", 44100, Constant(0), Constant(0), "",
+       {"--raw", "on", "--channel-b", "on"},
+       [](PanelSnapshot& p) { p.RawMode = p.B.SwitchDown = true; }},
+      {"uncalibrated settings", 44100, Sine(700, 3000, 44100), Constant(-20), UncalibratedIni,
+       {"--channel-a=off", "--channel-b=on"},
+       [](PanelSnapshot& p) {
+         p.RawMode = p.B.SwitchDown = true;
+         p.A.SwitchDown = false;
+       }},
+      {"triggered on A", 44100, Sine(8000, 441, 44100), Sine(4000, 100, 44100), "",
+       {"--trigger", "a", "--trigger-level-a", "2000"},
+       [](PanelSnapshot& p) {
+         p.A.TriggerEnabled = p.B.TriggerEnabled = p.A.TriggerDown = true;
+         p.A.TrigLevelPosition = 14000;
+       },
+       true},
+      {"triggered on B at 16 kHz", 16000, Constant(0), Square(3000, 160), ChannelLIni,
+       {"--trigger", "b", "--trigger-level-b", "500"},
+       [](PanelSnapshot& p) {
+         p.B.SwitchDown = true;
+         p.A.TriggerEnabled = p.B.TriggerEnabled = p.B.TriggerDown = true;
+         p.B.TrigLevelPosition = 15500;
+       },
+       true},
+      {"trigger level never reached", 44100, Sine(8000, 1000, 44100), Constant(0), "",
+       {"--trigger", "a", "--trigger-level-a", "9000"},
+       [](PanelSnapshot& p) {
+         p.A.TriggerEnabled = p.B.TriggerEnabled = p.A.TriggerDown = true;
+         p.A.TrigLevelPosition = 7000;
+       }},
+  };
+  for (const MeasureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::vector<int16_t> samples = Frames(SomeFrames, c.a, c.b);
+    WriteFile(folder.File("in.wav"), Wav(c.rate, samples));
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(folder.File("in.wav"));
+    Settings settings;
+    if (!c.ini.empty()) {
+      WriteFile(folder.File("Kalvinta.ini"), c.ini);
+      arguments.insert(arguments.begin(), {"--ini", folder.File("Kalvinta.ini")});
+      settings = ReadSettings(profile::ProfileFile::FromText(c.ini), '.');
+    }
+    PanelSnapshot panel = StartPanel();
+    c.panel(panel);
+    const std::vector<AnalysisResult> passes = ProgramPasses(samples, panel, settings.Cal, c.rate);
+    ASSERT_EQ(passes.size(), 3u);
+    const bool lit = std::any_of(passes.begin(), passes.end(), [](const AnalysisResult& r) {
+      return r.Trigger.Synchronized == IndicatorColour::Yellow;
+    });
+    EXPECT_EQ(lit, c.triggers);
+
+    const ToolRun run = RunTool(folder, arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, ReadoutLines(passes));
+  }
+}
+
+TEST(MeasureTool, NamesWhatIsWrongWithAFile) {
+  const std::string fmt = Chunk("fmt ", FmtBody({}));
+  const std::string data = Chunk("data", SampleBytes(Frames(10, Constant(1), Constant(2))));
+  const auto with = [](auto change) {
+    FmtFields fields;
+    change(fields);
+    return Chunk("fmt ", FmtBody(fields));
+  };
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"", "the file is empty"},
+      {"hello, this is no sound file", "not a WAV file: it does not begin with \"RIFF\""},
+      {Riff(Chunk("LIST", ""), "AVI "), "not a WAV file: its RIFF form is \"AVI \", not \"WAVE\""},
+      {Riff("").substr(0, 10), "truncated: the file ends inside its RIFF header"},
+      {Riff(fmt + "data"), "truncated: the file ends inside a chunk header"},
+      {Riff(fmt.substr(0, 20)), "truncated: the file ends inside its \"fmt \" chunk"},
+      {Riff(fmt + "LIST" + Le32(100) + "INFO"),
+       "truncated: the file ends inside its \"LIST\" chunk"},
+      {Riff(Chunk("JUNK", "ab")), "no \"fmt \" chunk"},
+      {Riff(fmt), "no data chunk"},
+      {Riff(data + fmt), "the data chunk comes before the \"fmt \" chunk"},
+      {Riff(Chunk("fmt ", FmtBody({}).substr(0, 14)) + data),
+       "the \"fmt \" chunk has 14 bytes, too few for PCM"},
+      {Riff(with([](FmtFields& f) { f.Tag = 3; }) + data),
+       "not PCM: format tag 3 (only 16-bit stereo PCM is measured)"},
+      {Riff(with([](FmtFields& f) { f.Channels = 1; }) + data),
+       "1 channel: only stereo files are measured"},
+      {Riff(with([](FmtFields& f) { f.Bits = 24; }) + data),
+       "24 bits per sample: only 16-bit samples are measured"},
+      {Riff(with([](FmtFields& f) { f.Rate = 0; }) + data), "the header lies: a sample rate of 0"},
+      {Riff(with([](FmtFields& f) { f.BlockAlign = 2; }) + data),
+       "the header lies: block align 2, where two 16-bit channels make 4"},
+      {Riff(with([](FmtFields& f) { f.ByteRate = 88200; }) + data),
+       "the header lies: 88200 bytes per second, where 4-byte frames at 44100 Hz make 176400"},
+      {Riff(fmt + Chunk("data", "123456")),
+       "the header lies: a data chunk of 6 bytes is no whole number of 4-byte frames"},
+  };
+  ScratchFolder folder;
+  const std::string path = folder.File("bad.wav");
+  for (const auto& c : cases) {
+    WriteFile(path, c.file);
+    const ToolRun run = RunTool(folder, {path});
+    EXPECT_EQ(run.Status, 1) << c.message;
+    EXPECT_EQ(run.Err, "kalvinta-measure: " + path + ": " + c.message + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  const ToolRun missing = RunTool(folder, {folder.File("none.wav")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err, "kalvinta-measure: " + folder.File("none.wav") +
+                             ": cannot open: No such file or directory\n");
+}
+
+TEST(MeasureTool, ReadsADataChunkCutShortWithAWarning) {
+  ScratchFolder folder;
+  const std::vector<int16_t> samples = Frames(SomeFrames, Sine(5000, 300, 44100), Constant(9));
+  const std::string bytes = SampleBytes(samples);
+  const std::string path = folder.File("cut.wav");
+  WriteFile(path, Riff(Chunk("fmt ", FmtBody({})) + "data" + Le32(1 << 20) + bytes));
+  const ToolRun run = RunTool(folder, {path});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "kalvinta-measure: " + path + ": warning: the data chunk holds " +
+                         std::to_string(bytes.size()) +
+                         " bytes where its header says 1048576; read to the end of the file\n");
+  EXPECT_EQ(run.Out, ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100)));
+}
+
+// At 8192 Hz a buffer lasts half a second: the ticks of a 1/4 s recording alternate between
+// one on a buffer's completion and one between two.
+TEST(MeasureTool, WritesTheSampledRecordingsFile) {
+  ScratchFolder folder;
+  const Signal steps = [](int64_t frame) {
+    return int16_t(1600 * (1 + frame / capture::FramesPerBuffer));
+  };
+  WriteFile(folder.File("steps.wav"), Wav(8192, Frames(SomeFrames, steps, Constant(0))));
+  const ToolRun run = RunTool(
+      folder, {"--ac-a", "off", "--csv", "0.25", "--seconds", "2", folder.File("steps.wav")});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out,
+            "time;A;B;\r\n0.25;0;0\r\n0.5;0.010V;\r\n0.75;0.010V;\r\n1;0.020V;\r\n"
+            "1.25;0.020V;\r\n1.5;0.030V;\r\n1.75;0.030V;\r\n2;0.030V;\r\n");
+  EXPECT_EQ(run.Err, "kalvinta-measure: " + folder.File("steps.wav") +
+                         ": warning: the file ends before the recording's 2 s; its last lines "
+                         "repeat the last readouts\n");
+}
+
+TEST(MeasureTool, DrawsTheScopePictureOfABuffer) {
+  ScratchFolder folder;
+  const std::string wav = folder.File("dc.wav");
+  WriteFile(wav, Wav(44100, Frames(2 * capture::FramesPerBuffer, Constant(4000), Constant(-4000))));
+  const std::string png = folder.File("scope.png");
+  const ToolRun run = RunTool(folder, {wav, "--channel-b", "on", "--picture", "1", png});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const QImage picture(QString::fromStdString(png));
+  ASSERT_EQ(picture.size(), QSize(512, 512));
+  // 4000 counts at 160 pixels per 16000 lie 40 pixels above the centre line, -4000 below it.
+  EXPECT_EQ(picture.pixel(100, 216), qRgb(255, 255, 0));
+  EXPECT_EQ(picture.pixel(100, 296), qRgb(0, 255, 255));
+  EXPECT_EQ(picture.pixel(100, 230), qRgb(0, 128, 128));
+
+  const ToolRun beyond = RunTool(folder, {wav, "--picture", "2", png});
+  EXPECT_EQ(beyond.Status, 1);
+  EXPECT_EQ(beyond.Err, "kalvinta-measure: " + wav +
+                            ": no buffer 2 for the picture: the file holds 2 complete buffers\n");
+  const ToolRun unknown = RunTool(folder, {wav, "--picture", "0", folder.File("scope.tiff")});
+  EXPECT_EQ(unknown.Status, 1);
+  EXPECT_EQ(unknown.Err,
+            "kalvinta-measure: " + folder.File("scope.tiff") + ": Unknown picture format: .tiff\n");
+}
+
+// As at the panel's start-up: the graticule stays white, the traces are drawn on it.
+TEST(MeasureTool, ARangeLabelWithoutANumberLeavesThePictureWithoutGraticule) {
+  ScratchFolder folder;
+  const std::string wav = folder.File("dc.wav");
+  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(4000), Constant(0))));
+  WriteFile(folder.File("Kalvinta.ini"), "[Range1]\nLabelL=volts\n");
+  const std::string png = folder.File("scope.png");
+  const ToolRun run =
+      RunTool(folder, {"--ini", folder.File("Kalvinta.ini"), wav, "--picture", "0", png});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err,
+            "kalvinta-measure: warning: range label 'volts': '' is not a valid floating point "
+            "value; the picture has no graticule\n");
+  const QImage picture(QString::fromStdString(png));
+  EXPECT_EQ(picture.pixel(100, 216), qRgb(255, 255, 0));
+  EXPECT_EQ(picture.pixel(100, 230), qRgb(255, 255, 255));
+}
+
+TEST(MeasureTool, AFullDiskIsNoSuccess) {
+  ScratchFolder folder;
+  const std::string full = folder.FullDevice();
+  if (full.empty()) GTEST_SKIP() << "no device that is always full";
+  WriteFile(folder.File("in.wav"), Wav(44100, Frames(SomeFrames, Constant(5), Constant(6))));
+  const ToolRun run = RunTool(folder, {folder.File("in.wav")}, full);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "kalvinta-measure: cannot write the output: No space left on device\n");
+}
+
+TEST(MeasureTool, CommandLineFaults) {
+  ScratchFolder folder;
+  WriteFile(folder.File("in.wav"), Wav(44100, Frames(10, Constant(5), Constant(6))));
+  const ToolRun unknown = RunTool(folder, {"--bogus", folder.File("in.wav")});
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_EQ(unknown.Err,
+            "kalvinta-measure: unknown option '--bogus'\n"
+            "Try 'kalvinta-measure --help' for the options.\n");
+  const ToolRun reach = RunTool(folder, {"--trigger-level-a", "17000", folder.File("in.wav")});
+  EXPECT_EQ(reach.Status, 2);
+  EXPECT_NE(reach.Err.find("out of the slider's reach"), std::string::npos);
+  const ToolRun noIni = RunTool(folder, {"--ini", folder.File("none.ini"), folder.File("in.wav")});
+  EXPECT_EQ(noIni.Status, 1);
+  EXPECT_EQ(noIni.Err, "kalvinta-measure: " + folder.File("none.ini") +
+                           ": cannot read the settings file: No such file or directory\n");
+}
+
+TEST(MeasureTool, HelpNamesEveryOption) {
+  ScratchFolder folder;
+  const ToolRun run = RunTool(folder, {"--help"});
+  EXPECT_EQ(run.Status, 0);
+  for (const char* option :
+       {"--ini", "--channel-a", "--channel-b", "--ac-a", "--ac-b", "--range-a", "--range-b",
+        "--raw", "--trigger ", "--trigger-level-a", "--trigger-level-b", "--csv", "--seconds",
+        "--picture", "--help"}) {
+    EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolder.h"
+
+extern char** environ;
+
+struct ToolRun {
+  int Status = -1;  // the exit status, or -1 when the tool did not exit by itself
+  std::string Out;
+  std::string Err;
+};
+
+// Runs kalvinta-measure with these arguments in the C locale, its standard output going to
+// outPath (a file of the scratch folder unless given) and its standard error to a file.
+inline ToolRun RunTool(const ScratchFolder& folder, const std::vector<std::string>& arguments,
+                       std::string outPath = {}) {
+  const bool ownOut = outPath.empty();
+  if (ownOut) outPath = folder.File("tool.out");
+  const std::string errPath = folder.File("tool.err");
+
+  std::vector<std::string> texts{KALVINTA_MEASURE};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment{"LC_ALL=C"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("LC_ALL=", 0) != 0) environment.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  ToolRun run;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (ownOut) run.Out = ReadWholeFile(outPath);
+  run.Err = ReadWholeFile(errPath);
+  return run;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/Settings.h"
+#include "measure/PanelSnapshot.h"
+
+enum class TriggerSource { Off, A, B };
+
+// The command line of kalvinta-measure. The front-panel choices stay unset unless given: their
+// defaults are the panel's start state, which depends on the settings file.
+struct MeasureOptions {
+  std::string WavPath;
+  std::string IniPath;  // empty: the settings' defaults
+  std::optional<bool> ChannelA;
+  std::optional<bool> ChannelB;
+  std::optional<bool> AcA;
+  std::optional<bool> AcB;
+  std::optional<int32_t> RangeA;
+  std::optional<int32_t> RangeB;
+  std::optional<bool> Raw;  // the RawData button pressed
+  TriggerSource Trigger = TriggerSource::Off;
+  std::optional<int32_t> TriggerLevelA;  // counts
+  std::optional<int32_t> TriggerLevelB;
+  std::optional<uint32_t> CsvIntervalMs;
+  std::optional<uint32_t> CsvSeconds;
+  std::optional<uint64_t> PictureBuffer;
+  std::string PicturePath;
+  bool Help = false;
+};
+
+struct ParsedOptions {
+  MeasureOptions Options;
+  std::string Error;  // empty when the command line is usable
+};
+
+// The arguments after the program name. Options take their value as the next argument or after
+// "=" ("--range-a 2", "--range-a=2"); the last of a repeated option counts.
+ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments);
+
+// The front panel as the options set it, each unset choice in its start-up state.
+struct PanelChoice {
+  PanelSnapshot Panel;
+  bool RawDataDown = false;
+  std::string Error;  // a choice the panel could not make
+};
+
+PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings);
+
+// Where start-up puts both trigger-level sliders: 0.9 x MaxLevel rounded half to even, within
+// the sliders' travel.
+int32_t StartTrigLevelPosition(uint16_t maxLevel);
+
+std::string_view MeasureHelp();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+
+#include "tools/MeasureOptions.h"
+
+// The exit statuses of kalvinta-measure.
+enum ExitStatus : int { Measured = 0, Failed = 1, BadCommandLine = 2 };
+
+// One measurement of a parsed command line: the readouts or the CSV on out, warnings, errors and
+// progress on err. Drawing a picture needs a running QGuiApplication.
+ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
+                      std::ostream& err, bool errIsTerminal);

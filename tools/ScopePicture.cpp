@@ -1,0 +1,55 @@
+#include "tools/ScopePicture.h"
+
+#include <array>
+
+#include "measure/TraceDrawing.h"
+
+namespace {
+
+constexpr uint32_t WidestDivision = 60;
+
+struct TimeBase {
+  uint32_t MsPerDivision;
+  uint32_t SampleRate;
+};
+constexpr std::array<TimeBase, 4> PanelTimeBases{{{1, 44100}, {3, 16000}, {10, 6000}, {30, 2000}}};
+
+}  // namespace
+
+QString TimeBaseCaptionFor(uint32_t sampleRate) {
+  for (const TimeBase& base : PanelTimeBases) {
+    if (base.SampleRate == sampleRate) return QString::number(base.MsPerDivision);
+  }
+  uint32_t chosen = PanelTimeBases.front().MsPerDivision;
+  for (const TimeBase& base : PanelTimeBases) {
+    if (uint64_t{base.MsPerDivision} * sampleRate <= WidestDivision * 1000) {
+      chosen = base.MsPerDivision;
+    }
+  }
+  return QString::number(chosen);
+}
+
+ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
+                              const AnalysisResult& result, const Calibration& calibration,
+                              uint32_t sampleRate, char decimalSeparator) {
+  const PanelSnapshot& panel = choice.Panel;
+  GraticuleInputs inputs;
+  inputs.TimeBaseCaption = TimeBaseCaptionFor(sampleRate);
+  inputs.SampleRate = sampleRate;
+  inputs.LabelA = calibration.LabelL[panel.A.Range];
+  inputs.LabelB = calibration.LabelR[panel.B.Range];
+  inputs.DecimalSeparator = decimalSeparator;
+
+  Canvas picture;
+  Canvas graticuleBitmap;
+  ScopePicture scope;
+  scope.Failure = DrawGraticule(picture, graticuleBitmap, inputs);
+  ResetPicture(picture, graticuleBitmap, false);
+  TraceView view;
+  view.A = {panel.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale, 0, 0};
+  view.B = {panel.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale, 0, 0};
+  view.RawDataDown = choice.RawDataDown;
+  DrawTraces(picture, frames, result.Trigger.TriggerStart, view);
+  scope.Image = picture.Image().copy();
+  return scope;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QImage>
+#include <QString>
+
+#include "measure/BufferAnalysis.h"
+#include "measure/Graticule.h"
+#include "tools/MeasureOptions.h"
+
+// The time base the graticule shows for a file's rate: the panel's own for its four rates, else
+// the longest of 1, 3, 10 and 30 ms whose division is at most 60 pixels (one pixel per frame),
+// so that the grid looks like the panel's.
+QString TimeBaseCaptionFor(uint32_t sampleRate);
+
+struct ScopePicture {
+  QImage Image;
+  // A range label without a number: as on the panel the picture then lacks its graticule.
+  std::optional<LegendFailure> Failure;
+};
+
+// The scope picture of one buffer as the window draws it right after start-up: the graticule
+// and legend of the panel's ranges, then both traces at full gain and without zero shift.
+ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
+                              const AnalysisResult& result, const Calibration& calibration,
+                              uint32_t sampleRate, char decimalSeparator);
