@@ -13,6 +13,14 @@ uint64_t FramesElapsed(std::chrono::nanoseconds elapsed, uint32_t sampleRate) {
          static_cast<uint64_t>(rest.count()) * sampleRate / 1'000'000'000u;
 }
 
+std::chrono::nanoseconds FrameTime(uint64_t frames, uint32_t sampleRate) {
+  using namespace std::chrono;
+  // Rounded up, so that at this time the frame is due.
+  const uint64_t restNanoseconds = ((frames % sampleRate) * 1'000'000'000u + sampleRate - 1) /
+                                   sampleRate;
+  return seconds(frames / sampleRate) + nanoseconds(restNanoseconds);
+}
+
 GeneratorDevice::GeneratorDevice(const GeneratorConfig& config, uint32_t sampleRate,
                                  BufferDoneNotify notify)
     : sampleRate_(sampleRate),
@@ -36,8 +44,13 @@ WaveInResult GeneratorDevice::Prepare(WaveHeader& header) {
 }
 
 WaveInResult GeneratorDevice::AddBuffer(WaveHeader& header) {
-  std::lock_guard lock(mutex_);
-  return queue_.Add(header);
+  WaveInResult result;
+  {
+    std::lock_guard lock(mutex_);
+    result = queue_.Add(header);
+  }
+  wake_.notify_all();  // a thread waiting for a buffer to fill has one now
+  return result;
 }
 
 WaveInResult GeneratorDevice::Start() {
@@ -93,8 +106,10 @@ void GeneratorDevice::Run() {
       lock.lock();
       continue;
     }
-    if (started_) {
-      wake_.wait_for(lock, Tick);
+    if (started_ && !queue_.Empty()) {
+      // Asleep until the front buffer is due to be full: a dozen wake-ups a second at 44100 Hz.
+      wake_.wait_until(lock, startTime_ + FrameTime(framesSinceStart_ + queue_.FrontSpace(),
+                                                    sampleRate_));
     } else {
       wake_.wait(lock);
     }

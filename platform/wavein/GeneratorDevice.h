@@ -17,17 +17,19 @@ namespace wavein {
 // The number of frames that a clock at sampleRate has produced after elapsed; exact and free of
 // overflow for any run length the program can have.
 uint64_t FramesElapsed(std::chrono::nanoseconds elapsed, uint32_t sampleRate);
+// The time from the start at which frame number frames falls due: the inverse of FramesElapsed.
+std::chrono::nanoseconds FrameTime(uint64_t frames, uint32_t sampleRate);
 
 // The open signal generator: stereo 16-bit frames at a fixed rate, produced in real time.
-// While started, its thread wakes every Tick and writes into the front queued buffer the frames
-// that the steady clock says should exist by now; a full buffer is handed back and notified.
+// While started, its thread wakes when the front queued buffer is due to be full (and when a
+// buffer is queued or the device is stopped), writes into it the frames that the steady clock
+// says should exist by now, and hands a full buffer back with a notification. Stop and Reset
+// write the frames due at that moment first, so a buffer handed back early holds them all.
 // Frames falling due while no buffer is queued are lost, as on a real card, but the signal runs
 // on without a gap: the generator's phase advances only with the frames written. Notifications,
 // also those for buffers that Stop and Reset hand back, come from the device's thread.
 class GeneratorDevice : public WaveInDevice {
  public:
-  static constexpr std::chrono::milliseconds Tick{4};
-
   GeneratorDevice(const GeneratorConfig& config, uint32_t sampleRate, BufferDoneNotify notify);
   // Stops the thread. A notification already being made is finished first; those not yet made
   // are dropped.

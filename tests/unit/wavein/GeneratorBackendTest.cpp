@@ -163,5 +163,19 @@ TEST(FramesElapsed, CountsWholeFramesWithoutOverflow) {
   EXPECT_EQ(FramesElapsed(year, 192000), uint64_t{192000} * 3600 * 24 * 366);
 }
 
+// The generator sleeps until FrameTime: at that moment the frame must be due, not a moment later.
+TEST(FrameTime, IsTheFirstMomentAFrameIsDue) {
+  using std::chrono::nanoseconds;
+  for (const uint32_t rate : {2000u, 6000u, 16000u, 44100u, 192000u}) {
+    for (const uint64_t frames : {uint64_t{1}, uint64_t{4096}, uint64_t{44101},
+                                  uint64_t{192000} * 3600 * 24 * 366}) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, frame " + std::to_string(frames));
+      const nanoseconds due = FrameTime(frames, rate);
+      EXPECT_EQ(FramesElapsed(due, rate), frames);
+      EXPECT_EQ(FramesElapsed(due - nanoseconds(1), rate), frames - 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wavein
