@@ -1,11 +1,25 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
 
 #include "measure/BufferAnalysis.h"
 #include "measure/TraceDrawing.h"
+
+// Every heap allocation of the process, counted so that a pass can show it makes none.
+std::atomic<uint64_t> Allocations{0};
+
+void* operator new(std::size_t size) {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -73,6 +87,7 @@ void Pass(benchmark::State& state, bool resetting) {
   const Calibration calibration;
   Canvas graticule;
   Canvas picture;
+  const uint64_t allocationsBefore = Allocations.load();
   for (auto _ : state) {
     if (resetting) ResetPicture(picture, graticule, false);
     const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
@@ -82,6 +97,8 @@ void Pass(benchmark::State& state, bool resetting) {
     DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
+  state.counters["allocations_per_pass"] = benchmark::Counter(
+      double(Allocations.load() - allocationsBefore) / double(state.iterations()));
 }
 void WholePass(benchmark::State& state) { Pass(state, false); }
 void WholePassWithReset(benchmark::State& state) { Pass(state, true); }
