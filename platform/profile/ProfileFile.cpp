@@ -142,7 +142,9 @@ ProfileFile ProfileFile::FromText(std::string_view text) {
     std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     const bool crlf = line.ends_with('\r');
-    if (crlf) line.remove_suffix(1);
+    // Every carriage return before the line feed goes: a stray one would otherwise stay in the
+    // value, and be lost at the next save.
+    while (line.ends_with('\r')) line.remove_suffix(1);
     if (firstLine && crlf) file.lineEnd_ = "\r\n";
     firstLine = false;
     file.lines_.emplace_back(line);

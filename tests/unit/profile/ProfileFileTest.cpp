@@ -45,6 +45,7 @@ TEST(ProfileFile, ReadsValuesByTheWindowsRules) {
       {"CRLF line ends", "[A]\r\nk=v\r\nj=w\r\n", "A", "k", "v"},
       {"last line without line end", "[A]\r\nk=v", "A", "k", "v"},
       {"carriage return at the very end", "[A]\r\nk=v\r", "A", "k", "v"},
+      {"two carriage returns before the line feed", "[A]\nk=8000\r\r\n", "A", "k", "8000"},
       {"byte order mark", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
   };
   for (const Case& c : cases) {

@@ -49,15 +49,7 @@ class DeviceChangeTest : public ::testing::Test {
     rig.StartUpAndOpen("Card A", "line");
   }
 
-  // A device that the engine opened last hands buffers to the window's notification.
-  void ExpectNotifiesTheWindow() {
-    const int before = rig.notifications;
-    rig.engine.Start();
-    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
-    ASSERT_TRUE(rig.devices.LastDevice()->Complete(frames.data(), capture::FramesPerBuffer));
-    EXPECT_EQ(rig.notifications, before + 1);
-    rig.engine.Stop();
-  }
+  void ExpectNotifiesTheWindow() { EXPECT_TRUE(rig.OpenDeviceNotifiesWindow()); }
 
   void ExpectInUse(unsigned device, int mixer, int lineIn) {
     EXPECT_EQ(rig.engine.SelectedDevice(), device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,6 +76,18 @@ struct SelectionRig {
   }
 
   unsigned OpenDevice() const { return devices.LastDevice()->Index(); }
+
+  // The device opened last captures into the engine's ring and tells the window: started, it
+  // hands back one full buffer and the window is notified once.
+  bool OpenDeviceNotifiesWindow() {
+    const int before = notifications;
+    engine.Start();
+    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
+    const bool notified = devices.LastDevice()->Complete(frames.data(), capture::FramesPerBuffer) &&
+                          notifications == before + 1;
+    engine.Stop();
+    return notified;
+  }
 
   wavein::ScriptedBackend devices;
   CaptureEngine engine;

@@ -1,0 +1,113 @@
+// Any bytes as the WAV file of kalvinta-measure. Reading never fails; a file the reader takes has
+// its data chunk where the RIFF chunk walk finds it, as many frames as the chunk and the file
+// hold, and hands back exactly those bytes however it is read; and the measurement of them (a
+// buffer pass per complete buffer, a sampled recording timed by the file's rate) goes through.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "measure/BufferAnalysis.h"
+#include "tools/SampledRecording.h"
+#include "tools/WavReader.h"
+
+namespace {
+
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\n", what);
+  std::abort();
+}
+
+uint32_t Le32(std::string_view bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+int16_t SampleAt(std::string_view bytes, std::size_t at) {
+  return int16_t(uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+}
+
+struct DataChunk {
+  std::size_t Offset;  // of its first sample
+  uint32_t Size;       // as its header says
+};
+
+// The first "data" chunk after the RIFF header, each chunk followed by a pad byte after an odd
+// size.
+std::optional<DataChunk> FindData(std::string_view file) {
+  std::size_t at = 12;
+  while (at + 8 <= file.size()) {
+    const uint32_t size = Le32(file, at + 4);
+    if (file.substr(at, 4) == "data") return DataChunk{at + 8, size};
+    at += 8 + std::size_t{size} + size % 2;
+  }
+  return std::nullopt;
+}
+
+// Reads the whole data in pieces of piece frames; every sample must be the file's own.
+uint64_t ReadAll(WavReader& reader, std::string_view file, std::size_t dataOffset,
+                 std::size_t piece) {
+  std::vector<int16_t> samples(2 * piece);
+  uint64_t frames = 0;
+  for (;;) {
+    const std::size_t got = reader.Read(samples);
+    Check(got <= piece, "frames read");
+    for (std::size_t i = 0; i < 2 * got; ++i) {
+      Check(samples[i] == SampleAt(file, dataOffset + 4 * frames + 2 * i), "sample");
+    }
+    frames += got;
+    if (got < piece) return frames;
+  }
+}
+
+// As kalvinta-measure does with a sampled recording: a pass per complete buffer, 1 s of lines
+// at 1/4 s.
+void Measure(std::istream& in) {
+  WavReader reader(in);
+  std::ostringstream csv;
+  SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
+  std::vector<int16_t> samples(2 * capture::FramesPerBuffer);
+  const PanelSnapshot panel;
+  const Calibration calibration;
+  for (uint64_t buffer = 0; buffer < recording.BuffersNeeded(); ++buffer) {
+    if (reader.Read(samples) < std::size_t{capture::FramesPerBuffer}) break;
+    const AnalysisResult result = AnalyseBuffer(BufferFrames(samples.data(), samples.size()),
+                                                panel, calibration, reader.SampleRate(), '.');
+    recording.BufferDone(buffer, result.A.Display, result.B.Display);
+  }
+  recording.Finish();
+  const std::string lines = csv.str();
+  Check(std::count(lines.begin(), lines.end(), '\n') == 5, "CSV lines");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(file);
+  WavReader reader(in);
+  if (!reader.Error().empty()) return 0;
+
+  const std::optional<DataChunk> chunk = FindData(file);
+  Check(chunk.has_value(), "data chunk");
+  Check(reader.SampleRate() > 0, "sample rate");
+  const std::size_t available = file.size() - std::min(file.size(), chunk->Offset);
+  Check(reader.Frames() == std::min<uint64_t>(chunk->Size, available) / 4, "frame count");
+  Check(reader.Warning().empty() == (chunk->Size <= available), "warning of a short chunk");
+
+  // Pieces of any size give the same frames: here one of a size that follows from the input.
+  Check(ReadAll(reader, file, chunk->Offset, 1 + size % 1000) == reader.Frames(), "frames");
+  Check(reader.Error().empty(), "read error");
+
+  std::istringstream again(file);
+  Measure(again);
+  return 0;
+}
