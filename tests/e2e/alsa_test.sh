@@ -1,43 +1,17 @@
 #!/usr/bin/env bash
-# The real program capturing from a real ALSA device: a test PCM that reads a FIFO fed at the
-# real rate, behind a plug that offers 44100 Hz only, so that the slower time bases go through
-# the program's own rate conversion.
-#   alsa_test.sh PROGRAM OUTPUT_DIR
+# The real program capturing from a real ALSA device: the test PCM of lib.sh, whose plug offers
+# 44100 Hz only, so that the slower time bases go through the program's own rate conversion.
+#   alsa_test.sh PROGRAM SIGNAL_TOOL OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
-program=$1 out=$2
+program=$1 signalTool=$2 out=$3
 work=$(mktemp -d)
-feeder=""
-trap '[ -n "$feeder" ] && kill "$feeder" 2>/dev/null; e2e_stop; rm -rf "$work"' EXIT
+trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# 30 s of a 1 kHz sine on A and a 50 Hz sine on B, fed one 4096-frame period at a time.
+# 30 s of a 1 kHz sine on A and a 50 Hz sine on B.
 sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$work/signal.raw" \
     synth 30 sine 1000 sine 50 vol 0.5
-mkfifo "$work/feed.fifo"
-cat > "$work/asoundrc" <<CONFIG
-</usr/share/alsa/alsa.conf>
-pcm.kalvinta_e2e_feed {
-  type file
-  slave.pcm null
-  file "/dev/null"
-  infile "$work/feed.fifo"
-  format raw
-}
-pcm.kalvinta_e2e_44100 {
-  type plug
-  slave { pcm "kalvinta_e2e_feed"; rate 44100 }
-  hint { show on; description "Kalvinta test feed" }
-}
-CONFIG
-export ALSA_CONFIG_PATH="$work/asoundrc"
-feed() {
-  exec 3>"$work/feed.fifo"
-  local period=0
-  while dd if="$work/signal.raw" bs=16384 skip=$period count=1 status=none >&3; do
-    period=$((period + 1))
-    sleep 0.092
-  done
-}
+e2e_test_pcm "$signalTool" "$work/signal.raw" "$work"
 
 e2e_start_x
 e2e_install "$program" "$work/app"
@@ -50,7 +24,6 @@ Device Name=Kalvinta test feed
 LineIn Name=Line In
 SETTINGS
 (cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-feed & feeder=$!
 window=$(e2e_window "Kalvinta and Devidozava") || {
   e2e_shot "$out/alsa-no-window.png"
   cat "$work/app/log.txt" >&2

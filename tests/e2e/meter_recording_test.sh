@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The real program measuring a known signal from an ALSA test device, as a user would: a sampled
+# recording of the readouts and a continual recording of the samples, each started by the Saving
+# button and ended by its time.
+#   meter_recording_test.sh PROGRAM DEFAULT_INI SIGNAL_TOOL MEASURE_TOOL OUTPUT_DIR
+source "$(dirname "$0")/lib.sh"
+program=$1 defaultIni=$2 signalTool=$3 measureTool=$4 out=$5
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+export LC_ALL=C.UTF-8  # the point as decimal separator, in the readouts and in the CSV times
+
+# The meter signal: on A a sine of 12000 counts and 64 frames, on B a square wave of +-5000
+# counts and 128 frames, each sample's lowest bit pseudo-random. Every buffer of 4096 frames
+# holds whole periods, so its readouts do not depend on where it starts, and with the default
+# calibration (0.1 V for 16000 counts, range factor 1):
+#   A: mean |A| = 488528 / 64 = 7633.25 counts, 7633 +-1 after truncation: 0.0477 V, "0.048V";
+#      frequency 44100 / 64 = 689.06 Hz, "689"
+#   B: mean |B| = 5000 +-1 counts: 0.03125 V, "0.031V"; frequency 44100 / 128 = 344.5 Hz, "344"
+readoutA=0.048V readoutB=0.031V frequencyA=689 frequencyB=344
+"$signalTool" write meter 60 "$work/meter.raw"
+e2e_test_pcm "$signalTool" "$work/meter.raw" "$work"
+e2e_start_x
+
+# run_app DIR CAPTURE_KEY...: the program in DIR on the test feed, with the recording that the
+# [Capture] keys given define.
+run_app() {
+  local dir=$1
+  shift
+  e2e_install "$program" "$dir"
+  e2e_feed_settings "$defaultIni" "$dir/Kalvinta.ini" "$@"
+  e2e_run "$dir"
+  window=$E2E_WINDOW
+}
+
+# The Saving button sits at (6, 448), 155 x 26, in the control column at (574, 4). A click on it
+# keeps a screenshot of it from before, taken with the pointer at rest, so that no hover look
+# tells it apart later.
+saving_crop() { convert "$1" -crop "155x26+$((X + 580))+$((Y + 452))" rgb:-; }
+saving_shows_idle() {
+  e2e_shot "$work/now.png"
+  cmp -s <(saving_crop "$work/idle.png") <(saving_crop "$work/now.png")
+}
+saving_shows_recording() { ! saving_shows_idle; }
+click_saving() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  e2e_rest "$window"
+  sleep 0.5
+  e2e_shot "$work/idle.png"
+  e2e_click_panel "$window" 6 448 155 26
+}
+
+# await_recording NAME: the recording under way, then ended by its time, told by the Saving
+# button: down and red while it runs, as before the click once it has ended.
+await_recording() {
+  e2e_rest "$window"
+  e2e_poll 10 saving_shows_recording || e2e_fail "$1: the Saving button does not show a recording"
+  sleep 1
+  e2e_shot "$out/meter-$1-running.png"
+  e2e_poll 30 saving_shows_idle || e2e_fail "$1: the recording did not end by its time"
+  e2e_shot "$out/meter-$1-ended.png"
+}
+
+# Sampled: 5 s at 1/4 s (SamplingPeriod stores its index + 1) gives 20 lines.
+csv="$work/csv/readouts.csv"
+run_app "$work/csv" NameOfFile=readouts.csv SamplingType=CSV CaptureTime=5 TimeMeasure=s \
+  SamplingPeriod=1
+click_saving
+await_recording sampled
+e2e_escape "$window"
+
+# Every line carries the fed signal's readouts, the first one too: the capture starts with the
+# recording and its first buffers are done long before the first tick, 1/4 s later.
+{ printf 'time;A;B;\r\n'
+  for line in $(seq 1 20); do
+    printf '%s;%s;%s\r\n' "$(awk -v n="$line" 'BEGIN { print n / 4 }')" "$readoutA" "$readoutB"
+  done; } > "$work/expected.csv"
+cmp -s "$work/expected.csv" "$csv" || {
+  diff <(tr -d '\r' < "$work/expected.csv") <(tr -d '\r' < "$csv") >&2 || true
+  e2e_fail "the sampled recording is not the fed signal's readouts at 0.25 .. 5 s"
+}
+
+# Continual: 3 s. Its end rewrites the header to the data written.
+wav="$work/wav/captured.wav"
+run_app "$work/wav" NameOfFile=captured.wav SamplingType=WAV CaptureTime=3 TimeMeasure=s
+click_saving
+box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
+e2e_key "$box" Return
+await_recording continual
+e2e_escape "$window"
+
+header_field() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+size=$(stat -c %s "$wav")
+data=$((size - 44))
+[ "$(header_field "$wav" 4)" -eq $((size - 8)) ] && [ "$(header_field "$wav" 40)" -eq "$data" ] ||
+  e2e_fail "the header's sizes are not those of the file's $size bytes"
+[ "$(soxi -t "$wav")" = wav ] && [ "$(soxi -r "$wav")" = 44100 ] && [ "$(soxi -c "$wav")" = 2 ] &&
+  [ "$(soxi -b "$wav")" = 16 ] && [ "$(soxi -e "$wav")" = "Signed Integer PCM" ] &&
+  [ $((4 * $(soxi -s "$wav"))) -eq "$data" ] ||
+  e2e_fail "soxi does not find 16-bit stereo PCM at 44100 Hz of the file's length"
+# 3 s are 529200 bytes: whole buffers of 16384 bytes, the last one cut at the planned size; at
+# least 2 s of them even when the machine is slow.
+[ "$data" -ge $((2 * 176400)) ] && [ "$data" -le 529200 ] &&
+  { [ $((data % 16384)) -eq 0 ] || [ "$data" -eq 529200 ]; } ||
+  e2e_fail "the WAV holds $data bytes of data, not whole buffers of about 3 s"
+
+# The data are a stretch of the fed signal, byte for byte, without a frame lost or repeated.
+offset=$("$signalTool" locate "$wav" 44 "$work/meter.raw") ||
+  e2e_fail "the WAV's first frames are not the fed signal's"
+cmp -s -n "$data" -i "44:$offset" "$wav" "$work/meter.raw" ||
+  e2e_fail "the WAV's data differ from the fed samples from byte $offset on"
+
+# The frequencies are not part of a sampled recording: the program's own measuring of every
+# recorded buffer gives them, with the readouts again.
+"$measureTool" --ini "$work/wav/Kalvinta.ini" "$wav" > "$work/measured.txt" ||
+  e2e_fail "kalvinta-measure could not measure the WAV"
+awk -F '\t' -v a="$readoutA " -v fa="$frequencyA " -v b="$readoutB " -v fb="$frequencyB " '
+  NR > 1 { buffers++; if ($4 != a || $5 != fa || $6 != b || $7 != fb) wrong++ }
+  END { exit !(buffers > 0 && wrong == 0) }' "$work/measured.txt" || {
+  cat "$work/measured.txt" >&2
+  e2e_fail "the recorded buffers do not measure as the fed signal"
+}
