@@ -9,7 +9,7 @@
 #include "app/TSoundMeter.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/CsvLine.h"
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "record/SamplingPeriod.h"
 #include "record/TDataCapture.h"
 #include "record/WavPlan.h"

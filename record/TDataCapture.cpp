@@ -12,7 +12,7 @@
 
 #include "platform/profile/ProfileFile.h"
 #include "record/CaptureSeconds.h"
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "record/SamplingPeriod.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/SpeedButton.h"
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/app/SoundMeterFixture.h"
 #include "tests/support/ScratchFolder.h"

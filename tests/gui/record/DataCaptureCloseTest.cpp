@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/ui/ScriptedPrompts.h"
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/record/SettingsFolder.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ScriptedPrompts.h"
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/record/SettingsFolder.h"
 

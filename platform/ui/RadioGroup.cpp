@@ -1,4 +1,4 @@
-#include "record/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
