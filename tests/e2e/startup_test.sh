@@ -21,7 +21,9 @@ E2E_APP=""
 
 # The default settings: the front panel on the signal generator, with the debug log on.
 e2e_install "$program" "$work/app"
-sed 's/^Debug=0/Debug=1/' "$defaultIni" > "$work/app/Kalvinta.ini"
+{ sed 's/^Debug=0/Debug=1/' "$defaultIni"
+  printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
+  printf 'TimeMeasure=s\nSamplingPeriod=1\n'; } > "$work/app/Kalvinta.ini"
 (cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
 window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
 sleep 1
@@ -50,6 +52,15 @@ colours=$(convert "$out/triggered.png" -crop "512x512+$((X + 4))+$((Y + 4))" -un
 for colour in '#FFFF00' '#00FFFF' '#008080'; do
   grep -q "$colour" <<<"$colours" || e2e_fail "the scope picture has no $colour"
 done
+
+# The readouts are the generator's: A a sine of 8000 counts (mean of |s| 5093 counts), B a
+# square of 4000, at 0.1 V per 16000 counts: 0.032 V and 0.025 V. A sampled recording of 1 s at
+# 1/4 s (Saving at (6, 448)) writes them as the panel shows them.
+xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 448 + 13)) click 1
+csv="$work/app/readouts.csv"
+e2e_poll 10 grep -q '^1;' "$csv" || e2e_fail "the sampled recording did not reach 1 s"
+printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.025V\r\n1;0.032V;0.025V\r\n' |
+  cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
 e2e_key "$window" Escape
 e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
