@@ -14,17 +14,16 @@ e2e_start_x
 
 e2e_install "$build/Kalvinta" "$work/app"
 cp "$root/app/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
-(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+e2e_run "$work/app"
+window=$E2E_WINDOW
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 e2e_shot "$work/stopped.png"
-# Start sits at (6, 416) in the control column at (574, 4).
-xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+# Start.
+e2e_click_panel "$window" 6 416 75 26
 sleep 1
 e2e_shot "$work/running.png"
-cmp -s <(convert "$work/stopped.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) \
-       <(convert "$work/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
+e2e_same_readout_a "$work/stopped.png" "$work/running.png" &&
   e2e_fail "the readout did not change after Start: no buffers flow"
 
 cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses

@@ -15,10 +15,10 @@ e2e_install "$build/Kalvinta" "$work/app"
 { sed 's/^Debug=0/Debug=1/' "$root/app/Kalvinta.default.ini"
   printf '\n[Capture]\nNameOfFile=soak.wav\nSamplingType=WAV\n'
   printf 'CaptureTime=%s\nTimeMeasure=min.\n' $((minutes + 5)); } > "$work/app/Kalvinta.ini"
-(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+e2e_run "$work/app"
+window=$E2E_WINDOW
 sleep 1
-xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 448 + 13)) click 1
+e2e_click_panel "$window" 6 448 155 26
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
 started=$(date +%s.%N)

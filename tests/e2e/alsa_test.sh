@@ -40,15 +40,14 @@ grep -q $'^SelectedDevice = \\[0\\]\r$' "$work/app/log.txt" ||
 grep -q $'^MixerName\\[[0-9]*\\] = \\[Signal generator\\]\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lists no mixer"
 
-readout() { convert "$1" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-; }
-xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+e2e_click_panel "$window" 6 416 75 26  # StartStop
 sleep 2
 e2e_shot "$out/alsa-1ms.png"
-cmp -s <(readout "$out/alsa-stopped.png") <(readout "$out/alsa-1ms.png") &&
+e2e_same_readout_a "$out/alsa-stopped.png" "$out/alsa-1ms.png" &&
   e2e_fail "no readout from the ALSA device"
 
 # 30 ms per division: 2000 Hz, converted from the device's 44100 Hz.
-xdotool mousemove --window "$window" $((574 + 8 + 112 + 16)) $((4 + 294 + 17 + 12)) click 1
+e2e_click_panel "$window" $((8 + 112)) $((294 + 17)) 33 24  # T2k
 sleep 5
 e2e_shot "$out/alsa-30ms.png"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
@@ -58,7 +57,4 @@ cmp -s <(scope "$out/alsa-1ms.png") <(scope "$out/alsa-30ms.png") &&
 colours=$(convert "$out/alsa-30ms.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
 grep -q '#FFFF00' <<<"$colours" || e2e_fail "no trace of channel A at 30 ms/div"
 
-e2e_key "$window" Escape
-e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
-E2E_APP=""
+e2e_escape "$window"

@@ -143,5 +143,12 @@ e2e_run() {
   }
 }
 
+# e2e_same_readout_a SHOT1 SHOT2: the readout of channel A (its panel at 574+8+8, 4+8+16 in
+# the window, whose origin the caller has in X and Y) looks the same in both screenshots.
+e2e_same_readout_a() {
+  cmp -s <(convert "$1" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) \
+         <(convert "$2" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-)
+}
+
 # e2e_rest WINDOW: the pointer on the status bar, away from any hover look and hint.
 e2e_rest() { xdotool mousemove --window "$1" 300 540; }

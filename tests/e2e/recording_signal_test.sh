@@ -13,12 +13,12 @@ for signal in TERM INT; do
   e2e_install "$program" "$work/$signal"
   { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
     printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"
-  (cd "$work/$signal" && exec ./Kalvinta) & E2E_APP=$!
-  window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+  e2e_run "$work/$signal"
+  window=$E2E_WINDOW
   sleep 1
 
-  # Saving sits at (6, 448) in the control column at (574, 4); the size question takes Return.
-  xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 448 + 13)) click 1
+  # Saving; the size question takes Return.
+  e2e_click_panel "$window" 6 448 155 26  # Saving
   box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
   e2e_key "$box" Return
   wav="$work/$signal/captured.wav"

@@ -24,26 +24,25 @@ e2e_install "$program" "$work/app"
 { sed 's/^Debug=0/Debug=1/' "$defaultIni"
   printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
   printf 'TimeMeasure=s\nSamplingPeriod=1\n'; } > "$work/app/Kalvinta.ini"
-(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
+e2e_run "$work/app"
+window=$E2E_WINDOW
 sleep 1
 read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 [ "$width" = 744 ] && [ "$height" = 549 ] || e2e_fail "client area is ${width}x${height}, not 744x549"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 e2e_shot "$out/front-panel.png"
 
-# Start: the button sits at (6, 416) in the control column at (574, 4).
-xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 416 + 13)) click 1
+# Start.
+e2e_click_panel "$window" 6 416 75 26  # StartStop
 sleep 2
 e2e_shot "$out/running.png"
-# The readout of channel A (its panel at 574+8+8, 4+8+16) no longer shows the start-up text.
-cmp -s <(convert "$out/front-panel.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) \
-       <(convert "$out/running.png" -crop "97x33+$((X + 598))+$((Y + 28))" rgb:-) &&
+# The readout of channel A no longer shows the start-up text.
+e2e_same_readout_a "$out/front-panel.png" "$out/running.png" &&
   e2e_fail "the readout of channel A did not change after Start"
 
 # The trigger on channel A: the lamp between the source buttons lights yellow, and the scope
 # shows the generator's yellow sine and aqua square over the teal graticule.
-xdotool mousemove --window "$window" $((574 + 8 + 76)) $((4 + 228 + 13)) click 1
+e2e_click_panel "$window" 8 228 153 26  # TriggerEnable
 sleep 2
 e2e_shot "$out/triggered.png"
 lamp=$(e2e_pixel "$out/triggered.png" $((X + 574 + 72 + 12)) $((Y + 4 + 260 + 12)))
@@ -56,15 +55,12 @@ done
 # The readouts are the generator's: A a sine of 8000 counts (mean of |s| 5093 counts), B a
 # square of 4000, at 0.1 V per 16000 counts: 0.032 V and 0.025 V. A sampled recording of 1 s at
 # 1/4 s (Saving at (6, 448)) writes them as the panel shows them.
-xdotool mousemove --window "$window" $((574 + 6 + 37)) $((4 + 448 + 13)) click 1
+e2e_click_panel "$window" 6 448 155 26  # Saving
 csv="$work/app/readouts.csv"
 e2e_poll 10 grep -q '^1;' "$csv" || e2e_fail "the sampled recording did not reach 1 s"
 printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.025V\r\n1;0.032V;0.025V\r\n' |
   cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
-e2e_key "$window" Escape
-e2e_wait_exit "$E2E_APP" 10 || e2e_fail "Escape did not end the program"
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
-E2E_APP=""
+e2e_escape "$window"
 grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lacks the end of start-up"
