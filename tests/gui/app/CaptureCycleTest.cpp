@@ -6,19 +6,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
-
-class CaptureCycleTest : public SoundMeterFixture {
- protected:
-  void SetUp() override {
-    WriteSettings(Minimal);
-    ASSERT_TRUE(Start());
-  }
-  void Complete() {
-    const std::vector<int16_t> frames(2 * FramesPerBuffer, 100);
-    ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));
-  }
-};
+using CaptureCycleTest = StartedSoundMeter;
 
 TEST_F(CaptureCycleTest, StartStopTogglesTheDeviceAndTheButton) {
   window->StartStop->click();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/TSoundMeter.h"
 #include "platform/mixer/ScriptedMixer.h"
@@ -95,4 +96,18 @@ class SoundMeterFixture : public ::testing::Test {
   std::function<void()> afterPass;
   std::optional<int> quitStatus;
   std::unique_ptr<TSoundMeter> window;
+};
+
+// The window started on the minimal settings, and one way to have the device fill a buffer.
+class StartedSoundMeter : public SoundMeterFixture {
+ protected:
+  void SetUp() override {
+    WriteSettings(Minimal);
+    ASSERT_TRUE(Start());
+  }
+  // The device's front buffer filled with a constant and handed back (notified, not yet taken).
+  void Complete() {
+    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 100);
+    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  }
 };

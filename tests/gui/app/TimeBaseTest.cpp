@@ -4,19 +4,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
-
-class TimeBaseTest : public SoundMeterFixture {
- protected:
-  void SetUp() override {
-    WriteSettings(Minimal);
-    ASSERT_TRUE(Start());
-  }
-  void Complete() {
-    const std::vector<int16_t> frames(2 * FramesPerBuffer, 100);
-    ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));
-  }
-};
+using TimeBaseTest = StartedSoundMeter;
 
 TEST_F(TimeBaseTest, EachButtonReopensTheDeviceAtItsRate) {
   const std::pair<ui::SpeedButton*, uint32_t> buttons[] = {
