@@ -178,6 +178,8 @@ class TSoundMeter : public QWidget {
   void NotifyBufferDone();
   void BringPanelToStartState();
   void BufferDone();
+  // The measuring half of a pass over a whole buffer: picture, trigger, readouts.
+  void MeasureBuffer(const int16_t* samples);
   // The controls that one buffer pass reads, as they stand now.
   PanelSnapshot TakeSnapshot() const;
   void ShowPass(const AnalysisResult& result);
@@ -189,9 +191,14 @@ class TSoundMeter : public QWidget {
   // user may choose another device.
   void DeviceStopped(const std::string& reason);
   // Recording, in TSoundMeterRecording.cpp: the append of a buffer to a running continual
-  // recording (a step of every pass), and the end of any running recording with everything
-  // written kept (shutdown, a failing device).
-  void ContinualAppend(const int16_t* samples);
+  // recording (a step of every pass) with the bytes the device recorded in the buffer, and the
+  // end of any running recording with everything written kept (shutdown, a failing device).
+  void ContinualAppend(const int16_t* samples, uint32_t recordedBytes);
+  // Tells in the status bar of a running recording that the device lost frames meanwhile.
+  void ShowLostFrames();
+  // The status bar's text while a recording runs: a sampled one's progress, and the frames
+  // lost since the start when there are any.
+  QString RecordingStatus() const;
   void EndRecording();
   // --- recording state (TSoundMeterRecording.cpp) begins
   void StartRecording();
@@ -211,6 +218,8 @@ class TSoundMeter : public QWidget {
   uint32_t samplingIntervalMs_ = 0;
   uint32_t plannedSamples_ = 0;
   uint32_t savedSamples_ = 0;
+  uint64_t lostFramesAtStart_ = 0;  // the device's count when the recording started
+  uint64_t lostFramesShown_ = 0;
   // --- recording state ends
   // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);

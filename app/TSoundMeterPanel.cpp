@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
@@ -89,28 +90,36 @@ void TSoundMeter::BufferDone() {
     const int16_t* samples = engine_->DoneFrames();
     if (samples == nullptr) return;
     ++buffersConsumed_;
-    ContinualAppend(samples);
-    const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
-    const PanelSnapshot snapshot = TakeSnapshot();
-    ResetPicture(Oscilloscope->Picture(), graticuleBitmap_, snapshot.Hold);
-    const AnalysisResult result = AnalyseBuffer(frames, snapshot, settings_.Cal,
-                                                engine_->SampleRate(),
-                                                platform_.DecimalSeparator);
-    TraceView view;
-    view.A = {snapshot.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale,
-              LZero->value(), LGain->value()};
-    view.B = {snapshot.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale,
-              RZero->value(), RGain->value()};
-    view.RawDataDown = RawData->Down();
-    view.HoldDown = snapshot.Hold;
-    DrawTraces(Oscilloscope->Picture(), frames, result.Trigger.TriggerStart, view);
-    if (!snapshot.Hold) Oscilloscope->update();
-    ShowPass(result);
+    const uint32_t recorded = std::min(engine_->DoneBytes(), capture::BufferBytes);
+    ContinualAppend(samples, recorded);
+    ShowLostFrames();
+    // A buffer that a stop handed back part-filled is recorded as it is, but its zeroed tail
+    // would read as a signal that was never there: the readouts, the lamp and the picture keep
+    // those of the last whole buffer.
+    if (recorded == capture::BufferBytes) MeasureBuffer(samples);
     engine_->Recycle();
     if (platform_.AfterPass) platform_.AfterPass();
   } catch (const FatalFailure& failure) {
     Fatal(failure);
   }
+}
+
+void TSoundMeter::MeasureBuffer(const int16_t* samples) {
+  const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
+  const PanelSnapshot snapshot = TakeSnapshot();
+  ResetPicture(Oscilloscope->Picture(), graticuleBitmap_, snapshot.Hold);
+  const AnalysisResult result = AnalyseBuffer(frames, snapshot, settings_.Cal,
+                                              engine_->SampleRate(), platform_.DecimalSeparator);
+  TraceView view;
+  view.A = {snapshot.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale,
+            LZero->value(), LGain->value()};
+  view.B = {snapshot.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale,
+            RZero->value(), RGain->value()};
+  view.RawDataDown = RawData->Down();
+  view.HoldDown = snapshot.Hold;
+  DrawTraces(Oscilloscope->Picture(), frames, result.Trigger.TriggerStart, view);
+  if (!snapshot.Hold) Oscilloscope->update();
+  ShowPass(result);
 }
 
 void TSoundMeter::ShowPass(const AnalysisResult& result) {

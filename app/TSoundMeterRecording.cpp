@@ -47,6 +47,8 @@ void TSoundMeter::StartRecording() {
                           ? OpenContinual(captureSeconds)
                           : OpenSampled(captureSeconds);
   if (!opened) return;
+  lostFramesAtStart_ = engine_->OverrunCount();
+  lostFramesShown_ = 0;
   MyTimer->start();
   recordingActive_ = true;
   ShowSaving(true);
@@ -78,8 +80,10 @@ bool TSoundMeter::OpenContinual(uint32_t captureSeconds) {
 }
 
 bool TSoundMeter::OpenSampled(uint32_t captureSeconds) {
-  if (record::FileError error = csvFile_.Open(DataCapture->FileName())) return RefuseStart(*error);
   samplingIntervalMs_ = DataCapture->SamplingIntervalMs();
+  if (record::FileError error = csvFile_.Open(DataCapture->FileName(), samplingIntervalMs_)) {
+    return RefuseStart(*error);
+  }
   MyTimer->setInterval(int(samplingIntervalMs_));
   plannedSamples_ = record::PlannedSamples(captureSeconds, samplingIntervalMs_);
   savedSamples_ = 0;
@@ -102,7 +106,8 @@ void TSoundMeter::MyTimerTimer() {
     return;
   }
   ReportEnd(CloseRecording());
-  StatusBar1->clearMessage();
+  // A note of lost frames stays for the user who comes back after the end.
+  if (lostFramesShown_ == 0) StatusBar1->clearMessage();
 }
 
 // A line that failed to reach the file is not counted as saved, so the progress text never
@@ -114,17 +119,17 @@ void TSoundMeter::TakeSample() {
   const record::FileError writeError = csvFile_.Append(line);
   if (!writeError) {
     ++savedSamples_;
-    StatusBar1->showMessage(Q(record::SavedSamplesText(savedSamples_, plannedSamples_)));
+    StatusBar1->showMessage(RecordingStatus());
     if (savedSamples_ != plannedSamples_) return;
   }
   const record::FileError closeError = CloseRecording();
   ReportEnd(writeError ? writeError : closeError);
 }
 
-void TSoundMeter::ContinualAppend(const int16_t* samples) {
+void TSoundMeter::ContinualAppend(const int16_t* samples, uint32_t recordedBytes) {
   if (!recordingActive_ || !wavFile_.IsOpen()) return;
   const std::span<const uint8_t> buffer(reinterpret_cast<const uint8_t*>(samples),
-                                        capture::BufferBytes);
+                                        recordedBytes);
   const record::FileError error = wavFile_.Append(buffer);
   if (!error) return;
   (void)CloseRecording();  // the file is finished already; the failed write is the news
@@ -132,6 +137,23 @@ void TSoundMeter::ContinualAppend(const int16_t* samples) {
   // it is handed back; the user hears of the failure once this pass is over.
   QMetaObject::invokeMethod(
       this, [this, error] { if (!ended_) ReportEnd(error); }, Qt::QueuedConnection);
+}
+
+// The device's count of lost frames only grows while it stays open, and a recording keeps it
+// open: the difference is what this recording lost.
+void TSoundMeter::ShowLostFrames() {
+  if (!recordingActive_) return;
+  const uint64_t lost = engine_->OverrunCount() - lostFramesAtStart_;
+  if (lost == lostFramesShown_) return;
+  lostFramesShown_ = lost;
+  StatusBar1->showMessage(RecordingStatus());
+}
+
+QString TSoundMeter::RecordingStatus() const {
+  const QString lost = QString("frames lost: %1").arg(lostFramesShown_);
+  if (wavFile_.IsOpen()) return "Recording, " + lost;
+  const QString saved = Q(record::SavedSamplesText(savedSamples_, plannedSamples_));
+  return lostFramesShown_ == 0 ? saved : saved + ", " + lost;
 }
 
 void TSoundMeter::EndRecording() {

@@ -9,6 +9,9 @@
 #include "app/TSoundMeter.h"
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
+  // arrives as a failed write, and a recording ends as on a full disk, with all it had.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalvinta and Devidozava");
 
@@ -16,8 +19,9 @@ int main(int argc, char** argv) {
   TSoundMeter soundMeter(real.ForMainWindow());
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
   soundMeter.CreateDialogs();
-  // Ended from outside (a logout, kill, Ctrl+C), the program ends as by its Close button.
-  SignalWatcher terminations({SIGTERM, SIGINT});
+  // Ended from outside (a logout, a closed terminal, kill, Ctrl+C), the program ends as by its
+  // Close button.
+  SignalWatcher terminations({SIGTERM, SIGINT, SIGHUP});
   QObject::connect(&terminations, &SignalWatcher::Received, &soundMeter,
                    &TSoundMeter::CloseClick);
 

@@ -43,6 +43,9 @@ class CaptureEngine {
   // spurious notification: nothing is to be consumed or recycled). Recycle hands that buffer
   // back with fresh memory and queues it.
   const int16_t* DoneFrames();
+  // The bytes the device recorded into that buffer: BufferBytes, or fewer when a stop handed it
+  // back part-filled.
+  uint32_t DoneBytes() const { return slots_[doneBuffer_].header.bytesRecorded; }
   void Recycle();
 
   // Why the open device stopped working, once it has.

@@ -10,12 +10,14 @@ namespace record {
 
 CsvRecorder::~CsvRecorder() { (void)Close(); }
 
-FileError CsvRecorder::Open(const std::string& path) {
+FileError CsvRecorder::Open(const std::string& path, uint32_t lineIntervalMs) {
   if (FileError error = Close()) return error;
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return FileErrorMessage(errno);
   path_ = path;
   wholeLines_ = 0;
+  lineIntervalMs_ = lineIntervalMs;
+  unsyncedMs_ = 0;
   if (WriteLine(CsvHeader)) return std::nullopt;
   const std::string message = FileErrorMessage(errno);
   (void)Close();
@@ -23,12 +25,25 @@ FileError CsvRecorder::Open(const std::string& path) {
 }
 
 FileError CsvRecorder::Append(std::string_view line) {
-  if (file_ == nullptr || WriteLine(line)) return std::nullopt;
-  const std::string message = FileErrorMessage(errno);
-  (void)Close();  // the failed write is what the user needs to hear about
-  // A disk that filled up part-way leaves the start of a line that was never counted as saved.
-  (void)::truncate(path_.c_str(), wholeLines_);
-  return message;
+  if (file_ == nullptr) return std::nullopt;
+  if (!WriteLine(line)) {
+    const std::string message = FileErrorMessage(errno);
+    (void)Close();  // the failed write is what the user needs to hear about
+    // A disk that filled up part-way leaves the start of a line that was never counted as
+    // saved.
+    (void)::truncate(path_.c_str(), wholeLines_);
+    return message;
+  }
+  FileError error;
+  unsyncedMs_ += lineIntervalMs_;
+  if (unsyncedMs_ >= SyncSeconds * 1000) {
+    unsyncedMs_ = 0;
+    if (!SyncData(fileno(file_))) error = FileErrorMessage(errno);
+  }
+  if (!error && FileRemoved(fileno(file_))) error = RemovedFileMessage(path_);
+  if (!error) return std::nullopt;
+  (void)Close();
+  return error;
 }
 
 FileError CsvRecorder::Close() {
@@ -38,8 +53,7 @@ FileError CsvRecorder::Close() {
     if (failed && firstError == 0) firstError = errno;
   };
   note(std::fflush(file_) != 0);
-  // Special files such as /dev/null cannot be synced; that loses nothing.
-  note(::fsync(fileno(file_)) != 0 && errno != EINVAL);
+  note(!SyncData(fileno(file_)));
   note(std::fclose(file_) != 0);
   file_ = nullptr;
   if (firstError != 0) return FileErrorMessage(firstError);

@@ -13,4 +13,15 @@ using FileError = std::optional<std::string>;
 // "Invalid filename", "File access denied", "Disk full", or "I/O error n" with the number.
 std::string FileErrorMessage(int systemError);
 
+// A recording whose file was deleted (or renamed away and deleted) would go on writing into a
+// file no one can open again.
+std::string RemovedFileMessage(const std::string& path);
+
+// Whether the open file has lost its last name.
+bool FileRemoved(int fd);
+
+// Pushes a file's data to the disk. Special files such as /dev/null cannot be synced; that
+// loses nothing and counts as success.
+bool SyncData(int fd);
+
 }  // namespace record

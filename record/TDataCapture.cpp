@@ -58,13 +58,22 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top) {
 // The file as it stands now, or nothing when it exists but cannot be read: saving over it would
 // then drop every line of the other sections.
 std::optional<profile::ProfileFile> LoadForUpdate(const std::string& path) {
-  QFile file(QtPath(path));
-  if (!file.exists()) return profile::ProfileFile();
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray text = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return profile::ProfileFile::FromText(
-      std::string_view(text.constData(), std::size_t(text.size())));
+  bool missing = false;
+  std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, nullptr, &missing);
+  if (!file && missing) return profile::ProfileFile();
+  return file;
+}
+
+// The settings file keeps no more of a value than this; a longer name would come back cut and
+// send the next recording to another file.
+bool FitsTheSettings(const QString& text) {
+  return std::size_t(text.toUtf8().size()) <= profile::ProfileFile::MaxValueLength;
+}
+
+QString TooLongMessage() {
+  return QString("The file name is longer than %1 characters, more than the settings file can "
+                 "keep. Choose a shorter name.")
+      .arg(profile::ProfileFile::MaxValueLength);
 }
 
 }  // namespace
@@ -163,12 +172,23 @@ void TDataCapture::BrowseClick() {
   request.fileName = lastBrowsed_;
   const std::optional<ui::SaveFileAnswer> answer = prompts_->SaveFile(request);
   if (!answer) return;
+  if (!FitsTheSettings(answer->fileName)) {
+    prompts_->Error(TooLongMessage());
+    return;
+  }
   lastBrowsed_ = answer->fileName;
   NameOfFile->setText(answer->fileName);
 }
 
-// Nothing is validated: an empty name or an unusable capture time is stored as it stands.
+// Nothing else is validated: an empty name or an unusable capture time is stored as it stands.
+// Settings that cannot be written do not keep the user here: the box says so once, and the
+// values hold in the dialog for this run.
 void TDataCapture::CloseClick() {
+  if (!FitsTheSettings(NameOfFile->text())) {
+    prompts_->Error(TooLongMessage());
+    NameOfFile->setFocus();
+    return;
+  }
   std::optional<profile::ProfileFile> file = LoadForUpdate(settingsPath_);
   if (file) {
     file->WriteString(CaptureSection, "NameOfFile", NameOfFile->text().toStdString());
@@ -180,9 +200,7 @@ void TDataCapture::CloseClick() {
                       TimeMeasure->ItemIndex() == Seconds ? " s" : " min");
   }
   if (!file || !file->Save(settingsPath_, nullptr)) {
-    // The dialog stays open, so the values are not lost and Close can be tried again.
     prompts_->Error(QString("Unable to write to %1").arg(QtPath(settingsPath_)));
-    return;
   }
   accept();
 }

@@ -27,6 +27,16 @@ std::size_t WriteAll(int fd, const uint8_t* data, std::size_t size) {
   return done;
 }
 
+// The little-endian 32-bit size at a fixed offset of the header.
+bool WriteSizeAt(int fd, off_t offset, uint32_t size) {
+  const uint8_t bytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                            uint8_t(size >> 24)};
+  return ::pwrite(fd, bytes, sizeof bytes, offset) == ssize_t(sizeof bytes);
+}
+
+constexpr off_t RiffSizeOffset = 4;
+constexpr off_t DataSizeOffset = 40;
+
 }  // namespace
 
 WavRecorder::~WavRecorder() { (void)Finish(); }
@@ -40,29 +50,52 @@ FileError WavRecorder::Open(const std::string& path, const WavLayout& layout,
     ::close(fd);
     return IntegerOverflowMessage;
   }
-  const WavHeaderBytes header =
-      SerializeWavHeader(layout, plannedBytes + WavHeaderSize - 8, plannedBytes);
+  const WavHeaderBytes header = SerializeWavHeader(layout, WavHeaderSize - 8, 0);
   if (WriteAll(fd, header.data(), header.size()) != header.size()) {
     const int writeError = errno;
     ::close(fd);
     return FileErrorMessage(writeError);
   }
   fd_ = fd;
+  path_ = path;
   layout_ = layout;
   plannedBytes_ = plannedBytes;
   writtenBytes_ = 0;
+  unsyncedBytes_ = 0;
   return std::nullopt;
 }
 
 FileError WavRecorder::Append(std::span<const uint8_t> buffer) {
   if (fd_ < 0) return std::nullopt;
   const std::size_t wanted = std::min<std::size_t>(buffer.size(), plannedBytes_ - writtenBytes_);
+  if (wanted == 0) return std::nullopt;
   const std::size_t written = WriteAll(fd_, buffer.data(), wanted);
+  const int writeError = errno;
   writtenBytes_ += static_cast<uint32_t>(written);
-  if (written == wanted) return std::nullopt;
-  const std::string message = FileErrorMessage(errno);
+  unsyncedBytes_ += static_cast<uint32_t>(written);
+  FileError error;
+  if (written != wanted) {
+    error = FileErrorMessage(writeError);
+  } else if (!WriteSizes(writtenBytes_)) {
+    error = FileErrorMessage(errno);
+  } else if (unsyncedBytes_ >= SyncSeconds * layout_.ByteRate()) {
+    error = Sync();
+  }
+  if (!error) return std::nullopt;
   (void)Finish();  // the failed write is what the user needs to hear about
-  return message;
+  return error;
+}
+
+bool WavRecorder::WriteSizes(uint32_t dataBytes) {
+  return WriteSizeAt(fd_, RiffSizeOffset, dataBytes + WavHeaderSize - 8) &&
+         WriteSizeAt(fd_, DataSizeOffset, dataBytes);
+}
+
+FileError WavRecorder::Sync() {
+  unsyncedBytes_ = 0;
+  if (!SyncData(fd_)) return FileErrorMessage(errno);
+  if (FileRemoved(fd_)) return RemovedFileMessage(path_);
+  return std::nullopt;
 }
 
 FileError WavRecorder::Finish() {
@@ -77,11 +110,8 @@ FileError WavRecorder::Finish() {
   if (wholeBytes != writtenBytes_) note(::ftruncate(fd_, WavHeaderSize + wholeBytes) != 0);
   writtenBytes_ = wholeBytes;
 
-  const WavHeaderBytes header =
-      SerializeWavHeader(layout_, wholeBytes + WavHeaderSize - 8, wholeBytes);
-  note(::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()));
-  // Special files such as /dev/null cannot be synced; that loses nothing.
-  note(::fsync(fd_) != 0 && errno != EINVAL);
+  note(!WriteSizes(wholeBytes));
+  note(!SyncData(fd_));
   note(::close(fd_) != 0);
   fd_ = -1;
   if (firstError != 0) return FileErrorMessage(firstError);

@@ -27,17 +27,18 @@ void WriteReadouts(std::ostream& out, uint64_t buffer, const AnalysisResult& res
       << result.B.FrequencyText << '\n';
 }
 
-// An explicitly named settings file must be there: the defaults in its place would give other
-// readings without a word.
+// An explicitly named settings file must be there and be one: the defaults in its place would
+// give other readings without a word.
 std::optional<Settings> LoadSettings(const std::string& path, char decimalSeparator,
                                      std::ostream& err) {
   if (path.empty()) return Settings{};
-  if (!std::ifstream(path)) {
-    err << Program << path << ": cannot read the settings file: " << std::strerror(errno)
-        << '\n';
+  std::string reason;
+  const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
+  if (!file) {
+    err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  return ReadSettings(profile::ProfileFile::Load(path), decimalSeparator);
+  return ReadSettings(*file, decimalSeparator);
 }
 
 // A name without an extension gets the first format of the export's list.

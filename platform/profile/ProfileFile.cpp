@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 namespace profile {
@@ -123,11 +121,56 @@ bool CopyPermissions(const std::string& path, int fd) {
 }  // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ProfileFile();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromText(text.str());
+  return Read(path, nullptr).value_or(ProfileFile());
+}
+
+std::optional<ProfileFile> ProfileFile::Read(const std::string& path, std::string* reason,
+                                             bool* missing) {
+  if (missing) *missing = false;
+  auto refuse = [&](const std::string& why) -> std::optional<ProfileFile> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  // Looked at before it is opened, so that a device is never opened at all; the open itself
+  // never waits for a writer of a FIFO, and the open file is looked at again in case the name
+  // changed hands in between.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (missing) *missing = error == ENOENT;
+    return refuse(SystemReason(error));
+  }
+  if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return refuse(SystemReason(errno));
+  std::string text;
+  std::string why;
+  if (::fstat(fd, &info) != 0) {
+    why = SystemReason(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "not a regular file";
+  } else if (std::size_t(info.st_size) > MaxFileBytes) {
+    why = "larger than 1 MiB";
+  } else {
+    // One byte more than allowed tells a file that grew since fstat.
+    text.resize(MaxFileBytes + 1);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t count = ::read(fd, text.data() + done, text.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        why = SystemReason(errno);
+        break;
+      }
+      if (count == 0) break;
+      done += std::size_t(count);
+    }
+    text.resize(done);
+    if (why.empty() && done > MaxFileBytes) why = "larger than 1 MiB";
+  }
+  ::close(fd);
+  if (!why.empty()) return refuse(why);
+  return FromText(text);
 }
 
 ProfileFile ProfileFile::FromText(std::string_view text) {

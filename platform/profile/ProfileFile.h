@@ -18,10 +18,17 @@ namespace profile {
 class ProfileFile {
  public:
   static constexpr std::size_t MaxValueLength = 2047;
+  // A settings file is a few kilobytes; anything this large is not one.
+  static constexpr std::size_t MaxFileBytes = 1024 * 1024;
 
   ProfileFile() = default;
   // A missing or unreadable file gives an empty profile: every read then yields its default.
   static ProfileFile Load(const std::string& path);
+  // Reads a regular file of at most MaxFileBytes. Anything else (a FIFO, a device, a folder, a
+  // larger file) is refused without waiting on it, as is a file that cannot be read: nothing
+  // is returned and *reason says why, with *missing set when there is no such file.
+  static std::optional<ProfileFile> Read(const std::string& path, std::string* reason,
+                                         bool* missing = nullptr);
   static ProfileFile FromText(std::string_view text);
 
   // The cleaned value, or nothing when the section or key is absent.

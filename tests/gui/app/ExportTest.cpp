@@ -3,6 +3,7 @@
 #include "app/ScopeImage.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ TEST_F(ExportTest, AFailedSaveShowsTheErrorAndLeavesTheDisplayHeld) {
     EXPECT_TRUE(window->Hold->Down());
     EXPECT_EQ(window->Hold->text(), "Release");
     EXPECT_FALSE(window->Oscilloscope->ShowHint());
+  }
+}
+
+// The window's export keeps to regular files: every other kind of name gets the error box
+// naming it, stays as it was, and the display stays held as after any failed save.
+TEST_F(ExportTest, ANameThatIsNoRegularFileGetsTheErrorBox) {
+  for (const SpecialFile& special : MakeSpecialFiles(folder, false, ".bmp")) {
+    SCOPED_TRACE(special.kind);
+    const std::string before = Describe(special.path);
+    prompts = ui::ScriptedPrompts();
+    window->Hold->SetDown(false);
+    prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(special.path), 3});
+    window->Oscilloscope->Clicked();
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    EXPECT_EQ(prompts.Calls()[1].kind, Kind::Error);
+    EXPECT_TRUE(prompts.Calls()[1].text.startsWith(QString::fromStdString(special.path) +
+                                                   " is not a regular file"));
+    EXPECT_EQ(Describe(special.path), before);
+    EXPECT_TRUE(window->Hold->Down());
   }
 }
 

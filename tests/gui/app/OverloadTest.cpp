@@ -38,6 +38,11 @@ TEST_F(OverloadTest, OverrunsAreCountedAndTheRecordingHoldsWholeBuffersInOrder) 
   window->Saving->click();
   ASSERT_TRUE(window->Engine().CaptureRunning());
   QTest::qWait(2500);
+  // The status bar says that the recording lost frames; the panel keeps its own captions.
+  const QString status = window->StatusBar1->currentMessage();
+  ASSERT_TRUE(status.startsWith("Recording, frames lost: ")) << status.toStdString();
+  EXPECT_GE(status.section(' ', -1).toULongLong(), 1u);
+  EXPECT_EQ(window->Saving->text(), "Stop saving");
   window->Saving->click();  // the user stops it
   ASSERT_FALSE(window->Engine().CaptureRunning());
 

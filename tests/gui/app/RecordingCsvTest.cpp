@@ -139,7 +139,7 @@ TEST_F(RecordingCsvTest, AFailedWriteEndsTheRecordingWithTheLinesSavedBefore) {
   }
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
-  EXPECT_EQ(prompts.Calls()[0].text, "I/O error 27");
+  EXPECT_EQ(prompts.Calls()[0].text, "Disk full");
   EXPECT_EQ(Status(), "Saved samples: 2/240");
   EXPECT_EQ(Lines().size(), 3u);
   ExpectIdle();

@@ -1,6 +1,9 @@
+#include <QFrame>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "app/ReadoutLabel.h"
+#include "app/ScopeImage.h"
 #include "tests/gui/app/RecordingFixture.h"
 #include "tests/support/Soxi.h"
 #include "tests/support/FileSizeLimit.h"
@@ -187,12 +190,44 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
   Pump();
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[1].kind, Kind::Error);
-  EXPECT_EQ(prompts.Calls()[1].text, "I/O error 27");
+  EXPECT_EQ(prompts.Calls()[1].text, "Disk full");
   EXPECT_EQ(queuedAtTheBox, 2u);
   ExpectTrueWav(BufferBytes + 1000);
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
   EXPECT_FALSE(window->Engine().CaptureRunning());
+}
+
+// A stop during a recording hands back the buffer being filled: its frames go on in the file
+// with nothing added, but its unfilled rest is no signal, so the readouts, the lamp and the
+// picture keep those of the last whole buffer.
+TEST_F(RecordingWavTest, APartFilledBufferIsRecordedButNotMeasured) {
+  StartContinual("10");
+  Feed(Numbered(0));
+  auto shown = [this] {
+    return std::vector<QString>{window->DisplayL->text(), window->LFrequency->text(),
+                                window->DisplayR->text(), window->RFrequency->text()};
+  };
+  const std::vector<QString> readouts = shown();
+  const QImage picture = window->Oscilloscope->Picture().Image().copy();
+  const bool lamp = window->Synchronized->isEnabled();
+
+  const std::vector<int16_t> part = Numbered(7);
+  ASSERT_EQ(Device().PartialFill(part.data(), 1000), 1000u);
+  window->StartStop->click();  // the stop hands the part back
+  Pump();
+  EXPECT_EQ(shown(), readouts);
+  EXPECT_EQ(window->Oscilloscope->Picture().Image(), picture);
+  EXPECT_EQ(window->Synchronized->isEnabled(), lamp);
+  EXPECT_EQ(window->BuffersConsumed(), 2);
+
+  window->StartStop->click();
+  Feed(Numbered(1));
+  EXPECT_NE(shown(), readouts) << "a whole buffer is measured again";
+  window->Saving->click();
+  ExpectTrueWav(2 * BufferBytes + 4000);
+  EXPECT_EQ(Recorded().substr(HeaderBytes),
+            Bytes(Numbered(0)) + Bytes(part).substr(0, 4000) + Bytes(Numbered(1)));
 }
 
 }  // namespace
@@ -207,11 +242,10 @@ TEST_F(RecordingWavTest, ADeviceThatStopsWorkingEndsTheRecordingWithAllItHad) {
   ASSERT_EQ(Device().PartialFill(part.data(), 100), 100u);
   Device().Fail("Input/output error");
   Pump();
-  // The buffer being filled comes back with the stop, as a whole buffer, and is kept.
-  ExpectTrueWav(3 * BufferBytes);
-  const std::string data = Recorded().substr(HeaderBytes);
-  EXPECT_EQ(data.substr(0, 2 * BufferBytes), Bytes(Numbered(0)) + Bytes(Numbered(1)));
-  EXPECT_EQ(data.substr(2 * BufferBytes, 400), Bytes(part).substr(0, 400));
+  // The buffer being filled comes back with the stop, and its frames are kept.
+  ExpectTrueWav(2 * BufferBytes + 400);
+  EXPECT_EQ(Recorded().substr(HeaderBytes),
+            Bytes(Numbered(0)) + Bytes(Numbered(1)) + Bytes(part).substr(0, 400));
   ExpectIdle();
   EXPECT_FALSE(window->Engine().CaptureRunning());
   EXPECT_EQ(prompts.Calls().back().text, "The input device stopped working: Input/output error");

@@ -3,6 +3,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
 #include "tests/support/FullDevice.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -31,6 +32,27 @@ TEST_F(StartUpTest, MissingOrUnknownNamesStopBeforeAnyDeviceIsOpened) {
     EXPECT_EQ(prompts.Calls()[0].kind, Kind::Message);
     EXPECT_EQ(prompts.Calls()[0].text, NotSet);
     EXPECT_EQ(backend, nullptr);
+  }
+}
+
+// A settings file that is no regular file of at most 1 MiB is not read at all (a FIFO would
+// hold the start for ever, a device would never end): start-up stops as without settings. The
+// oversized file names a device in its first lines, so reading it would have started.
+TEST_F(StartUpTest, ASettingsFileThatIsNoRegularFileStopsAsWithoutSettings) {
+  const std::filesystem::path specials = folder / "specials";
+  std::filesystem::create_directory(specials);
+  for (const SpecialFile& special : MakeSpecialFiles(specials, true)) {
+    SCOPED_TRACE(special.kind);
+    std::filesystem::remove(folder / "Kalvinta.ini");
+    std::filesystem::create_symlink(special.path, folder / "Kalvinta.ini");
+    const std::string before = Describe(special.path);
+    prompts = ui::ScriptedPrompts();
+    backend = nullptr;
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, NotSet);
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_EQ(Describe(special.path), before);
   }
 }
 

@@ -86,16 +86,73 @@ TEST_F(DataCaptureClose, KeepsEveryOtherLineOfTheFile) {
             "Close=Konec\r\n");
 }
 
-TEST_F(DataCaptureClose, UnwritableFileGivesTheErrorBoxAndTheDialogStaysOpen) {
+// Settings that cannot be written never keep the user in the dialog: the box comes once, the
+// dialog closes, and what the user set holds for the rest of the run.
+TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
   const std::string missingFolder = folder_.Path() + ".d/Kalvinta.ini";
   TDataCapture dialog(missingFolder, &prompts_);
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape);
+    prompts_ = ui::ScriptedPrompts();
+    dialog.show();
+    dialog.CaptureTime->setText(escape ? "7" : "5");
+    if (escape) {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+      dialog.Close->click();
+    }
+    ASSERT_EQ(prompts_.Calls().size(), 1u);
+    EXPECT_EQ(prompts_.Calls()[0].kind, Kind::Error);
+    EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + missingFolder);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.CaptureSeconds(), escape ? 7u : 5u);
+  }
+}
+
+// A settings file that is no regular file is neither waited on nor replaced.
+TEST_F(DataCaptureClose, ASpecialSettingsFileIsLeftAsItIs) {
+  const std::string fifo = folder_.Path() + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TDataCapture dialog(fifo, &prompts_);
+  EXPECT_EQ(dialog.NameOfFile->text(), "captured.csv");
   dialog.show();
   dialog.Close->click();
   ASSERT_EQ(prompts_.Calls().size(), 1u);
+  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + fifo);
+  EXPECT_FALSE(dialog.isVisible());
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// The settings file keeps at most 2047 characters of a value: a longer file name would come
+// back cut and send the next recording elsewhere, so it is refused, never cut.
+TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
+  const QString longest = "/tmp/" + QString(2047 - 5, 'n');
+  const QString tooLong = longest + "x";
+  TDataCapture dialog(folder_.Path(), &prompts_);
+  dialog.show();
+
+  dialog.NameOfFile->setText(tooLong);
+  dialog.Close->click();
+  ASSERT_EQ(prompts_.Calls().size(), 1u);
   EXPECT_EQ(prompts_.Calls()[0].kind, Kind::Error);
-  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + missingFolder);
+  EXPECT_TRUE(prompts_.Calls()[0].text.contains("longer than 2047 characters"));
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.NameOfFile->text(), tooLong);
+  EXPECT_EQ(folder_.Read(), "");
+
+  prompts_.QueueSaveFile(ui::SaveFileAnswer{tooLong, 1});
+  dialog.Browse->click();
+  EXPECT_EQ(prompts_.Calls().size(), 3u);
+  EXPECT_EQ(prompts_.Calls().back().kind, Kind::Error);
+  EXPECT_EQ(dialog.NameOfFile->text(), tooLong);
+
+  dialog.NameOfFile->setText(longest);
+  dialog.Close->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Made()->NameOfFile->text(), longest);
 }
 
 TEST_F(DataCaptureClose, FileThatCannotBeReadIsLeftAsItIs) {

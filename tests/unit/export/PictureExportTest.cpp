@@ -8,10 +8,15 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "ScopePicture.h"
 #include "export/BmpWriter.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace picture {
 namespace {
@@ -202,6 +207,64 @@ TEST_F(PictureExportTest, ExistingFileIsKeptOnFailureAndReplacedOnSuccess) {
   const ExportResult replaced = ExportPicture(ScopePicture(), path, 2);
   ASSERT_TRUE(replaced.ok) << replaced.error.toStdString();
   EXPECT_EQ(Identify(path, "%m %w %h"), "JPEG 512 512");
+}
+
+// A name that does not lead to a regular file is refused with a message naming it, in every
+// format, and left as it was: no device node, FIFO or folder ever becomes a picture.
+TEST_F(PictureExportTest, ANameThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+  const std::filesystem::path folder = folder_.path().toStdString();
+  for (const char* extension : {".gif", ".jpg", ".bmp", ".png"}) {
+    const std::filesystem::path here = folder / extension;
+    std::filesystem::create_directory(here);
+    for (const SpecialFile& special : MakeSpecialFiles(here, false, extension)) {
+      SCOPED_TRACE(special.kind + " " + extension);
+      const std::string before = Describe(special.path);
+      const QString name = QString::fromStdString(special.path);
+      const ExportResult result = ExportPicture(ScopePicture(), name, 1);
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(result.error,
+                name + " is not a regular file; only a regular file can be replaced by a picture.");
+      EXPECT_EQ(Describe(special.path), before);
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(here)) {
+      EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+      ++entries;
+    }
+    EXPECT_GE(entries, 3u);
+  }
+}
+
+// A replaced file keeps its permission bits; a link to a regular file stays a link, and the file
+// it leads to, in its own folder, is what is replaced.
+TEST_F(PictureExportTest, AReplacedFileKeepsItsModeAndALinkStaysALink) {
+  const std::filesystem::path folder = folder_.path().toStdString();
+  const std::filesystem::path elsewhere = folder / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const std::string real = (elsewhere / "real.bmp").string();
+  const std::string link = (folder / "link.bmp").string();
+  const std::string plain = (folder / "plain.bmp").string();
+  for (const std::string& file : {real, plain}) std::ofstream(file) << "old";
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(plain.c_str(), 0604), 0);
+  std::filesystem::create_symlink(real, link);
+
+  for (const std::string& name : {link, plain}) {
+    const ExportResult result = ExportPicture(ScopePicture(), QString::fromStdString(name), 3);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), real);
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(plain.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(Identify(QString::fromStdString(real), "%m %w %h"), "BMP3 512 512");
+  EXPECT_EQ(Identify(QString::fromStdString(plain), "%m %w %h"), "BMP3 512 512");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

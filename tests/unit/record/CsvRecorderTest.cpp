@@ -40,7 +40,7 @@ std::string Record(const std::string& path, uint32_t captureSeconds, int period,
                    uint32_t stopAfter = UINT32_MAX) {
   const uint32_t interval = SamplingPeriods[period].intervalMs;
   CsvRecorder recorder;
-  if (FileError error = recorder.Open(path)) return *error;
+  if (FileError error = recorder.Open(path, interval)) return *error;
   const uint32_t planned = PlannedSamples(captureSeconds, interval);
   for (uint32_t saved = 1; saved <= planned && saved <= stopAfter; ++saved) {
     if (FileError error = recorder.Append(CsvLine(saved, interval, '.', " 1.000V", "2.000V"))) {
@@ -77,7 +77,7 @@ TEST(CsvRecorder, LinesReachTheFileAsTheyAreWritten) {
   ScratchFolder folder;
   const std::string path = folder.File("live.csv");
   CsvRecorder recorder;
-  ASSERT_EQ(recorder.Open(path), std::nullopt);
+  ASSERT_EQ(recorder.Open(path, QuarterSecond), std::nullopt);
   ASSERT_EQ(recorder.Append("0.25;1;2"), std::nullopt);
   EXPECT_EQ(ReadWholeFile(path), "time;A;B;\r\n0.25;1;2\r\n");
 }
@@ -92,7 +92,7 @@ TEST(CsvRecorder, FileFailuresGiveTheRunTimeMessage) {
   };
   for (const Case& c : cases) {
     CsvRecorder recorder;
-    EXPECT_EQ(recorder.Open(c.path), c.message) << c.path;
+    EXPECT_EQ(recorder.Open(c.path, QuarterSecond), c.message) << c.path;
     EXPECT_FALSE(recorder.IsOpen());
   }
 }
@@ -102,12 +102,12 @@ TEST(CsvRecorder, FailedLineClosesWithTheLinesBefore) {
   const std::string path = folder.File("cut.csv");
   const std::string line = CsvLine(1, QuarterSecond, '.', "1.000V", "2.000V");
   CsvRecorder recorder;
-  ASSERT_EQ(recorder.Open(path), std::nullopt);
+  ASSERT_EQ(recorder.Open(path, QuarterSecond), std::nullopt);
   {
     FileSizeLimit limit(CsvHeader.size() + 2 + 2 * (line.size() + 2) + 3);
     ASSERT_EQ(recorder.Append(line), std::nullopt);
     ASSERT_EQ(recorder.Append(line), std::nullopt);
-    EXPECT_EQ(recorder.Append(line), "I/O error 27");
+    EXPECT_EQ(recorder.Append(line), "Disk full");
   }
   EXPECT_FALSE(recorder.IsOpen());
   EXPECT_EQ(recorder.Append(line), std::nullopt) << "nothing is open any more";
@@ -120,7 +120,7 @@ TEST(CsvRecorder, FullDiskFailsTheHeaderLine) {
   const std::string device = folder.FullDevice();
   if (device.empty()) GTEST_SKIP() << "no full device here";
   CsvRecorder recorder;
-  EXPECT_EQ(recorder.Open(device), "Disk full");
+  EXPECT_EQ(recorder.Open(device, QuarterSecond), "Disk full");
   EXPECT_FALSE(recorder.IsOpen());
 }
 

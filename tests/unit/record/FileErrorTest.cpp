@@ -16,7 +16,7 @@ TEST(FileErrorMessage, NamesTheRunTimeMessages) {
       {EISDIR, "Invalid filename"},   {ENAMETOOLONG, "Invalid filename"},
       {EACCES, "File access denied"}, {EROFS, "File access denied"},
       {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},
-      {EFBIG, "I/O error 27"},        {EIO, "I/O error 5"},
+      {EFBIG, "Disk full"},           {EIO, "I/O error 5"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileErrorMessage(c.error), c.message) << c.error;
 }

@@ -170,7 +170,7 @@ TEST(WavRecorder, FailedAppendFinishesWithTrueSizes) {
   }
 
   EXPECT_EQ(results[2], std::nullopt);
-  EXPECT_EQ(results[3], "I/O error 27");
+  EXPECT_EQ(results[3], "Disk full");
   EXPECT_EQ(results[4], std::nullopt) << "nothing is open any more";
   EXPECT_FALSE(recorder.IsOpen());
   ExpectTrueWav(path, 3 * BufferBytes + 1000);

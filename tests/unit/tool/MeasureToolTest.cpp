@@ -6,6 +6,7 @@
 
 #include "WavFixture.h"
 #include "ToolProcess.h"
+#include "tests/support/SpecialFiles.h"
 #include "app/Settings.h"
 #include "measure/BufferAnalysis.h"
 #include "platform/profile/ProfileFile.h"
@@ -303,6 +304,33 @@ TEST(MeasureTool, CommandLineFaults) {
   EXPECT_EQ(noIni.Status, 1);
   EXPECT_EQ(noIni.Err, "kalvinta-measure: " + folder.File("none.ini") +
                            ": cannot read the settings file: No such file or directory\n");
+}
+
+// Settings that are no regular file of at most 1 MiB are refused with the reason, without
+// waiting on them; a picture is never written over anything but a regular file.
+TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
+  ScratchFolder folder;
+  const std::string wav = folder.File("in.wav");
+  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(5), Constant(6))));
+  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), true, ".png")) {
+    SCOPED_TRACE(special.kind);
+    const std::string before = Describe(special.path);
+    const ToolRun settings = RunTool(folder, {"--ini", special.path, wav});
+    EXPECT_EQ(settings.Status, 1);
+    const std::string reason = special.kind == "oversized"         ? "larger than 1 MiB"
+                               : special.kind == "link to nothing" ? "No such file or directory"
+                                                                   : "not a regular file";
+    EXPECT_EQ(settings.Err,
+              "kalvinta-measure: " + special.path + ": cannot read the settings file: " + reason +
+                  "\n");
+    if (special.kind != "oversized") {
+      const ToolRun picture = RunTool(folder, {wav, "--picture", "0", special.path});
+      EXPECT_EQ(picture.Status, 1);
+      EXPECT_NE(picture.Err.find(special.path + " is not a regular file"), std::string::npos)
+          << picture.Err;
+    }
+    EXPECT_EQ(Describe(special.path), before);
+  }
 }
 
 TEST(MeasureTool, HelpNamesEveryOption) {
