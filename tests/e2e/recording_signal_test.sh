@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program ended by a signal during a continual recording on the signal generator: it
-# ends as by its Close button, and the WAV file's header states the data the file holds.
+# The real program ended by a signal (a kill, Ctrl+C, a closed terminal) during a continual
+# recording on the signal generator: it ends as by its Close button, and the WAV file's header
+# states the data the file holds.
 #   recording_signal_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
@@ -9,7 +10,7 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 e2e_start_x
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   e2e_install "$program" "$work/$signal"
   { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
     printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/profile/ProfileFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace profile {
 namespace {
@@ -90,6 +92,36 @@ TEST_F(ProfileSave, LoadOfAMissingOrUnreadableFileIsEmpty) {
     EXPECT_EQ(file.Text(), "") << path;
     EXPECT_EQ(file.ReadString("Devices", "Device Name", "Unknown"), "Unknown");
   }
+}
+
+}  // namespace
+}  // namespace profile
+
+namespace profile {
+namespace {
+
+// Only a regular file of at most 1 MiB is read; everything else is refused at once, with the
+// reason, and Load gives the defaults in its place.
+TEST(ProfileRead, RefusesAnythingButARegularFileOfAtMost1MiB) {
+  const ScratchFolder folder;
+  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), true)) {
+    SCOPED_TRACE(special.kind);
+    std::string reason;
+    bool missing = true;
+    EXPECT_EQ(ProfileFile::Read(special.path, &reason, &missing), std::nullopt);
+    const bool dangling = special.kind == "link to nothing";
+    EXPECT_EQ(reason, dangling                      ? "No such file or directory"
+                      : special.kind == "oversized" ? "larger than 1 MiB"
+                                                    : "not a regular file");
+    EXPECT_EQ(missing, dangling);
+    EXPECT_EQ(ProfileFile::Load(special.path).ReadValue("Devices", "Device Name"), std::nullopt);
+  }
+  const std::string largest = folder.File("largest.ini");
+  std::ofstream(largest) << "[A]\nk=1\n" << std::string(ProfileFile::MaxFileBytes - 8, ';');
+  ASSERT_EQ(std::filesystem::file_size(largest), ProfileFile::MaxFileBytes);
+  const std::optional<ProfileFile> read = ProfileFile::Read(largest, nullptr);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->ReadValue("A", "k"), "1");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/support/FileSizeLimit.h"
@@ -113,6 +114,17 @@ TEST(CsvRecorder, FailedLineClosesWithTheLinesBefore) {
   EXPECT_EQ(recorder.Append(line), std::nullopt) << "nothing is open any more";
   // Cut back to the lines counted as saved: the start of the third is gone.
   EXPECT_EQ(ReadWholeFile(path), "time;A;B;\r\n" + line + "\r\n" + line + "\r\n");
+}
+
+TEST(CsvRecorder, AFileRemovedFromItsFolderEndsTheRecordingAtTheNextLine) {
+  ScratchFolder folder;
+  const std::string path = folder.File("removed.csv");
+  CsvRecorder recorder;
+  ASSERT_EQ(recorder.Open(path, QuarterSecond), std::nullopt);
+  ASSERT_EQ(recorder.Append("0.25;1;2"), std::nullopt);
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  EXPECT_EQ(recorder.Append("0.5;1;2"), RemovedFileMessage(path));
+  EXPECT_FALSE(recorder.IsOpen());
 }
 
 TEST(CsvRecorder, FullDiskFailsTheHeaderLine) {

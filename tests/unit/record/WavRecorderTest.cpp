@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "tests/support/FileSizeLimit.h"
@@ -101,6 +102,41 @@ TEST(WavRecorder, EarlyEndStatesWhatWasWritten) {
     ASSERT_EQ(programEnding.Append(NumberedBuffer(0)), std::nullopt);
   }
   ExpectTrueWav(dropped, BufferBytes);
+}
+
+// Without any end: what a kill or a copy would find at each moment.
+TEST(WavRecorder, TheHeaderStatesTheDataAfterEveryBuffer) {
+  ScratchFolder folder;
+  const std::string path = folder.File("running.wav");
+  WavRecorder recorder;
+  ASSERT_EQ(recorder.Open(path, Stereo44k1, 176400), std::nullopt);
+  ExpectTrueWav(path, 0);
+  const std::vector<uint8_t> whole = NumberedBuffer(1);
+  ASSERT_EQ(recorder.Append(whole), std::nullopt);
+  ExpectTrueWav(path, BufferBytes);
+  ASSERT_EQ(recorder.Append(std::span(whole).first(1000)), std::nullopt);  // a stop's part
+  ExpectTrueWav(path, BufferBytes + 1000);
+  ASSERT_EQ(recorder.Append(whole), std::nullopt);
+  ExpectTrueWav(path, 2 * BufferBytes + 1000);
+  EXPECT_TRUE(recorder.IsOpen());
+}
+
+// The data are synced every 2 s of recording; that is when a file deleted meanwhile shows.
+TEST(WavRecorder, AFileRemovedFromItsFolderEndsTheRecordingAtTheNextSync) {
+  ScratchFolder folder;
+  const std::string path = folder.File("removed.wav");
+  WavRecorder recorder;
+  ASSERT_EQ(recorder.Open(path, Stereo44k1, 10 * Stereo44k1.ByteRate()), std::nullopt);
+  ASSERT_EQ(recorder.Append(NumberedBuffer(0)), std::nullopt);
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  const std::size_t buffersIn2s = 2 * Stereo44k1.ByteRate() / BufferBytes + 1;  // 22
+  for (std::size_t number = 2; number < buffersIn2s; ++number) {
+    ASSERT_EQ(recorder.Append(NumberedBuffer(int(number))), std::nullopt) << number;
+  }
+  EXPECT_EQ(recorder.Append(NumberedBuffer(0)), RemovedFileMessage(path));
+  EXPECT_FALSE(recorder.IsOpen());
+  EXPECT_NE(RemovedFileMessage(path).find(path + " was removed from its folder"),
+            std::string::npos);
 }
 
 // At 2000 Hz one buffer takes 2 s, so a 1 s recording can end before any data arrive.
