@@ -18,8 +18,13 @@ void ScopeImage::SetShowHint(bool show) {
 }
 
 void ScopeImage::paintEvent(QPaintEvent*) {
+  const qreal scale = devicePixelRatioF();
+  if (scale != picture_.ScreenScale() && scale != reportedScale_) {
+    reportedScale_ = scale;
+    emit ScreenScaleChanged(scale);
+  }
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_.Image());
+  painter.drawImage(QPointF(0, 0), picture_.ScreenImage());
 }
 
 void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,7 +5,9 @@
 #include "platform/canvas/Canvas.h"
 
 // The scope screen: shows its 512 x 512 picture and reports clicks of either mouse button.
-// Its hint is shown as a tool tip only while hint display is on.
+// Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
+// device pixel per pixel it shows the picture's sharp screen copy, and tells when the screen's
+// density differs from the one the picture is drawn for (a move to another screen, say).
 class ScopeImage : public QWidget {
   Q_OBJECT
  public:
@@ -21,6 +23,7 @@ class ScopeImage : public QWidget {
 
  signals:
   void Clicked();
+  void ScreenScaleChanged(qreal scale);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,4 +33,5 @@ class ScopeImage : public QWidget {
   Canvas picture_;
   QString hint_;
   bool showHint_ = false;
+  qreal reportedScale_ = 1;
 };

@@ -1,5 +1,5 @@
 #include "app/TAboutForm.h"
-#include "app/WindowFont.h"
+#include "platform/ui/WindowFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -48,6 +48,9 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(Saving, &ui::SpeedButton::clicked, this, &TSoundMeter::SavingClick);
   connect(MyTimer, &QTimer::timeout, this, &TSoundMeter::MyTimerTimer);
   connect(Oscilloscope, &ScopeImage::Clicked, this, &TSoundMeter::OscilloscopeClick);
+  // Queued: the scope notices a new density while it paints.
+  connect(Oscilloscope, &ScopeImage::ScreenScaleChanged, this,
+          &TSoundMeter::ScopeScreenScaleChanged, Qt::QueuedConnection);
   connect(T44k1, &ui::SpeedButton::clicked, this, &TSoundMeter::T44k1Click);
   connect(T16k, &ui::SpeedButton::clicked, this, &TSoundMeter::T16kClick);
   connect(T6k, &ui::SpeedButton::clicked, this, &TSoundMeter::T6kClick);

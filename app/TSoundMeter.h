@@ -11,6 +11,7 @@
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceSelection.h"
 #include "measure/BufferAnalysis.h"
+#include "measure/Graticule.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
@@ -166,6 +167,9 @@ class TSoundMeter : public QWidget {
  public:
   // Paints graticule and legend onto the scope picture and keeps a copy in GraticuleBitmap.
   void DrawGraticule();
+  // Draws the screen copies of picture and graticule for a screen of this density; the picture
+  // itself is left as it is.
+  void ScopeScreenScaleChanged(qreal scale);
   const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
  protected:
@@ -173,6 +177,8 @@ class TSoundMeter : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What the graticule and legend show for the panel as it stands.
+  GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
   void SelectInputDevice();
   void NotifyBufferDone();

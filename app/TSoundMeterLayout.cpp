@@ -9,7 +9,7 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
-#include "app/WindowFont.h"
+#include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
@@ -49,16 +49,32 @@ QFrame* MakeReadoutPanel(QWidget* parent, const char* name, int left, int top, i
   return panel;
 }
 
+// The seven-segment face by family and style name, so that no locale's font matching can give
+// an upright or other face instead, at the largest size up to pixelSize whose every segment
+// shows within height.
+QFont ReadoutFont(int pixelSize, bool bold, int height) {
+  QFont font;
+  font.setFamilies({"NI7SEG", "DSEG7 Classic"});
+  font.setStyleName(bold ? "Bold Italic" : "Italic");
+  font.setBold(bold);
+  font.setItalic(true);
+  for (; pixelSize > 1; --pixelSize) {
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    // The label centres the line; the glyphs must lie inside it with a pixel to spare above
+    // and below, so that no rounding at any screen scale cuts a segment.
+    const int baseline = (height - metrics.height()) / 2 + metrics.ascent();
+    const QRect glyphs = metrics.tightBoundingRect(QStringLiteral("0123456789-"));
+    if (baseline + glyphs.top() >= 1 && baseline + glyphs.bottom() < height - 1) break;
+  }
+  return font;
+}
+
 ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, int width,
                           int height, const char* caption, int pixelSize, bool bold) {
   auto* label = Place(new ReadoutLabel(caption, parent), name, left, top, width, height);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont font;
-  font.setFamilies({"NI7SEG", "DSEG7 Classic"});
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setItalic(true);
-  label->setFont(font);
+  label->setFont(ReadoutFont(pixelSize, bold, height));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Lime);
   label->setPalette(palette);

@@ -62,17 +62,33 @@ PanelSnapshot TSoundMeter::TakeSnapshot() const {
   return snapshot;
 }
 
-void TSoundMeter::DrawGraticule() {
+GraticuleInputs TSoundMeter::CurrentGraticule() const {
   GraticuleInputs inputs;
   inputs.TimeBaseCaption = PressedCaption({T44k1, T16k, T6k, T2k});
   inputs.SampleRate = engine_->SampleRate();
   inputs.LabelA = PressedCaption({L03, L3, L30, L3A}).toStdString();
   inputs.LabelB = PressedCaption({R03, R3, R30, R3A}).toStdString();
   inputs.DecimalSeparator = platform_.DecimalSeparator;
+  return inputs;
+}
+
+void TSoundMeter::DrawGraticule() {
   const std::optional<LegendFailure> failure =
-      ::DrawGraticule(Oscilloscope->Picture(), graticuleBitmap_, inputs);
+      ::DrawGraticule(Oscilloscope->Picture(), graticuleBitmap_, CurrentGraticule());
   Oscilloscope->update();
   if (failure) platform_.Prompts->Error(failure->Message);
+}
+
+void TSoundMeter::ScopeScreenScaleChanged(qreal scale) {
+  if (ended_ || !engine_) return;
+  Oscilloscope->Picture().SetScreenScale(scale);
+  graticuleBitmap_.SetScreenScale(scale);
+  // Drawn on a scratch picture: the scope's own keeps its traces, and a held one stays held.
+  // The graticule is the one drawn before, so a legend that failed then has been reported.
+  Canvas scratch;
+  scratch.SetScreenScale(scale);
+  ::DrawGraticule(scratch, graticuleBitmap_, CurrentGraticule());
+  Oscilloscope->update();
 }
 
 // One buffer, in the order the instrument has always kept: take it, append it to a running

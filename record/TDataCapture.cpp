@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/profile/ProfileFile.h"
+#include "platform/ui/WindowFont.h"
 #include "record/CaptureSeconds.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/SamplingPeriod.h"
@@ -92,10 +93,7 @@ void TDataCapture::BuildLayout() {
   // A fixed dialog border with a title and nothing else on the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(440, 118);
-  QFont font;
-  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans"});
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(WindowFont());
 
   // Made in tab order, which the focus chain follows. The configurable texts are set by
   // FormCreate.

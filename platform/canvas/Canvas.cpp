@@ -1,12 +1,14 @@
 #include "platform/canvas/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -51,6 +53,35 @@ class MinorWalk {
   int64_t remainder_ = 0;
 };
 
+// Cuts the line from a to b to the square of the picture with a margin of its own size on every
+// side (Liang and Barsky's clipping); false when no part of it lies there.
+bool ClipToMargin(QPointF& a, QPointF& b) {
+  constexpr double Low = -Canvas::Size;
+  constexpr double High = 2.0 * Canvas::Size;
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  double enter = 0;
+  double leave = 1;
+  const auto edge = [&](double towards, double room) {
+    if (towards == 0) return room >= 0;
+    const double t = room / towards;
+    if (towards < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    return enter <= leave;
+  };
+  if (!edge(-dx, a.x() - Low) || !edge(dx, High - a.x()) || !edge(-dy, a.y() - Low) ||
+      !edge(dy, High - a.y())) {
+    return false;
+  }
+  const QPointF start = a;
+  a = start + QPointF(dx, dy) * enter;
+  b = start + QPointF(dx, dy) * leave;
+  return true;
+}
+
 }  // namespace
 
 Canvas::Canvas() : image_(Size, Size, QImage::Format_RGB32) { image_.fill(qRgb(255, 255, 255)); }
@@ -69,6 +100,7 @@ void Canvas::LineTo(int x, int y) {
   const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int64_t minorStart = xMajor ? penY_ : penX_;
   const int64_t minorDelta = xMajor ? dy : dx;
+  if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y);
   penX_ = x;
   penY_ = y;
   if (steps == 0) return;
@@ -122,6 +154,11 @@ void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
+  if (screenScale_ != 1) {
+    FlushScreenLines();
+    QPainter painter(&screen_);
+    painter.fillRect(QRectF(left, top, right - left, bottom - top), QColor(brushColour_));
+  }
   const int clippedLeft = std::clamp(left, 0, Size);
   const int clippedRight = std::clamp(right, clippedLeft, Size);
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
@@ -131,13 +168,21 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
 }
 
 QRect Canvas::TextOut(int x, int y, const QString& text) {
-  QPainter painter(&image_);
-  painter.setFont(font_);
-  const QFontMetrics metrics = painter.fontMetrics();
-  const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
-  painter.fillRect(box, QColor(brushColour_));
-  painter.setPen(QColor(fontColour_));
-  painter.drawText(x, y + metrics.ascent(), text);
+  QRect box;
+  const auto write = [&](QImage& image) {
+    QPainter painter(&image);
+    painter.setFont(font_);
+    const QFontMetrics metrics = painter.fontMetrics();
+    box = QRect(x, y, metrics.horizontalAdvance(text), metrics.height());
+    painter.fillRect(box, QColor(brushColour_));
+    painter.setPen(QColor(fontColour_));
+    painter.drawText(x, y + metrics.ascent(), text);
+  };
+  if (screenScale_ != 1) {
+    FlushScreenLines();
+    write(screen_);
+  }
+  write(image_);
   return box;
 }
 
@@ -146,4 +191,62 @@ void Canvas::CopyFrom(const Canvas& other) {
   // and a shared image would be detached, that is allocated anew, for every buffer.
   if (&other == this) return;
   std::memcpy(image_.bits(), other.image_.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+  if (screenScale_ == 1) return;
+  screenRun_.clear();
+  if (other.screenScale_ == screenScale_) {
+    other.FlushScreenLines();
+    std::memcpy(screen_.bits(), other.screen_.constBits(),
+                static_cast<size_t>(screen_.sizeInBytes()));
+  } else {
+    SetScreenScale(screenScale_);
+  }
+}
+
+void Canvas::SetScreenScale(qreal scale) {
+  screenScale_ = scale > 1 ? scale : 1;
+  screenRun_.clear();
+  if (screenScale_ == 1) {
+    screen_ = QImage();
+    return;
+  }
+  const int side = static_cast<int>(std::ceil(Size * screenScale_));
+  screen_ = image_.scaled(side, side);
+  screen_.setDevicePixelRatio(screenScale_);
+}
+
+const QImage& Canvas::ScreenImage() const {
+  if (screenScale_ == 1) return image_;
+  FlushScreenLines();
+  return screen_;
+}
+
+void Canvas::ScreenLine(int fromX, int fromY, int toX, int toY) {
+  // A pixel's line runs through its centre. Cut to a margin around the picture first: the
+  // painter's fixed-point coordinates would overflow for the far ends that traces can have.
+  QPointF from(fromX + 0.5, fromY + 0.5);
+  QPointF to(toX + 0.5, toY + 0.5);
+  if (!ClipToMargin(from, to)) return;
+  const bool continues = !screenRun_.empty() && screenRun_.back() == from &&
+                         screenRunColour_ == penColour_ && screenRunWidth_ == penWidth_;
+  if (!continues) {
+    FlushScreenLines();
+    screenRun_.push_back(from);
+    screenRunColour_ = penColour_;
+    screenRunWidth_ = penWidth_;
+  }
+  screenRun_.push_back(to);
+}
+
+void Canvas::FlushScreenLines() const {
+  if (screenRun_.size() < 2) {
+    screenRun_.clear();
+    return;
+  }
+  QPainter painter(&screen_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // Square ends, so that a line covers its end pixels as the raster's line does.
+  painter.setPen(QPen(QColor(screenRunColour_), screenRunWidth_, Qt::SolidLine, Qt::SquareCap,
+                      Qt::MiterJoin));
+  painter.drawPolyline(screenRun_.data(), static_cast<int>(screenRun_.size()));
+  screenRun_.clear();
 }

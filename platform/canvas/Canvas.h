@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -35,11 +36,24 @@ class Canvas {
   QRect TextOut(int x, int y, const QString& text);
 
   QRgb Pixel(int x, int y) const { return image_.pixel(x, y); }
+  // Copies the other canvas's picture, and its screen copy when both are at the same scale.
   void CopyFrom(const Canvas& other);
   const QImage& Image() const { return image_; }
 
+  // A screen of more than one device pixel per picture pixel gets a copy of its own: every call
+  // above is also drawn there, as lines and text at that density, so that the screen shows them
+  // sharp while the picture stays the exact 512 x 512 raster that is exported and measured.
+  // Scale 1 (the default) keeps no copy. A new scale starts the copy from the picture, enlarged.
+  void SetScreenScale(qreal scale);
+  qreal ScreenScale() const { return screenScale_; }
+  // What a screen at ScreenScale() shows: the sharp copy, or the picture itself at scale 1.
+  const QImage& ScreenImage() const;
+
  private:
   void Plot(QRgb* pixels, int64_t x, int64_t y) const;
+  // Lines go to the screen copy in runs of one pen, one polyline for each run.
+  void ScreenLine(int fromX, int fromY, int toX, int toY);
+  void FlushScreenLines() const;
 
   QImage image_;
   QRgb penColour_ = qRgb(0, 0, 0);
@@ -49,4 +63,10 @@ class Canvas {
   QRgb fontColour_ = qRgb(0, 0, 0);
   int penX_ = 0;
   int penY_ = 0;
+
+  qreal screenScale_ = 1;
+  mutable QImage screen_;
+  mutable std::vector<QPointF> screenRun_;  // the polyline not yet drawn on screen_
+  mutable QRgb screenRunColour_ = 0;
+  mutable int screenRunWidth_ = 1;
 };

@@ -152,8 +152,11 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   EXPECT_EQ(w.ValueL->palette().color(QPalette::Window), QColor(0, 128, 128));
   EXPECT_TRUE(w.DisplayL->font().families().contains("NI7SEG"));
   EXPECT_TRUE(w.DisplayL->font().families().contains("DSEG7 Classic"));
-  EXPECT_EQ(w.DisplayL->font().pixelSize(), 19);
-  EXPECT_EQ(w.LFrequency->font().pixelSize(), 14);
+  // The classic sizes at most: the face is made smaller where its segments would not show whole
+  // (the caption-fit test checks that they do).
+  EXPECT_LE(w.DisplayL->font().pixelSize(), 19);
+  EXPECT_LE(w.LFrequency->font().pixelSize(), 14);
+  EXPECT_GT(w.LFrequency->font().pixelSize(), 0);
   EXPECT_TRUE(w.L3->font().bold());  // inherited from its group box
   EXPECT_TRUE(w.WaveInDevices->isEditable());
 }
