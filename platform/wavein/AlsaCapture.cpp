@@ -28,6 +28,7 @@ void AlsaCapture::Close() {
   std::lock_guard lock(mutex_);
   closing_ = true;
   Wake();
+  WakeDeliverer();
 }
 
 WaveInResult AlsaCapture::Prepare(WaveHeader& header) {
@@ -38,8 +39,8 @@ WaveInResult AlsaCapture::Prepare(WaveHeader& header) {
 WaveInResult AlsaCapture::AddBuffer(WaveHeader& header) {
   std::lock_guard lock(mutex_);
   const WaveInResult result = queue_.Add(header);
-  // The thread moves what waits in the ring into it.
-  if (result == WaveInResult::Ok && queue_.RingFrames() > 0) Wake();
+  // The deliverer moves what waits in the ring into it.
+  if (result == WaveInResult::Ok && queue_.RingFrames() > 0) WakeDeliverer();
   return result;
 }
 
@@ -59,6 +60,7 @@ WaveInResult AlsaCapture::Stop() {
   started_ = false;
   if (queue_.HandBackFront()) ++pendingNotifications_;
   Wake();
+  WakeDeliverer();
   return WaveInResult::Ok;
 }
 
@@ -67,6 +69,7 @@ WaveInResult AlsaCapture::Reset() {
   started_ = false;
   pendingNotifications_ += queue_.HandBackAll();
   Wake();
+  WakeDeliverer();
   return WaveInResult::Ok;
 }
 
@@ -85,7 +88,7 @@ uint64_t AlsaCapture::LostFrames() const {
   return queue_.LostFrames() + overrunLoss_;
 }
 
-void AlsaCapture::Run() {
+void AlsaCapture::Read() {
   std::unique_lock lock(mutex_);
   while (!closing_) {
     const bool wanted = started_ && !failure_;
@@ -98,10 +101,6 @@ void AlsaCapture::Run() {
       if (wanted && err < 0) Fail(snd_strerror(err));
       continue;
     }
-    if (started_) pendingNotifications_ += queue_.Drain();
-    NotifyPending(lock);
-    if (closing_) break;
-
     lock.unlock();
     long got = 0;
     if (pcmRunning_) {
@@ -132,6 +131,19 @@ void AlsaCapture::Run() {
     overrunLoss_ += loss;
     // Frames read while stopped, the period under way at a Stop among them, are dropped.
     if (started_ && !failure_) pendingNotifications_ += queue_.Push(frames, frameCount);
+    if (pendingNotifications_ > 0) WakeDeliverer();
+  }
+}
+
+void AlsaCapture::Deliver() {
+  std::unique_lock lock(mutex_);
+  while (!closing_) {
+    if (started_) pendingNotifications_ += queue_.Drain();
+    if (pendingNotifications_ > 0) {
+      NotifyPending(lock);
+    } else {
+      deliver_.wait(lock);
+    }
   }
 }
 
@@ -224,6 +236,7 @@ void AlsaCapture::Fail(std::string reason) {
   if (failure_) return;
   failure_ = std::move(reason);
   ++pendingNotifications_;
+  WakeDeliverer();
 }
 
 void AlsaCapture::Wake() { eventfd_write(wakeFd_, 1); }

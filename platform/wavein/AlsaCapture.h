@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -18,12 +19,15 @@
 
 namespace wavein {
 
-// Everything an ALSA capture thread uses, apart from the device object that started it, so
-// that a thread held for good inside ALSA can be left behind with it (see BoundedThread). The
-// thread owns the PCM: it starts and drops it as Start and Stop ask, reads a period at a time,
-// converts the rate when the device runs at another one than asked, and pushes the frames into
-// the buffer queue's ring, which fills the queued buffers. Start, Stop and Reset only change
-// the queue and wake the thread, so they never wait for the sound system.
+// Everything the threads of an ALSA capture use, apart from the device object that started
+// them, so that a thread held for good inside ALSA can be left behind with it (see
+// BoundedThread). Two threads: the reader owns the PCM, starts and drops it as Start and Stop
+// ask, reads a period at a time, converts the rate when the device runs at another one than
+// asked, and pushes the frames into the buffer queue's ring, which fills the queued buffers.
+// The deliverer moves what waits in the ring into each buffer queued and makes every
+// notification, so that buffers come back while the reader waits inside ALSA (a plugin that
+// blocks until its next burst). Start, Stop and Reset only change the queue and wake the
+// threads, so they never wait for the sound system.
 class AlsaCapture {
  public:
   // Frames the ring holds: two seconds at the rate asked for.
@@ -45,10 +49,11 @@ class AlsaCapture {
   AlsaCapture(const AlsaCapture&) = delete;
   AlsaCapture& operator=(const AlsaCapture&) = delete;
 
-  // The thread's body: runs until Close.
-  void Run();
-  // Tells the thread to end. From then on it touches no buffer and notifies no one, whenever
-  // it comes back from ALSA.
+  // The threads' bodies: each runs until Close.
+  void Read();
+  void Deliver();
+  // Tells the threads to end. From then on they touch no buffer and notify no one, whenever
+  // the reader comes back from ALSA.
   void Close();
 
   WaveInResult Prepare(WaveHeader& header);
@@ -79,7 +84,9 @@ class AlsaCapture {
 
   // The rest hold mutex_.
   void Fail(std::string reason);
+  // Wakes the reader from its poll, the deliverer from its wait.
   void Wake();
+  void WakeDeliverer() { deliver_.notify_all(); }
   // Makes the notifications owed, outside the lock, unless the capture is closing.
   void NotifyPending(std::unique_lock<std::mutex>& lock);
 
@@ -98,6 +105,7 @@ class AlsaCapture {
   uint64_t framesSinceStart_ = 0;  // at the device's rate
 
   mutable std::mutex mutex_;
+  std::condition_variable deliver_;
   BufferQueue queue_;
   bool started_ = false;
   std::atomic<bool> closing_{false};

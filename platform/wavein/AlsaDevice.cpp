@@ -15,13 +15,16 @@ WaveInResult AlsaDevice::Create(AlsaPcm pcm, unsigned channels, uint32_t rate,
   return WaveInResult::Ok;
 }
 
-// The thread owns the capture as much as the device does, so that it may outlive the device.
+// The threads own the capture as much as the device does, so that they may outlive it.
 AlsaDevice::AlsaDevice(std::shared_ptr<AlsaCapture> capture)
-    : capture_(std::move(capture)), thread_([capture = capture_] { capture->Run(); }) {}
+    : capture_(std::move(capture)),
+      deliverer_([capture = capture_] { capture->Deliver(); }),
+      reader_([capture = capture_] { capture->Read(); }) {}
 
 AlsaDevice::~AlsaDevice() {
   capture_->Close();
-  thread_.Finish();
+  deliverer_.Finish();
+  reader_.Finish();
 }
 
 WaveInResult AlsaDevice::Prepare(WaveHeader& header) { return capture_->Prepare(header); }

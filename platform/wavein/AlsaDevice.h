@@ -12,7 +12,7 @@
 
 namespace wavein {
 
-// An open ALSA capture device: the capture (AlsaCapture) and the thread that runs it. What the
+// An open ALSA capture device: the capture (AlsaCapture) and the threads that run it. What the
 // card delivers while no buffer is queued waits in a ring of two seconds; only what finds no
 // room there is lost, and counted. Every notification comes from the device's thread.
 //
@@ -26,8 +26,8 @@ class AlsaDevice : public WaveInDevice {
   static WaveInResult Create(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDoneNotify notify,
                              std::unique_ptr<WaveInDevice>& device);
 
-  // Tells the thread to end and waits for it a bounded time: a thread held inside ALSA is left
-  // behind with the capture, and never notifies again. A notification already being made is
+  // Tells the threads to end and waits for them a bounded time: a reader held inside ALSA is
+  // left behind with the capture, and never notifies again. A notification already being made is
   // finished first; those not yet made are dropped.
   ~AlsaDevice() override;
   AlsaDevice(const AlsaDevice&) = delete;
@@ -51,7 +51,9 @@ class AlsaDevice : public WaveInDevice {
   explicit AlsaDevice(std::shared_ptr<AlsaCapture> capture);
 
   std::shared_ptr<AlsaCapture> capture_;
-  BoundedThread thread_;  // last: it starts once the capture exists
+  // Last: they start once the capture exists.
+  BoundedThread deliverer_;
+  BoundedThread reader_;
 };
 
 }  // namespace wavein
