@@ -177,5 +177,17 @@ TEST(AlsaBackend, RoutesAlsaMessagesToTheSinkInsteadOfStderr) {
   EXPECT_EQ(stderrText.Text(), "") << "dropped before the sink was set and after it was cleared";
 }
 
+TEST(AlsaMessages, ARepeatedLineIsPassedOnOnceWithItsCount) {
+  std::vector<std::string> lines;
+  SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
+  for (int i = 0; i < 5; ++i) ReportAlsaMessage("overrun");
+  ReportAlsaMessage("recovered");
+  for (int i = 0; i < 3; ++i) ReportAlsaMessage("gone");
+  SetAlsaMessageSink({});  // the repeats not yet told go to the sink being replaced
+  const std::vector<std::string> expected = {"overrun", "overrun (repeated 4 times)",
+                                             "recovered", "gone", "gone (repeated 2 times)"};
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
 }  // namespace wavein
