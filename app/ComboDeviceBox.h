@@ -1,23 +1,37 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "audio/DeviceBox.h"
 
 // The device box of the front panel as the selection sees it. Changes made by the program do
 // not count as the user's choice, so they fire no change handler.
+//
+// A list to choose from, not text: typing selects the entry it begins, at most, and never adds
+// one. The closed box keeps its place and size on the panel; the list it drops down is as wide
+// as the longest name, since device names (a sound server's descriptions) run long.
 class ComboDeviceBox : public DeviceBox {
  public:
-  explicit ComboDeviceBox(QComboBox& box) : box_(box) {}
+  explicit ComboDeviceBox(QComboBox& box) : box_(box) { box_.setEditable(false); }
 
   void Clear() override {
     const QSignalBlocker blocker(&box_);
     box_.clear();
+    box_.view()->setMinimumWidth(0);
   }
   void Add(const std::string& name, unsigned device) override {
     const QSignalBlocker blocker(&box_);
-    box_.addItem(QString::fromStdString(name), device);
+    const QString text = QString::fromStdString(name);
+    box_.addItem(text, device);
+    QAbstractItemView& list = *box_.view();
+    const int width = list.fontMetrics().horizontalAdvance(text) +
+                      list.verticalScrollBar()->sizeHint().width() + 2 * list.frameWidth() +
+                      ItemPadding;
+    list.setMinimumWidth(std::max(list.minimumWidth(), width));
   }
   void Select(unsigned device) override {
     const QSignalBlocker blocker(&box_);
@@ -30,5 +44,8 @@ class ComboDeviceBox : public DeviceBox {
   }
 
  private:
+  // The margins a style draws around an entry's text, with room to spare.
+  static constexpr int ItemPadding = 24;
+
   QComboBox& box_;
 };

@@ -266,7 +266,15 @@ void TSoundMeter::StartStopClick() {
   if (ended_) return;
   const PanelCaptions& p = settings_.Panel;
   if (!engine_->CaptureRunning()) {
-    engine_->Start();
+    if (!engine_->Start()) {
+      // A device that stopped working starts no more: the panel stays stopped and says why.
+      StartStop->SetDown(false);
+      const std::string reason = engine_->DeviceFailure().value_or(
+          wavein::Describe(wavein::WaveInResult::Failed));
+      Log("The input device stopped working: " + reason, true);
+      platform_.Prompts->Error(Q("The input device stopped working: " + reason));
+      return;
+    }
     if (!StartStop->Down()) StartStop->SetDown(true);
     StartStop->SetFontColor(ClRed);
     StartStop->setText(Q(p.Stop));

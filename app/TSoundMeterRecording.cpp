@@ -42,6 +42,10 @@ void TSoundMeter::SavingClick() {
 void TSoundMeter::StartRecording() {
   if (!engine_->CaptureRunning()) StartStopClick();
   if (ended_) return;
+  if (!engine_->CaptureRunning()) {  // the device would not start: nothing to record
+    ShowSaving(false);
+    return;
+  }
   const uint32_t captureSeconds = DataCapture->CaptureSeconds();
   const bool opened = DataCapture->RecordType() == TDataCapture::Continual
                           ? OpenContinual(captureSeconds)

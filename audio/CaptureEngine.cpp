@@ -65,9 +65,9 @@ void CaptureEngine::CloseWaveIn() {
   device_.reset();
 }
 
-void CaptureEngine::Start() {
-  if (device_) device_->Start();
-  captureRunning_ = true;
+bool CaptureEngine::Start() {
+  captureRunning_ = device_ && device_->Start() == wavein::WaveInResult::Ok;
+  return captureRunning_;
 }
 
 void CaptureEngine::Stop() {

@@ -35,7 +35,9 @@ class CaptureEngine {
   bool OpenViaCallBack(wavein::BufferDoneNotify notifyWindow);
   // Stops and resets the device, frees every prepared buffer and closes it.
   void CloseWaveIn();
-  void Start();
+  // False, and capture stays stopped, when the device refuses to start: it has stopped
+  // working (DeviceFailure says why) or cannot start.
+  bool Start();
   void Stop();
 
   // The notification handler's two halves. DoneFrames names the older queued buffer and returns
@@ -52,7 +54,7 @@ class CaptureEngine {
   std::optional<std::string> DeviceFailure() const {
     return device_ ? device_->Failure() : std::nullopt;
   }
-  // Frames the open device lost for want of a queued buffer, as times it happened.
+  // Frames the open device lost, its ring full or the sound system overrun.
   uint64_t OverrunCount() const { return device_ ? device_->OverrunCount() : 0; }
 
   const wavein::WaveFormat& WaveFormat() const { return waveFormat_; }

@@ -144,10 +144,32 @@ void DeviceSelection::WaveInDevicesChange() {
   if (!chosen || *chosen == engine_.SelectedDevice()) return;
   previousDevice_ = engine_.SelectedDevice();
   previousMixer_ = currentMixer_;
+  // Going back to a device that stopped working would end the program when it no longer
+  // opens (a sound server gone): the device the user chose stays open instead.
+  const bool previousStopped = engine_.DeviceFailure().has_value();
   Log("======== Change of WaveInDevice ==============");
   Log("Current " + NamesLine(), true);
-  if (!TryChange(*chosen)) RollBack();
+  if (!TryChange(*chosen)) {
+    if (previousStopped && engine_.IsOpen() && engine_.SelectedDevice() == *chosen) {
+      KeepWithoutLine();
+    } else {
+      RollBack();
+    }
+  }
   window_.ProcessMessages();
+}
+
+void DeviceSelection::ReportFailedChange() {
+  Log("");
+  Log("============ Input Change Failed ==========");
+  Log("Input device (LineIn) is NOT available.... ");
+  window_.Message(
+      "Input device (LineIn) is NOT available.... Try another mixer, or set up AUDIO properly!");
+}
+
+void DeviceSelection::KeepWithoutLine() {
+  ReportFailedChange();
+  Log("The previous device stopped working: the new device stays open.", true);
 }
 
 bool DeviceSelection::TryChange(unsigned device) {
@@ -165,11 +187,7 @@ bool DeviceSelection::TryChange(unsigned device) {
 }
 
 void DeviceSelection::RollBack() {
-  Log("");
-  Log("============ Input Change Failed ==========");
-  Log("Input device (LineIn) is NOT available.... ");
-  window_.Message(
-      "Input device (LineIn) is NOT available.... Try another mixer, or set up AUDIO properly!");
+  ReportFailedChange();
   engine_.CloseWaveIn();
   box_.Select(previousDevice_);
   Log("Going to close new device and open previous one...", true);

@@ -59,6 +59,10 @@ class DeviceSelection {
   void FindStartUpLineIn();
   bool TryChange(unsigned device);
   void RollBack();
+  // A failed change away from a device that stopped working: the new device is open and
+  // stays, without a line input found.
+  void KeepWithoutLine();
+  void ReportFailedChange();
 
   // The connections of the current mixer's recording destination; none when it is absent.
   std::vector<std::string> RecordingConnections();

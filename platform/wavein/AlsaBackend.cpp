@@ -2,11 +2,12 @@
 
 #include <alsa/asoundlib.h>
 
-#include <cerrno>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/wavein/AlsaDevice.h"
+#include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/AlsaMessages.h"
 #include "platform/wavein/AlsaPcm.h"
 
@@ -40,6 +41,24 @@ std::optional<int> FirstCaptureDevice(int card) {
   return found;
 }
 
+// Why the PCM does not open for capture now; nothing when it does. An open that hangs (a file
+// plugin waiting for the writer of its FIFO) is left to itself.
+std::optional<std::string> CaptureFailure(const std::string& pcmName,
+                                          std::chrono::milliseconds wait) {
+  auto result = std::make_shared<std::atomic<int>>(0);
+  BoundedThread probe([pcmName, result] {
+    snd_pcm_t* pcm = nullptr;
+    const int err = snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (err == 0) snd_pcm_close(pcm);
+    *result = err;
+  });
+  if (!probe.Finish(wait)) {
+    return "no answer within " + std::to_string(wait.count()) + " ms";
+  }
+  if (*result < 0) return std::string(snd_strerror(*result));
+  return std::nullopt;
+}
+
 }  // namespace
 
 AlsaBackend::AlsaBackend() { Refresh(); }
@@ -50,7 +69,7 @@ void AlsaBackend::Refresh() {
   snd_config_update();
   entries_.clear();
   AddCards();
-  AddDefault();
+  AddIfItCaptures({DefaultDeviceName, DefaultDeviceName});
   AddHints();
 }
 
@@ -83,17 +102,9 @@ void AlsaBackend::AddCards() {
     if (!device || snd_card_get_name(card, &name) < 0) continue;
     const auto cardName = Take(name);
     if (!cardName) continue;
-    entries_.push_back(
+    AddIfItCaptures(
         {*cardName, "plughw:" + std::to_string(card) + "," + std::to_string(*device)});
   }
-}
-
-void AlsaBackend::AddDefault() {
-  snd_pcm_t* pcm = nullptr;
-  const int err = snd_pcm_open(&pcm, DefaultDeviceName, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-  if (err < 0 && err != -EBUSY) return;  // busy is there all the same
-  if (pcm != nullptr) snd_pcm_close(pcm);
-  entries_.push_back({DefaultDeviceName, DefaultDeviceName});
 }
 
 void AlsaBackend::AddHints() {
@@ -108,9 +119,18 @@ void AlsaBackend::AddHints() {
     const std::string name = description->substr(0, description->find('\n'));
     // Two entries of one name could not be told apart in the device box nor by the settings.
     if (name.empty() || Listed(name, *pcmName)) continue;
-    entries_.push_back({name, *pcmName});
+    AddIfItCaptures({name, *pcmName});
   }
   snd_device_name_free_hint(hints);
+}
+
+void AlsaBackend::AddIfItCaptures(Entry entry) {
+  if (const auto failure = CaptureFailure(entry.pcmName, ProbeWait)) {
+    ReportAlsaMessage("Capture device " + entry.name + " (" + entry.pcmName +
+                      ") left out: " + *failure);
+    return;
+  }
+  entries_.push_back(std::move(entry));
 }
 
 bool AlsaBackend::Listed(const std::string& name, const std::string& pcmName) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,14 +14,18 @@ namespace wavein {
 // index means the same device for as long as the list stands:
 //   1. every sound card that can capture, named by the card's name (as its mixer is), opened
 //      through the plug layer on the card's first capture device;
-//   2. ALSA's default device, named "default", when it opens (on a desktop it leads to the
-//      sound server);
+//   2. ALSA's default device, named "default" (on a desktop it leads to the sound server);
 //   3. every other capture PCM that the ALSA configuration describes with a hint, named by
 //      the first line of its description. Hints without a description, for playback only, for
 //      "null", or with a name already in the list are left out.
+// Each is listed only when it opens for capture now: the listing opens it, without waiting,
+// and closes it again. One that does not open (a plugin that only plays, a card that the
+// sound server holds) is left out, with one line and ALSA's reason to the ALSA message sink;
+// one that gives no answer within ProbeWait is left out likewise, its open left behind.
 class AlsaBackend : public WaveInBackend {
  public:
   static constexpr const char* DefaultDeviceName = "default";
+  static constexpr std::chrono::milliseconds ProbeWait{250};
 
   AlsaBackend();
 
@@ -42,8 +47,9 @@ class AlsaBackend : public WaveInBackend {
   };
 
   void AddCards();
-  void AddDefault();
   void AddHints();
+  // Lists the entry when its PCM opens for capture.
+  void AddIfItCaptures(Entry entry);
   bool Listed(const std::string& name, const std::string& pcmName) const;
 
   std::vector<Entry> entries_;

@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -18,6 +20,27 @@ std::mutex& SinkMutex() {
 AlsaMessageSink& Sink() {
   static AlsaMessageSink sink;
   return sink;
+}
+
+// The line last passed on and how often it came again since; guarded by SinkMutex.
+struct Repeats {
+  std::string line;
+  uint64_t count = 0;
+  std::chrono::steady_clock::time_point since;
+};
+
+Repeats& LastLine() {
+  static Repeats repeats;
+  return repeats;
+}
+
+// Passes on the count of repeats not yet told; the caller holds SinkMutex.
+void TellRepeats() {
+  Repeats& last = LastLine();
+  if (last.count == 0) return;
+  if (Sink()) Sink()(last.line + " (repeated " + std::to_string(last.count) + " times)");
+  last.count = 0;
+  last.since = std::chrono::steady_clock::now();
 }
 
 // Worded as ALSA's own handler words it on stderr.
@@ -40,6 +63,8 @@ __attribute__((format(printf, 5, 6))) void OnAlsaError(const char* file, int lin
 void SetAlsaMessageSink(AlsaMessageSink sink) {
   RouteAlsaMessages();
   std::lock_guard lock(SinkMutex());
+  TellRepeats();
+  LastLine().line.clear();
   Sink() = std::move(sink);
 }
 
@@ -52,6 +77,16 @@ void ReportAlsaMessage(const std::string& line) {
   // One call at a time, so that a sink writing a log file needs no lock of its own; the sink
   // therefore must not set the sink.
   std::lock_guard lock(SinkMutex());
+  Repeats& last = LastLine();
+  const auto now = std::chrono::steady_clock::now();
+  if (line == last.line) {
+    ++last.count;
+    if (now - last.since >= std::chrono::seconds(RepeatSummarySeconds)) TellRepeats();
+    return;
+  }
+  TellRepeats();
+  last.line = line;
+  last.since = now;
   if (Sink()) Sink()(line);
 }
 

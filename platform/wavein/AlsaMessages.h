@@ -18,7 +18,12 @@ void SetAlsaMessageSink(AlsaMessageSink sink);
 // Takes ALSA's messages away from stderr, to the sink.
 void RouteAlsaMessages();
 
-// Passes a line of the backend's own to the sink, beside ALSA's.
+// Passes a line of the backend's own to the sink, beside ALSA's. A line equal to the one before
+// is only counted: the count goes to the sink as "<line> (repeated n times)" when another line
+// comes, when the sink is set, and every RepeatSummarySeconds while the repeats go on, so that
+// a device failing in a loop never floods the log.
 void ReportAlsaMessage(const std::string& line);
+
+inline constexpr int RepeatSummarySeconds = 10;
 
 }  // namespace wavein

@@ -26,7 +26,8 @@ GeneratorDevice::GeneratorDevice(const GeneratorConfig& config, uint32_t sampleR
     : sampleRate_(sampleRate),
       notify_(std::move(notify)),
       generator_(config, sampleRate),
-      queue_(2),
+      chunk_(2 * ChunkFrames),
+      queue_(2, size_t{RingSeconds} * sampleRate),
       thread_([this] { Run(); }) {}
 
 GeneratorDevice::~GeneratorDevice() {
@@ -120,19 +121,16 @@ void GeneratorDevice::Produce(std::chrono::steady_clock::time_point now) {
   const uint64_t dueTotal = FramesElapsed(now - startTime_, sampleRate_);
   uint64_t due = dueTotal - framesSinceStart_;
   framesSinceStart_ = dueTotal;
-  while (due > 0 && !queue_.Empty()) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(due, queue_.FrontSpace()));
-    chunk_.resize(2 * count);
+  pendingNotifications_ += queue_.Drain();
+  while (due > 0) {
+    const size_t count =
+        std::min(static_cast<size_t>(std::min<uint64_t>(due, ChunkFrames)), queue_.Room());
+    if (count == 0) break;
     generator_.Fill(chunk_.data(), count);
-    queue_.Write(chunk_.data(), count);
+    pendingNotifications_ += queue_.Push(chunk_.data(), count);
     due -= count;
-    losing_ = false;
-    if (queue_.FrontSpace() == 0 && queue_.HandBackFront()) ++pendingNotifications_;
   }
-  if (due > 0 && !losing_) {
-    losing_ = true;
-    overruns_.fetch_add(1, std::memory_order_relaxed);
-  }
+  lostFrames_.fetch_add(due, std::memory_order_relaxed);
 }
 
 }  // namespace wavein

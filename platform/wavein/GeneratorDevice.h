@@ -22,12 +22,14 @@ std::chrono::nanoseconds FrameTime(uint64_t frames, uint32_t sampleRate);
 
 // The open signal generator: stereo 16-bit frames at a fixed rate, produced in real time.
 // While started, its thread wakes when the front queued buffer is due to be full (and when a
-// buffer is queued or the device is stopped), writes into it the frames that the steady clock
-// says should exist by now, and hands a full buffer back with a notification. Stop and Reset
-// write the frames due at that moment first, so a buffer handed back early holds them all.
-// Frames falling due while no buffer is queued are lost, as on a real card, but the signal runs
-// on without a gap: the generator's phase advances only with the frames written. Notifications,
-// also those for buffers that Stop and Reset hand back, come from the device's thread.
+// buffer is queued or the device is stopped), pushes the frames that the steady clock says
+// should exist by now into the buffer queue, and hands a full buffer back with a notification.
+// Stop and Reset write the frames due at that moment first, so a buffer handed back early holds
+// them all. Frames falling due while no buffer is queued wait in a ring of two seconds, as a
+// card's would; only frames that find no room there are lost, and then the signal runs on
+// without a gap, since the generator's phase advances only with the frames kept.
+// Notifications, also those for buffers that Stop and Reset hand back, come from the device's
+// thread.
 class GeneratorDevice : public WaveInDevice {
  public:
   GeneratorDevice(const GeneratorConfig& config, uint32_t sampleRate, BufferDoneNotify notify);
@@ -46,17 +48,20 @@ class GeneratorDevice : public WaveInDevice {
   // As Stop, then hands back the rest of the queue.
   WaveInResult Reset() override;
   WaveInResult Unprepare(WaveHeader& header) override;
-  // Each stretch of frames that fell due while no buffer was queued, as a card would overrun.
-  uint64_t OverrunCount() const override { return overruns_.load(std::memory_order_relaxed); }
+  // The frames that fell due while neither a queued buffer nor the ring had room.
+  uint64_t OverrunCount() const override { return lostFrames_.load(std::memory_order_relaxed); }
+
+  static constexpr uint32_t RingSeconds = 2;
 
  private:
   void Run();
-  // Writes the frames due by now into the queued buffers; the caller holds mutex_.
+  // Pushes the frames due by now into the queue; the caller holds mutex_.
   void Produce(std::chrono::steady_clock::time_point now);
 
   const uint32_t sampleRate_;
   const BufferDoneNotify notify_;
   SignalGenerator generator_;
+  static constexpr size_t ChunkFrames = 4096;  // made at a time, into chunk_
   std::vector<int16_t> chunk_;
 
   std::mutex mutex_;
@@ -67,8 +72,7 @@ class GeneratorDevice : public WaveInDevice {
   std::chrono::steady_clock::time_point startTime_;
   uint64_t framesSinceStart_ = 0;  // frames due since startTime_, written or lost
   size_t pendingNotifications_ = 0;
-  bool losing_ = false;  // frames are falling due with no buffer to take them
-  std::atomic<uint64_t> overruns_{0};
+  std::atomic<uint64_t> lostFrames_{0};
 
   std::thread thread_;  // last: it starts once everything above exists
 };

@@ -77,7 +77,8 @@ class WaveInDevice {
   // so that its owner looks here; Stop and Reset still hand back the buffers it holds, with the
   // frames recorded before the failure.
   virtual std::optional<std::string> Failure() const { return std::nullopt; }
-  // How often the device lost frames because they were not read in time, and went on.
+  // The frames the device lost because they were not taken in time (its ring was full, or the
+  // sound system overran, as estimated), and went on.
   virtual uint64_t OverrunCount() const { return 0; }
 };
 

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 #include <QGroupBox>
@@ -158,7 +159,13 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   EXPECT_LE(w.LFrequency->font().pixelSize(), 14);
   EXPECT_GT(w.LFrequency->font().pixelSize(), 0);
   EXPECT_TRUE(w.L3->font().bold());  // inherited from its group box
-  EXPECT_TRUE(w.WaveInDevices->isEditable());
+  // A list to choose from, whose drop-down shows every name whole.
+  EXPECT_FALSE(w.WaveInDevices->isEditable());
+  for (int i = 0; i < w.WaveInDevices->count(); ++i) {
+    EXPECT_GT(w.WaveInDevices->view()->minimumWidth(),
+              w.WaveInDevices->view()->fontMetrics().horizontalAdvance(
+                  w.WaveInDevices->itemText(i)));
+  }
 }
 
 TEST_F(LayoutTest, EscapeWorksAsClose) {

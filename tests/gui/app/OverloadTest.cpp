@@ -1,7 +1,10 @@
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/wavein/GeneratorBackend.h"
+#include "platform/wavein/GeneratorDevice.h"
 #include "tests/gui/app/RecordingFixture.h"
 #include "tests/support/Soxi.h"
 
@@ -9,6 +12,9 @@ namespace {
 
 using capture::BufferBytes;
 using capture::FramesPerBuffer;
+using Clock = std::chrono::steady_clock;
+
+constexpr double Rate = 44100;
 
 // The real signal generator, paced in real time, with a pass slower than a buffer lasts.
 class OverloadTest : public RecordingFixture {
@@ -20,48 +26,85 @@ class OverloadTest : public RecordingFixture {
       return std::unique_ptr<wavein::WaveInBackend>(
           std::make_unique<wavein::GeneratorBackend>(signal));
     };
-    afterPass = [this] {
-      ++passes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a buffer lasts 93 ms
-    };
+    afterPass = [this] { std::this_thread::sleep_for(pass); };
     WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\nChannelL=1\n");
     ASSERT_TRUE(Start());
   }
 
+  // Records for about the time given; the seconds that certainly and that at most passed
+  // between the device's start and its stop.
+  std::pair<double, double> Record(std::chrono::milliseconds length,
+                                   const std::function<void()>& whileRecording = {}) {
+    Define(TDataCapture::Continual, "60");
+    prompts.QueueConfirm(true);
+    const Clock::time_point before = Clock::now();
+    window->Saving->click();
+    const Clock::time_point started = Clock::now();
+    EXPECT_TRUE(window->Engine().CaptureRunning());
+    QTest::qWait(static_cast<int>(length.count()));
+    if (whileRecording) whileRecording();
+    const Clock::time_point stopping = Clock::now();
+    window->Saving->click();  // the user stops it
+    const Clock::time_point after = Clock::now();
+    EXPECT_FALSE(window->Engine().CaptureRunning());
+    const std::chrono::duration<double> least = stopping - started, most = after - before;
+    return {least.count(), most.count()};
+  }
+
+  // The frames of the recording; only whole buffers, as the file's header says.
+  std::size_t RecordedFrames() {
+    const std::string recorded = Recorded();
+    EXPECT_GT(recorded.size(), 44u);
+    const std::size_t data = recorded.size() - 44;
+    EXPECT_EQ(data % BufferBytes, 0u) << "only whole buffers";
+    EXPECT_EQ(Soxi("-s", File()), std::to_string(data / 4));
+    return data / 4;
+  }
+
   wavein::GeneratorConfig signal;
-  int passes = 0;
+  std::chrono::milliseconds pass{0};
 };
 
-TEST_F(OverloadTest, OverrunsAreCountedAndTheRecordingHoldsWholeBuffersInOrder) {
-  Define(TDataCapture::Continual, "60");
-  prompts.QueueConfirm(true);
-  window->Saving->click();
-  ASSERT_TRUE(window->Engine().CaptureRunning());
-  QTest::qWait(2500);
-  // The status bar says that the recording lost frames; the panel keeps its own captions.
-  const QString status = window->StatusBar1->currentMessage();
-  ASSERT_TRUE(status.startsWith("Recording, frames lost: ")) << status.toStdString();
-  EXPECT_GE(status.section(' ', -1).toULongLong(), 1u);
-  EXPECT_EQ(window->Saving->text(), "Stop saving");
-  window->Saving->click();  // the user stops it
-  ASSERT_FALSE(window->Engine().CaptureRunning());
+TEST_F(OverloadTest, ASlowPassLosesNothingWhileTheRingHoldsOut) {
+  pass = std::chrono::milliseconds(150);  // a buffer lasts 93 ms
+  Record(std::chrono::milliseconds(2500));
 
-  const std::string recorded = Recorded();
-  ASSERT_GT(recorded.size(), 44u);
-  const std::size_t data = recorded.size() - 44;
-  EXPECT_EQ(data % BufferBytes, 0u) << "only whole buffers";
-  const std::size_t buffers = data / BufferBytes;
-  EXPECT_GE(buffers, 5u);
-  EXPECT_EQ(Soxi("-s", File()), std::to_string(data / 4));
-  // The generator's signal goes on only as frames are taken, so the buffers, one after the
-  // other, are one unbroken signal: none lost in the program, none taken twice.
-  std::vector<int16_t> expected(2 * buffers * FramesPerBuffer);
-  wavein::SignalGenerator(signal, 44100).Fill(expected.data(), buffers * FramesPerBuffer);
-  EXPECT_EQ(recorded.substr(44), std::string(reinterpret_cast<const char*>(expected.data()),
-                                             expected.size() * sizeof(int16_t)));
-  EXPECT_GE(window->Engine().OverrunCount(), 1u);
+  const std::size_t frames = RecordedFrames();
+  EXPECT_GE(frames / FramesPerBuffer, 5u);
+  // The ring falls behind by 57 ms a pass, well within its two seconds: the buffers, one after
+  // the other, are one unbroken signal, none lost and none taken twice.
+  std::vector<int16_t> expected(2 * frames);
+  wavein::SignalGenerator(signal, 44100).Fill(expected.data(), frames);
+  EXPECT_EQ(Recorded().substr(44), std::string(reinterpret_cast<const char*>(expected.data()),
+                                               expected.size() * sizeof(int16_t)));
+  EXPECT_EQ(window->Engine().OverrunCount(), 0u);
   window.reset();
-  EXPECT_NE(LogText().find("Overruns recovered = "), std::string::npos);
+  EXPECT_EQ(LogText().find("Overruns recovered = "), std::string::npos);
+}
+
+TEST_F(OverloadTest, APassSlowerThanTheRingCanHoldCountsTheFramesLost) {
+  pass = std::chrono::milliseconds(500);
+  const auto [least, most] = Record(std::chrono::milliseconds(4000), [this] {
+    // The status bar says that the recording lost frames; the panel keeps its own captions.
+    const QString status = window->StatusBar1->currentMessage();
+    ASSERT_TRUE(status.startsWith("Recording, frames lost: ")) << status.toStdString();
+    EXPECT_GE(status.section(' ', -1).toULongLong(), 1u);
+    EXPECT_EQ(window->Saving->text(), "Stop saving");
+  });
+
+  const double recorded = static_cast<double>(RecordedFrames());
+  const double lost = static_cast<double>(window->Engine().OverrunCount());
+  // What fell due is recorded, lost, or was still waiting when the capture stopped: in the
+  // ring or in the buffers.
+  const double waiting = wavein::GeneratorDevice::RingSeconds * Rate + 2 * FramesPerBuffer;
+  EXPECT_GT(lost, 0);
+  EXPECT_LE(recorded + lost, most * Rate + FramesPerBuffer);
+  EXPECT_GE(recorded + lost, least * Rate - waiting);
+  window.reset();
+  const std::string log = LogText();
+  const auto line = log.rfind("Overruns recovered = ");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_GT(std::stod(log.substr(line + 21)), FramesPerBuffer) << "frames, not occasions";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/wavein/AlsaBackend.h"
 #include "platform/wavein/AlsaMessages.h"
+#include "platform/wavein/AlsaPcm.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 
 namespace wavein {
@@ -27,8 +28,11 @@ std::vector<std::string> Names(AlsaBackend& backend) {
   return names;
 }
 
-TEST(AlsaBackend, ListsDefaultThenTheHintedCapturePcmsByTheirDescription) {
+TEST(AlsaBackend, ListsDefaultThenTheHintedPcmsThatCaptureByTheirDescription) {
+  std::vector<std::string> lines;
+  SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
   AlsaBackend backend;
+  SetAlsaMessageSink({});
   const std::vector<std::string> names = Names(backend);
   EXPECT_EQ(backend.DeviceName(backend.DeviceCount()), std::nullopt);
 
@@ -39,8 +43,10 @@ TEST(AlsaBackend, ListsDefaultThenTheHintedCapturePcmsByTheirDescription) {
   std::copy_if(defaultAt, names.end(), std::back_inserter(ours),
                [](const std::string& name) { return name.starts_with("Kalvinta"); });
   const std::vector<std::string> expected = {CountingName,  FeedName,    Only44100Name,
-                                             Only48000Name, FailingName, MissingName};
-  EXPECT_EQ(ours, expected) << "playback only, undescribed and a second of a name left out";
+                                             Only48000Name, FailingName, SilentName,
+                                             StaleName};
+  EXPECT_EQ(ours, expected)
+      << "playback only, undescribed, a second of a name and those that do not open left out";
 
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& name) { return name.starts_with("Discard all"); }),
@@ -49,6 +55,23 @@ TEST(AlsaBackend, ListsDefaultThenTheHintedCapturePcmsByTheirDescription) {
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "names unique";
+
+  // One line for each left out, with ALSA's reason.
+  const auto count = [&](const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  EXPECT_EQ(count("Capture device Kalvinta missing fixture (kalvinta_missing) left out: "
+                  "No such file or directory"),
+            1);
+  EXPECT_EQ(count("Capture device Kalvinta plays only (kalvinta_playonly) left out: "
+                  "Invalid argument"),
+            1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("left out") != std::string::npos &&
+                                   line.find("Kalvinta") != std::string::npos;
+                          }),
+            2);
 }
 
 TEST(AlsaBackend, KeepsItsListUntilRefreshed) {
@@ -74,8 +97,6 @@ TEST(AlsaBackend, RefusesWhatItCannotOpen) {
   };
   const Case cases[] = {
       {"past the end", backend.DeviceCount(), Stereo16(44100), WaveInResult::BadDevice},
-      {"a PCM that does not open", DeviceIndex(backend, MissingName).value(), Stereo16(44100),
-       WaveInResult::BadDevice},
       {"not PCM", counting, with([](WaveFormat& f) { f.formatTag = 3; }), WaveInResult::BadFormat},
       {"8 bits", counting, with([](WaveFormat& f) { f.bitsPerSample = 8; }),
        WaveInResult::BadFormat},
@@ -125,20 +146,23 @@ class StderrCapture {
   int saved_;
 };
 
+// Opened directly: the listing would open the stock JACK plugin too, whose library writes to
+// stderr itself, past ALSA.
 TEST(AlsaBackend, RoutesAlsaMessagesToTheSinkInsteadOfStderr) {
   std::vector<std::string> lines;
   StderrCapture stderrText;
-  AlsaBackend backend;
-  const unsigned missing = DeviceIndex(backend, MissingName).value();
-  std::unique_ptr<WaveInDevice> device;
+  const auto openMissing = [] {
+    AlsaPcm pcm;
+    return OpenAlsaPcm("kalvinta_missing", 2, 44100, pcm);
+  };
 
-  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  ASSERT_EQ(openMissing(), WaveInResult::BadDevice);
   EXPECT_TRUE(lines.empty());
   SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
-  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  ASSERT_EQ(openMissing(), WaveInResult::BadDevice);
   const size_t routed = lines.size();
   SetAlsaMessageSink({});
-  ASSERT_EQ(backend.Open(missing, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  ASSERT_EQ(openMissing(), WaveInResult::BadDevice);
   EXPECT_EQ(lines.size(), routed);
 
   const auto mentions = [&](const std::string& text) {
@@ -151,6 +175,18 @@ TEST(AlsaBackend, RoutesAlsaMessagesToTheSinkInsteadOfStderr) {
   EXPECT_TRUE(mentions("Capture device kalvinta_missing: cannot open: No such file or directory"))
       << "and the backend's, with ALSA's reason";
   EXPECT_EQ(stderrText.Text(), "") << "dropped before the sink was set and after it was cleared";
+}
+
+TEST(AlsaMessages, ARepeatedLineIsPassedOnOnceWithItsCount) {
+  std::vector<std::string> lines;
+  SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
+  for (int i = 0; i < 5; ++i) ReportAlsaMessage("overrun");
+  ReportAlsaMessage("recovered");
+  for (int i = 0; i < 3; ++i) ReportAlsaMessage("gone");
+  SetAlsaMessageSink({});  // the repeats not yet told go to the sink being replaced
+  const std::vector<std::string> expected = {"overrun", "overrun (repeated 4 times)",
+                                             "recovered", "gone", "gone (repeated 2 times)"};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -42,6 +45,15 @@ bool Consecutive(const TestBuffer& buffer) {
     }
   }
   return true;
+}
+
+// Empties a FIFO of what an earlier test left in it.
+void DrainFifo(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::vector<char> scrap(65536);
+  while (read(fd, scrap.data(), scrap.size()) > 0) {
+  }
+  close(fd);
 }
 
 class AlsaDeviceTest : public testing::Test {
@@ -127,11 +139,15 @@ TEST_F(AlsaDeviceTest, BringsADeviceWithoutTheRateDownToItThroughTheAntiAliasFil
 // The paced feed runs as a card does, so the device is seen part way through a buffer.
 class AlsaFeedTest : public AlsaDeviceTest {
  protected:
-  void SetUp() override { Open(FeedName, FeedRate); }
+  void SetUp() override {
+    DrainFifo(FeedPath());  // of the frames an earlier feeder left
+    feeder_ = std::make_unique<FifoFeeder>(FeedPath(), FeedRate, Period);
+    Open(FeedName, FeedRate);
+  }
   // Closed while the feed still runs, as a card runs on.
   void TearDown() override { device_.reset(); }
 
-  FifoFeeder feeder_{FeedPath(), FeedRate, Period};  // before the open, which needs a writer
+  std::unique_ptr<FifoFeeder> feeder_;
 };
 
 TEST_F(AlsaFeedTest, StopHandsBackThePartlyFilledBufferAndStartGoesOn) {
@@ -212,6 +228,84 @@ TEST_F(AlsaDeviceTest, AFailingDeviceSaysWhyAndKeepsWhatItRecorded) {
   EXPECT_LT(buffer.FramesRecorded(), CountingFrames);
   EXPECT_TRUE(Consecutive(buffer));
   EXPECT_EQ(buffer.Sample(0), 0) << "from the first frame on";
+}
+
+// A source that sends about a second at a time, as a sound server does, read by a consumer
+// that holds each buffer a while, as the window does: ten seconds arrive unbroken.
+TEST_F(AlsaDeviceTest, ABurstySourceLosesNothingWhileTheConsumerHoldsTheBuffers) {
+  constexpr uint32_t Rate = 44100;
+  constexpr size_t Burst = 11;  // periods of 4096 frames: 1.02 s
+  DrainFifo(FeedPath());
+  auto feeder = std::make_unique<FifoFeeder>(FeedPath(), Rate, Period, Burst);
+  Open(FeedName, Rate);
+  Queue({ProgramBuffer, ProgramBuffer});
+  ASSERT_EQ(device_->Start(), WaveInResult::Ok);
+
+  std::vector<int16_t> received;
+  const size_t wanted = 10 * Rate / ProgramBuffer + 1;
+  for (unsigned taken = 0; taken < wanted; ++taken) {
+    ASSERT_TRUE(counter_.WaitFor(taken + 1)) << "buffer " << taken;
+    TestBuffer& buffer = buffers_[taken % 2];
+    ASSERT_TRUE(buffer.header.Done());
+    ASSERT_EQ(buffer.FramesRecorded(), ProgramBuffer);
+    const std::vector<int16_t> samples = Samples(buffer);
+    received.insert(received.end(), samples.begin(), samples.end());
+    std::this_thread::sleep_for(20ms);  // the pass
+    ASSERT_EQ(device_->AddBuffer(buffer.header), WaveInResult::Ok);
+  }
+  EXPECT_EQ(device_->OverrunCount(), 0u);
+  EXPECT_EQ(device_->Failure(), std::nullopt);
+  device_.reset();
+  feeder.reset();
+  DrainFifo(FeedPath());
+
+  // Every buffer boundary included: frame n + 1 follows frame n.
+  TestBuffer all(received.size() / 2);
+  for (size_t i = 0; i < received.size(); ++i) {
+    std::memcpy(all.memory.data() + 2 * i, &received[i], 2);
+  }
+  all.header.bytesRecorded = static_cast<uint32_t>(all.memory.size());
+  EXPECT_TRUE(Consecutive(all));
+}
+
+TEST_F(AlsaDeviceTest, ADeviceDeliveringFarFasterThanItsRateFails) {
+  const std::string fifo = StalePath();
+  DrainFifo(fifo);
+  auto feeder = std::make_unique<FifoFeeder>(fifo, 44100, Period);
+  Open(StaleName, 44100);
+  ReleaseWriter(fifo);
+  Queue({ProgramBuffer, ProgramBuffer});
+  ASSERT_EQ(device_->Start(), WaveInResult::Ok);
+  ASSERT_TRUE(counter_.WaitFor(1)) << "real time first: a buffer in 93 ms";
+  EXPECT_EQ(device_->Failure(), std::nullopt);
+
+  // With its writer gone the FIFO is at its end, and the file plugin returns periods at once.
+  feeder.reset();
+  ASSERT_TRUE(counter_.WaitFor(3, 10s)) << "the second buffer, then the failure";
+  EXPECT_EQ(device_->Failure(), "the device delivers samples faster than real time");
+  EXPECT_EQ(device_->Start(), WaveInResult::Failed);
+  HoldWriter(fifo);
+}
+
+// The file plugin reads its FIFO inside ALSA with a blocking read: with a writer that never
+// writes, the device's thread is held there for good.
+TEST_F(AlsaDeviceTest, ClosingADeviceWhoseThreadIsHeldInsideAlsaReturnsAndNothingFollows) {
+  Open(SilentName, 44100);
+  Queue({ProgramBuffer});
+  ASSERT_EQ(device_->Start(), WaveInResult::Ok);
+  std::this_thread::sleep_for(100ms);
+  device_.reset();  // returns after the bounded wait
+
+  const std::vector<uint8_t> memory = buffers_[0].memory;
+  // Let the held thread go on: it reads this period, then sees that it is closed.
+  const int writer = open(SilentPath().c_str(), O_RDWR | O_CLOEXEC);
+  const std::vector<uint8_t> period(4 * Period, 0x55);
+  ASSERT_EQ(write(writer, period.data(), period.size()), static_cast<ssize_t>(period.size()));
+  std::this_thread::sleep_for(200ms);
+  close(writer);
+  EXPECT_EQ(counter_.Count(), 0u);
+  EXPECT_FALSE(buffers_[0].header.Done());
+  EXPECT_EQ(buffers_[0].memory, memory) << "nothing written into the buffer once closed";
 }
 
 }  // namespace

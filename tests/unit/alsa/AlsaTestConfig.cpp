@@ -1,11 +1,14 @@
 #include "tests/unit/alsa/AlsaTestConfig.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "tests/support/FullDevice.h"
@@ -19,6 +22,12 @@ namespace fs = std::filesystem;
 fs::path& Folder() {
   static fs::path folder;
   return folder;
+}
+
+// The writer held open on each FIFO, by path.
+std::map<std::string, int>& Writers() {
+  static std::map<std::string, int> writers;
+  return writers;
 }
 
 void WriteRaw(const fs::path& path, const std::vector<int16_t>& frames) {
@@ -58,7 +67,10 @@ class AlsaTestEnvironment : public testing::Environment {
       WriteRaw(folder / ("sines" + std::to_string(rate) + ".raw"),
                TwoSines(LowTone, HighTone, ToneAmplitude, rate, 3 * rate));
     }
-    ASSERT_EQ(mkfifo(FeedPath().c_str(), 0600), 0);
+    for (const std::string& fifo : {FeedPath(), SilentPath(), StalePath()}) {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      HoldWriter(fifo);
+    }
 
     const std::string config =
         "</usr/share/alsa/alsa.conf>\n" +
@@ -76,6 +88,11 @@ class AlsaTestEnvironment : public testing::Environment {
         // Writing the copy of the capture to a full disk fails after a few periods.
         FilePcm("kalvinta_failing", FullDevice(folder), folder / "counting.raw", FailingName) +
         FilePcm("kalvinta_missing", "/dev/null", folder / "missing.raw", MissingName) +
+        FilePcm("kalvinta_silent", "/dev/null", SilentPath(), SilentName) +
+        FilePcm("kalvinta_stale", "/dev/null", StalePath(), StaleName) +
+        // Without a direction in its hint: only opening it shows that it cannot capture.
+        "pcm.kalvinta_playonly { type dmix; ipc_key 5678293; slave.pcm null; hint { show on; "
+        "description \"" + PlayOnlyName + "\" } }\n" +
         "pcm.kalvinta_playback { type null; hint { show on; description "
         "\"Kalvinta playback only|IOIDOutput\" } }\n"
         "pcm.kalvinta_undescribed { type null; hint { show on } }\n";
@@ -84,6 +101,8 @@ class AlsaTestEnvironment : public testing::Environment {
   }
 
   void TearDown() override {
+    for (const auto& [path, fd] : Writers()) close(fd);
+    Writers().clear();
     std::error_code ignored;
     fs::remove_all(Folder(), ignored);
   }
@@ -95,5 +114,19 @@ const testing::Environment* const registered =
 }  // namespace
 
 std::string FeedPath() { return (Folder() / "feed.fifo").string(); }
+std::string SilentPath() { return (Folder() / "silent.fifo").string(); }
+std::string StalePath() { return (Folder() / "stale.fifo").string(); }
+
+void ReleaseWriter(const std::string& path) {
+  const auto held = Writers().find(path);
+  if (held == Writers().end()) return;
+  close(held->second);
+  Writers().erase(held);
+}
+
+// Read and write: the open does not wait for a reader.
+void HoldWriter(const std::string& path) {
+  if (!Writers().contains(path)) Writers()[path] = open(path.c_str(), O_RDWR | O_CLOEXEC);
+}
 
 }  // namespace alsatest

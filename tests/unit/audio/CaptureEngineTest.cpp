@@ -212,3 +212,17 @@ TEST_F(CaptureEngineTest, FailedFinalUnprepareIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaptureEngineTest, ADeviceThatStoppedWorkingDoesNotStartAgain) {
+  Open();
+  EXPECT_TRUE(engine.Start());
+  engine.Stop();
+  Device().Fail("unplugged");
+  EXPECT_FALSE(engine.Start());
+  EXPECT_FALSE(engine.CaptureRunning());
+  EXPECT_EQ(engine.DeviceFailure(), "unplugged");
+}
+
+}  // namespace

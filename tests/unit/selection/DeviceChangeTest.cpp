@@ -205,3 +205,28 @@ TEST(DeviceChangeNamesTest, APreviousDeviceWithoutAnEqualMixerKeepsWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sound server behind ALSA's default is gone: its device stopped working and opens no more.
+// The line name fits default's mixer but not the generator's.
+TEST(DeviceChangeAfterAFailure, TheDeviceChosenStaysOpenInsteadOfGoingBackToTheDeadOne) {
+  SelectionRig rig({"default", "Signal generator"});
+  rig.mixers.Add("default", {{}, {"Capture"}});
+  rig.mixers.Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
+  rig.StartUpAndOpen("default", "Capture");
+  rig.devices.LastDevice()->Fail("Connection refused");
+  rig.devices.FailCall(wavein::ScriptedCall::Open, 2);  // default, opened again
+
+  EXPECT_NO_THROW(rig.Pick(1));
+  ASSERT_TRUE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.OpenDevice(), 1u);
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.box.Selected(), 1u);
+  EXPECT_EQ(rig.selection.LineIn(), -1);
+  EXPECT_NE(std::find(rig.transcript.begin(), rig.transcript.end(), Shown(RolledBackMessage)),
+            rig.transcript.end());
+  EXPECT_TRUE(rig.OpenDeviceNotifiesWindow());
+}
+
+}  // namespace
