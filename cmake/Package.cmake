@@ -4,11 +4,13 @@ set(CPACK_PACKAGE_NAME kalvinta)
 set(CPACK_PACKAGE_VENDOR "Kalvinta developers")
 set(CPACK_PACKAGE_CONTACT "Kalvinta developers <kalvinta@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-channel oscilloscope and multimeter on a sound card")
+# Debian's control file wants lines of at most 80 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Kalvinta & Devidozava turns the stereo line input of a PC sound card into two measuring\n"
-  "channels, shown at once as a two-trace oscilloscope and as two multimeter readouts with\n"
-  "frequency counters. It records the capture to WAV or the readouts to a text file and saves\n"
-  "the scope picture. kalvinta-measure gives the same readouts of a WAV file.")
+  "Kalvinta & Devidozava turns the stereo line input of a PC sound card into\n"
+  "two measuring channels, shown at once as a two-trace oscilloscope and as two\n"
+  "multimeter readouts with frequency counters. It records the capture to WAV\n"
+  "or the readouts to a text file and saves the scope picture.\n"
+  "kalvinta-measure gives the same readouts of a WAV file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
