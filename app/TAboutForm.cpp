@@ -81,9 +81,9 @@ QString FindHelpPage(const QString& programFolder) {
   const QDir folder(programFolder);
   const QString beside = folder.filePath(HelpPageName);
   // The installed page's folder as seen from the installed program's, set by the build.
-  const QString installed = QDir(folder.filePath(KALVINTA_DATA_FROM_PROGRAM)).filePath(HelpPageName);
-  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? QDir::cleanPath(installed)
-                                                                    : beside;
+  const QString installed =
+      QDir::cleanPath(QDir(folder.filePath(KALVINTA_DATA_FROM_PROGRAM)).filePath(HelpPageName));
+  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 QString TAboutForm::BuildDate() { return QString::fromLatin1(KalvintaBuildDate); }

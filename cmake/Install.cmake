@@ -12,9 +12,9 @@ install(FILES packaging/org.kalvinta.kalvinta.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/org.kalvinta.kalvinta.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES app/icons/kalvinta-32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-        RENAME kalvinta.png)
-install(FILES app/icons/kalvinta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES app/icons/kalvinta-32.png DESTINATION ${icon_dir}/32x32/apps RENAME kalvinta.png)
+install(FILES app/icons/kalvinta.svg DESTINATION ${icon_dir}/scalable/apps)
 
 # Manual pages (and the package's changelog) are kept compressed, as Debian has them: a file
 # of the build folder beside which its .gz is made.

@@ -29,7 +29,8 @@ set(KALVINTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kalvinta)
 string(TIMESTAMP KALVINTA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 kalvinta_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog)
-add_custom_target(kalvinta_package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_target(kalvinta_package_changelog ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${KALVINTA_DOC_DIR})
 

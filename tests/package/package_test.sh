@@ -23,7 +23,8 @@ for file in bin/Kalvinta bin/kalvinta-measure \
     share/kalvinta/Kalvinta.default.ini share/kalvinta/Kalvinta.html \
     share/applications/org.kalvinta.kalvinta.desktop \
     share/metainfo/org.kalvinta.kalvinta.metainfo.xml \
-    share/icons/hicolor/32x32/apps/kalvinta.png share/icons/hicolor/scalable/apps/kalvinta.svg \
+    share/icons/hicolor/32x32/apps/kalvinta.png \
+    share/icons/hicolor/scalable/apps/kalvinta.svg \
     share/man/man1/Kalvinta.1.gz share/man/man1/kalvinta-measure.1.gz \
     share/doc/kalvinta/copyright share/doc/kalvinta/changelog.gz; do
   [ -f "$root/usr/$file" ] || fail "the package lacks /usr/$file"

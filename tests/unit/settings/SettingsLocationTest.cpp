@@ -37,9 +37,7 @@ TEST(UserSettingsPath, FollowsTheXdgBaseDirectoryRules) {
 // A program folder and a per-user folder, each empty at first.
 class SettingsPlaces : public testing::Test {
  protected:
-  SettingsPlaces() {
-    fs::create_directories(programFolder);
-  }
+  SettingsPlaces() { fs::create_directories(programFolder); }
   void Put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;

@@ -350,7 +350,7 @@ TEST(MeasureTool, WithoutIniReadsTheSettingsFileThatTheProgramUses) {
     ScratchFolder folder;
     WriteFile(folder.File("in.wav"), Wav(44100, Frames(10, Constant(5), Constant(6))));
     if (c.userIni) {
-      std::filesystem::create_directories(std::filesystem::path(UserSettingsOfRun(folder)).parent_path());
+      std::filesystem::create_directories(folder.File("config/kalvinta"));
       WriteFile(UserSettingsOfRun(folder), c.userIni);
     }
     std::string program = KALVINTA_MEASURE;
