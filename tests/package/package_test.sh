@@ -35,10 +35,13 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
   fail "the dependencies were not found by dpkg-shlibdeps: $(dpkg-deb -f "$deb" Depends)"
 grep -q 'GPL-3+' "$root/usr/share/doc/kalvinta/copyright" || fail "the copyright file names no GPL-3+"
 
-desktop-file-validate "$root/usr/share/applications/org.kalvinta.kalvinta.desktop" ||
-  fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.kalvinta.kalvinta.metainfo.xml" ||
-  fail "appstreamcli validate"
+# Clean means without a word: both checkers pass files that they still have hints about (two main
+# categories of a desktop entry are only a hint).
+said=$(desktop-file-validate "$root/usr/share/applications/org.kalvinta.kalvinta.desktop" 2>&1) &&
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+said=$(appstreamcli validate --pedantic --no-net \
+  "$root/usr/share/metainfo/org.kalvinta.kalvinta.metainfo.xml" 2>&1) &&
+  ! grep -q '^[EWIP]:' <<<"$said" || fail "appstreamcli validate: $said"
 for page in Kalvinta kalvinta-measure; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" \
     2>&1 >/dev/null)
