@@ -1,8 +1,8 @@
 #include "app/Platform.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLocale>
+#include <utility>
 
 #include "platform/mixer/AlsaMixer.h"
 #include "platform/mixer/GeneratorMixer.h"
@@ -16,10 +16,11 @@
 #include "platform/wavein/GeneratorBackend.h"
 
 // The boxes have no parent: the first of them may come before the main window is shown.
-RealPlatform::RealPlatform()
+RealPlatform::RealPlatform(std::string settingsPath)
     : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
       launcher_(std::make_unique<ui::DesktopLauncher>(
-          QDir(QApplication::applicationDirPath()).filePath(HelpPageName))) {
+          FindHelpPage(QApplication::applicationDirPath()))),
+      settingsPath_(std::move(settingsPath)) {
   // Quiet from the first ALSA call on: what ALSA says goes to the debug log.
   wavein::RouteAlsaMessages();
 }
@@ -42,7 +43,7 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   };
   platform.Prompts = prompts_.get();
   platform.Launcher = launcher_.get();
-  platform.SettingsPath = SettingsPathFor(QApplication::applicationFilePath().toStdString());
+  platform.SettingsPath = settingsPath_;
   // The user's locale decides how numbers are read and shown; taken once, here.
   const QString point = QLocale::system().decimalPoint();
   platform.DecimalSeparator = point.isEmpty() ? '.' : char(point.at(0).toLatin1());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/TSoundMeter.h"
 
@@ -10,14 +11,15 @@ class QtPrompts;
 }
 
 // The real world of the program: the sound devices of this machine with the signal generator
-// last, Qt's dialogs, the settings file beside the program and the user's decimal separator.
+// last, Qt's dialogs, the settings file that start-up found and the user's decimal separator.
 class RealPlatform {
  public:
-  RealPlatform();
+  explicit RealPlatform(std::string settingsPath);
   ~RealPlatform();
   SoundMeterPlatform ForMainWindow();
 
  private:
   std::unique_ptr<ui::QtPrompts> prompts_;
   std::unique_ptr<ui::DesktopLauncher> launcher_;
+  std::string settingsPath_;
 };

@@ -1,7 +1,5 @@
 #include "app/Settings.h"
 
-#include <filesystem>
-
 namespace {
 
 wavein::ChannelSignal ReadSignal(const profile::ProfileFile& file, const std::string& suffix,
@@ -76,8 +74,4 @@ Settings ReadSettings(const profile::ProfileFile& file, char separator) {
   s.Generator.A = ReadSignal(file, "A", s.Generator.A, separator);
   s.Generator.B = ReadSignal(file, "B", s.Generator.B, separator);
   return s;
-}
-
-std::string SettingsPathFor(const std::string& programPath) {
-  return std::filesystem::path(programPath).replace_extension(".ini").string();
 }

@@ -52,6 +52,3 @@ struct Settings {
 };
 
 Settings ReadSettings(const profile::ProfileFile& file, char decimalSeparator);
-
-// The settings file of a program file: its path with the extension replaced by ".ini".
-std::string SettingsPathFor(const std::string& programPath);

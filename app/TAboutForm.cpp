@@ -1,6 +1,8 @@
 #include "app/TAboutForm.h"
 #include "platform/ui/WindowFont.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -73,6 +75,15 @@ TAboutForm::TAboutForm(ui::Launcher& launcher, QWidget* parent)
   connect(Close, &QPushButton::clicked, this, &TAboutForm::CloseClick);
 
   move(screen()->availableGeometry().center() - rect().center());
+}
+
+QString FindHelpPage(const QString& programFolder) {
+  const QDir folder(programFolder);
+  const QString beside = folder.filePath(HelpPageName);
+  // The installed page's folder as seen from the installed program's, set by the build.
+  const QString installed =
+      QDir::cleanPath(QDir(folder.filePath(KALVINTA_DATA_FROM_PROGRAM)).filePath(HelpPageName));
+  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 QString TAboutForm::BuildDate() { return QString::fromLatin1(KalvintaBuildDate); }

@@ -9,9 +9,15 @@ namespace ui {
 class Launcher;
 }
 
-// The help page's file name. The build puts the page beside the program under this name; the
-// About box links to it and the Help button opens it.
+// The help page's file name. The build puts the page beside the program under this name, an
+// installation into share/kalvinta/ of its prefix; the About box links to it and the Help button
+// opens it.
 inline constexpr const char* HelpPageName = "Kalvinta.html";
+
+// The help page of a program in programFolder: beside the program file in a build folder, else
+// where the installation put it. When it is in neither place, the first: the desktop then tells
+// the user that the page is missing.
+QString FindHelpPage(const QString& programFolder);
 
 // The About box: the program's icon, two credit lines, a link to the help page and the day the
 // program was built. It is made once and shown modally as often as asked; the link keeps the

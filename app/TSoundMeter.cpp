@@ -210,7 +210,7 @@ bool TSoundMeter::FormCreate() {
   if (settings_.DebugMode) {
     std::string reason;
     if (debugLog_.Create(platform_.LogPath, &reason)) {
-      Log("Kalvinta.ini file was read.");
+      Log(platform_.SettingsPath + " file was read.");
     } else {
       platform_.Prompts->Error(
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));

@@ -3,19 +3,52 @@
 #include <QLocale>
 #include <QScreen>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 #include "app/Platform.h"
+#include "app/SettingsLocation.h"
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
+#include "platform/ui/QtPrompts.h"
+
+namespace {
+
+// Answered before the application object exists, which would need a display.
+bool AskedForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (AskedForVersion(argc, argv)) {
+    std::cout << "Kalvinta " KALVINTA_VERSION "\n";
+    return std::cout.flush() ? 0 : 1;
+  }
   // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
   // arrives as a failed write, and a recording ends as on a full disk, with all it had.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalvinta and Devidozava");
+  // The desktop entry's name: on Wayland it is how the window finds its launcher and icon.
+  QGuiApplication::setDesktopFileName("org.kalvinta.kalvinta");
 
-  RealPlatform real;
+  const SettingsFileInUse settings = UseSettingsFile(
+      QApplication::applicationDirPath().toStdString(),
+      UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  if (!settings.Error.empty()) {
+    ui::QtPrompts(nullptr).Error(QString("Unable to create %1: %2")
+                                     .arg(QString::fromStdString(settings.Path),
+                                          QString::fromStdString(settings.Error)));
+    return 1;
+  }
+
+  RealPlatform real(settings.Path);
   TSoundMeter soundMeter(real.ForMainWindow());
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
   soundMeter.CreateDialogs();

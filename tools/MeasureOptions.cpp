@@ -126,6 +126,10 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
       options.Help = true;
       continue;
     }
+    if (argument == "--version") {
+      options.Version = true;
+      continue;
+    }
     if (argument.size() < 2 || argument[0] != '-') {
       if (!options.WavPath.empty()) return fail("one WAV file only, not also " + Quoted(argument));
       options.WavPath = argument;
@@ -161,7 +165,7 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
                   Quoted(*text));
     }
   }
-  if (options.Help) return parsed;
+  if (options.Help || options.Version) return parsed;
   if (options.WavPath.empty()) return fail("no WAV file given");
   if (options.CsvIntervalMs.has_value() != options.CsvSeconds.has_value()) {
     return fail("--csv and --seconds go together");
@@ -222,7 +226,9 @@ capture: channel A is the left and channel B the right channel, and every comple
 
 Settings:
   --ini FILE                the calibration, ranges and labels of this settings file, read by
-                            the program's rules; without it the defaults
+                            the program's rules; without it the file that the program uses
+                            (Kalvinta.ini beside this tool, else the per-user file
+                            ~/.config/kalvinta/Kalvinta.ini), or the defaults when there is none
 
 Front panel (each unset choice as the panel is right after start-up):
   --channel-a on|off        the switch ChA (on)
@@ -249,6 +255,7 @@ Output:
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png
                             by the extension of FILE (.gif added when it has none)
   --help                    this text
+  --version                 the version of the tool
 
 A run longer than a second shows its progress on standard error. Exit status: 0 when the file
 was measured, 1 when it could not be read or the output or picture not written, 2 for a bad

@@ -15,7 +15,7 @@ enum class TriggerSource { Off, A, B };
 // defaults are the panel's start state, which depends on the settings file.
 struct MeasureOptions {
   std::string WavPath;
-  std::string IniPath;  // empty: the settings' defaults
+  std::string IniPath;  // empty: the program's settings file, when there is one, else the defaults
   std::optional<bool> ChannelA;
   std::optional<bool> ChannelB;
   std::optional<bool> AcA;
@@ -31,6 +31,7 @@ struct MeasureOptions {
   std::optional<uint64_t> PictureBuffer;
   std::string PicturePath;
   bool Help = false;
+  bool Version = false;
 };
 
 struct ParsedOptions {

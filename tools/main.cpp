@@ -2,6 +2,8 @@
 // waiting for the signal in real time.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "app/SettingsLocation.h"
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureRun.h"
 
@@ -29,14 +32,29 @@ void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
   }
 }
 
+// Without --ini the tool reads what the program would: the settings file beside this tool, else
+// the per-user one. The tool only reads, so it never makes that file; without one, the defaults.
+std::string ProgramSettingsFile() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string found =
+      FindSettingsFile(error ? std::string() : self.parent_path().string(),
+                       UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  return !found.empty() && std::filesystem::exists(found, error) ? found : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const ParsedOptions parsed = ParseMeasureOptions(arguments);
+  ParsedOptions parsed = ParseMeasureOptions(arguments);
   if (parsed.Options.Help) {
     std::cout << MeasureHelp();
+    return std::cout.flush() ? Measured : Failed;
+  }
+  if (parsed.Options.Version) {
+    std::cout << "kalvinta-measure " KALVINTA_VERSION "\n";
     return std::cout.flush() ? Measured : Failed;
   }
   if (!parsed.Error.empty()) {
@@ -46,6 +64,7 @@ int main(int argc, char** argv) {
   }
   // The legend's text needs a font database, which comes with a GUI application; the tool shows
   // no window, so it never needs a display.
+  if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile();
   std::unique_ptr<QGuiApplication> application;
   if (parsed.Options.PictureBuffer) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program under a real X server: the refusal without settings, the front panel on the
-# signal generator, Start making buffers flow, Escape ending it.
+# The real program under a real X server: the refusal of settings without device names, the
+# per-user settings file made on the first start and kept after, the front panel on the signal
+# generator, Start making buffers flow, Escape ending it.
 #   startup_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
@@ -9,17 +10,38 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 e2e_start_x
 
-# No settings file: the message box, and after OK the program ends without its window.
+# The per-user settings file, in a folder of the test's own.
+export XDG_CONFIG_HOME="$work/config"
+userIni="$XDG_CONFIG_HOME/kalvinta/Kalvinta.ini"
+
+# A per-user settings file without the device names: the message box, and after OK the program
+# ends without its window.
 e2e_install "$program" "$work/bare"
+mkdir -p "$(dirname "$userIni")"
+printf '[Program]\nDebug=0\n' > "$userIni"
 (cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
-box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without a settings file"
+box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without device names"
 e2e_shot "$out/no-settings.png"
 e2e_key "$box" Return
 e2e_wait_exit "$E2E_APP" 10 || e2e_fail "the program did not end after the message"
 [ "$E2E_STATUS" -ne 0 ] || e2e_fail "ending for want of settings reported success"
 E2E_APP=""
 
-# The default settings: the front panel on the signal generator, with the debug log on.
+# No settings file at all: the first start writes the default one and shows the front panel.
+rm -rf "$XDG_CONFIG_HOME"
+e2e_run "$work/bare"
+e2e_escape "$E2E_WINDOW"
+cmp -s "$defaultIni" "$userIni" || e2e_fail "the first start did not write the default settings"
+# A second start reads the changed file and leaves it as it is.
+printf '[Visible]\nCaption=Changed caption\n' >> "$userIni"
+cp "$userIni" "$work/changed.ini"
+(cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
+window=$(e2e_window "Changed caption") || e2e_fail "the second start did not read the changed file"
+e2e_escape "$window"
+cmp -s "$work/changed.ini" "$userIni" || e2e_fail "a start changed the per-user settings file"
+
+# The default settings beside the program, a portable copy that the per-user file does not
+# override: the front panel on the signal generator, with the debug log on.
 e2e_install "$program" "$work/app"
 { sed 's/^Debug=0/Debug=1/' "$defaultIni"
   printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
@@ -62,5 +84,7 @@ printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.02
   cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
 e2e_escape "$window"
+[ "$(head -n 1 "$work/app/log.txt")" = "$work/app/Kalvinta.ini file was read."$'\r' ] ||
+  e2e_fail "the debug log does not begin with the settings file beside the program"
 grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lacks the end of start-up"

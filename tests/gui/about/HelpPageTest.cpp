@@ -39,6 +39,28 @@ TEST(HelpPage, LiesBesideTheProgramWithTheDescriptionTopicAndWholeLinks) {
   EXPECT_FALSE(page.contains(QRegularExpression("(src|href)\\s*=\\s*\"(\\w+:)?/{2}")));
 }
 
+// In a build folder the page lies beside the program; installed, in share/kalvinta/ of the
+// program's prefix. Where it is in neither place, the launcher is given the first.
+TEST(HelpPage, IsFoundBesideTheProgramElseWhereTheInstallationPutsIt) {
+  QTemporaryDir prefix;
+  ASSERT_TRUE(prefix.isValid());
+  const QDir root(prefix.path());
+  ASSERT_TRUE(root.mkpath("bin") && root.mkpath("share/kalvinta"));
+  const QString bin = root.filePath("bin");
+  const QString beside = QDir(bin).filePath(HelpPageName);
+  const QString installed = root.filePath(QString("share/kalvinta/") + HelpPageName);
+  const auto put = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
+  };
+
+  EXPECT_EQ(FindHelpPage(bin), beside);
+  ASSERT_TRUE(put(installed));
+  EXPECT_EQ(FindHelpPage(bin), installed);
+  ASSERT_TRUE(put(beside));
+  EXPECT_EQ(FindHelpPage(bin), beside);
+}
+
 // Stands in for the desktop: takes the addresses that would have been opened.
 class DesktopOpener : public QObject {
   Q_OBJECT

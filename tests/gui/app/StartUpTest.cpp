@@ -89,7 +89,7 @@ TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
   window.reset();  // the log is complete once flushed at the end of start-up
   const std::string eq63(63, '='), eq59(59, '='), eq28(28, '='), eq22(22, '=');
   const std::string expected =
-      "Kalvinta.ini file was read.\r\n"
+      (folder / "Kalvinta.ini").string() + " file was read.\r\n"
       "WaveInGetNumDevs = 2\r\n\r\n" + eq63 + "\r\n"
       "NoOfInputs = 2\r\n"
       "WaveInName[0] = [Card]\r\n"

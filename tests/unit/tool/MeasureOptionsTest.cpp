@@ -62,6 +62,10 @@ TEST(MeasureOptions, ReadsValuesInBothFormsAndTheLastCounts) {
   EXPECT_FALSE(o.ChannelA.has_value());
   EXPECT_EQ(Parse({"x.wav", "--csv", "3600", "--seconds", "1"}).Options.CsvIntervalMs, 3'600'000u);
   EXPECT_TRUE(Parse({"--help"}).Options.Help);
+  // Neither --help nor --version needs a WAV file.
+  const ParsedOptions version = Parse({"--version"});
+  EXPECT_TRUE(version.Options.Version);
+  EXPECT_EQ(version.Error, "");
 }
 
 Settings Uncalibrated() {

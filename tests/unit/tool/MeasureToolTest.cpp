@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 
 #include "WavFixture.h"
 #include "ToolProcess.h"
@@ -340,8 +341,61 @@ TEST(MeasureTool, HelpNamesEveryOption) {
   for (const char* option :
        {"--ini", "--channel-a", "--channel-b", "--ac-a", "--ac-b", "--range-a", "--range-b",
         "--raw", "--trigger ", "--trigger-level-a", "--trigger-level-b", "--csv", "--seconds",
-        "--picture", "--help"}) {
+        "--picture", "--help", "--version"}) {
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(MeasureTool, VersionIsTheProjectsAndNeedsNoFile) {
+  ScratchFolder folder;
+  const ToolRun run = RunTool(folder, {"--version"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "kalvinta-measure " KALVINTA_VERSION "\n");
+  EXPECT_EQ(run.Err, "");
+}
+
+// Without --ini the tool takes the program's settings file: Kalvinta.ini beside it, else the
+// per-user one. A range other than the first is refused exactly when the file read is
+// uncalibrated, which shows which file that was.
+TEST(MeasureTool, WithoutIniReadsTheSettingsFileThatTheProgramUses) {
+  constexpr const char* Calibrated = "[Range2]\nCalFactorL=10\n";
+  struct Case {
+    const char* name;
+    const char* userIni;    // none when null
+    const char* besideIni;  // beside a copy of the tool; the tool in the build when null
+    bool namedIni;          // --ini of a calibrated file
+    int status;
+  };
+  const Case cases[] = {
+      {"no settings file: the defaults", nullptr, nullptr, false, 0},
+      {"the per-user file", UncalibratedIni, nullptr, false, 2},
+      {"--ini before the per-user file", UncalibratedIni, nullptr, true, 0},
+      {"the file beside the tool before the per-user one", UncalibratedIni, Calibrated, false, 0},
+      {"the file beside the tool alone", nullptr, UncalibratedIni, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    WriteFile(folder.File("in.wav"), Wav(44100, Frames(10, Constant(5), Constant(6))));
+    if (c.userIni) {
+      std::filesystem::create_directories(folder.File("config/kalvinta"));
+      WriteFile(UserSettingsOfRun(folder), c.userIni);
+    }
+    std::string program = KALVINTA_MEASURE;
+    if (c.besideIni) {
+      program = folder.File("kalvinta-measure");
+      std::filesystem::copy_file(KALVINTA_MEASURE, program);
+      WriteFile(folder.File("Kalvinta.ini"), c.besideIni);
+    }
+    std::vector<std::string> arguments{"--range-a", "2", folder.File("in.wav")};
+    if (c.namedIni) {
+      WriteFile(folder.File("named.ini"), Calibrated);
+      arguments.insert(arguments.begin(), {"--ini", folder.File("named.ini")});
+    }
+    const ToolRun run = RunTool(folder, arguments, {}, program);
+    EXPECT_EQ(run.Status, c.status) << run.Err;
+    // The tool only reads: no run leaves a per-user file where there was none.
+    EXPECT_EQ(std::filesystem::exists(UserSettingsOfRun(folder)), c.userIni != nullptr);
   }
 }
 

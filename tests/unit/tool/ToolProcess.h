@@ -18,22 +18,32 @@ struct ToolRun {
   std::string Err;
 };
 
-// Runs kalvinta-measure with these arguments in the C locale, its standard output going to
-// outPath (a file of the scratch folder unless given) and its standard error to a file.
+// The per-user settings file that the tool reads without --ini, in the folder of RunTool's
+// tool: no run reads the settings of the user running the tests.
+inline std::string UserSettingsOfRun(const ScratchFolder& folder) {
+  return folder.File("config/kalvinta/Kalvinta.ini");
+}
+
+// Runs kalvinta-measure (or a copy of it at program) with these arguments in the C locale, its
+// standard output going to outPath (a file of the scratch folder unless given) and its standard
+// error to a file.
 inline ToolRun RunTool(const ScratchFolder& folder, const std::vector<std::string>& arguments,
-                       std::string outPath = {}) {
+                       std::string outPath = {}, std::string program = KALVINTA_MEASURE) {
   const bool ownOut = outPath.empty();
   if (ownOut) outPath = folder.File("tool.out");
   const std::string errPath = folder.File("tool.err");
 
-  std::vector<std::string> texts{KALVINTA_MEASURE};
+  std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment{"LC_ALL=C"};
+  std::vector<std::string> environment{"LC_ALL=C", "XDG_CONFIG_HOME=" + folder.File("config")};
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("LC_ALL=", 0) != 0) environment.emplace_back(*entry);
+    const std::string text(*entry);
+    if (text.rfind("LC_ALL=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0) {
+      environment.push_back(text);
+    }
   }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());

@@ -1,0 +1,37 @@
+# Installed as a desktop program in a normal prefix: the programs in bin/, the help page and the
+# default settings in share/kalvinta/ (where the program finds the page), the menu entry, icons,
+# AppStream metainfo and manual pages.
+include(GNUInstallDirs)
+set(KALVINTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kalvinta)
+
+install(TARGETS Kalvinta kalvinta-measure RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/help.html DESTINATION ${KALVINTA_DATA_DIR} RENAME Kalvinta.html)
+install(FILES app/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
+
+install(FILES packaging/org.kalvinta.kalvinta.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/org.kalvinta.kalvinta.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES app/icons/kalvinta-32.png DESTINATION ${icon_dir}/32x32/apps RENAME kalvinta.png)
+install(FILES app/icons/kalvinta.svg DESTINATION ${icon_dir}/scalable/apps)
+
+# Manual pages (and the package's changelog) are kept compressed, as Debian has them: a file
+# of the build folder beside which its .gz is made.
+find_program(KALVINTA_GZIP gzip REQUIRED)
+function(kalvinta_gzipped file)
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND ${KALVINTA_GZIP} -9 -n -k -f ${file}
+    DEPENDS ${file} VERBATIM)
+endfunction()
+
+set(man_folder ${PROJECT_BINARY_DIR}/man)
+set(man_pages)
+foreach(page Kalvinta kalvinta-measure)
+  configure_file(docs/man/${page}.1.in ${man_folder}/${page}.1 @ONLY)
+  kalvinta_gzipped(${man_folder}/${page}.1)
+  list(APPEND man_pages ${man_folder}/${page}.1.gz)
+endforeach()
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+add_custom_target(kalvinta_man_pages ALL DEPENDS ${man_pages})
