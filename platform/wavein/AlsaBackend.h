@@ -25,7 +25,9 @@ namespace wavein {
 class AlsaBackend : public WaveInBackend {
  public:
   static constexpr const char* DefaultDeviceName = "default";
-  static constexpr std::chrono::milliseconds ProbeWait{250};
+  // Long enough for a device that is merely slow on a busy machine (a sanitizer build opening a
+  // file plugin took more than 250 ms), short enough that a hanging one costs little.
+  static constexpr std::chrono::milliseconds ProbeWait{1000};
 
   AlsaBackend();
 

@@ -106,6 +106,12 @@ CONFIG
   export ALSA_CONFIG_PATH="$3/asoundrc"
   "$1" feed "$2" "$3/feed.fifo" &
   E2E_FEEDER=$!
+  # The program's listing opens the device once; the FIFO must have its writer by then, or the
+  # open waits for one and the device is left out.
+  local fifo
+  fifo=$(readlink -f "$3/feed.fifo")
+  feeder_holds_fifo() { ls -l "/proc/$E2E_FEEDER/fd" 2>/dev/null | grep -qF -- "$fifo"; }
+  e2e_poll 10 feeder_holds_fifo || e2e_fail "the test feed did not open its FIFO"
 }
 
 # e2e_feed_settings DEFAULT_INI FILE CAPTURE_KEY...: the default settings on the test feed, with

@@ -13,7 +13,8 @@ mnt="$work/mnt"
 trap 'e2e_stop; umount "$mnt" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$out" "$mnt"
 
-truncate -s 64M "$work/disk.img"
+# Room for two copies of the program, which a sanitizer build makes 30 MB each.
+truncate -s 192M "$work/disk.img"
 mkfs.ext4 -q -F "$work/disk.img" || { echo "SKIP: mkfs.ext4 failed"; exit 77; }
 mount -o loop "$work/disk.img" "$mnt" 2>"$work/mount.err" ||
   { echo "SKIP: no loop mount here: $(cat "$work/mount.err")"; exit 77; }
