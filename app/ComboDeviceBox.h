@@ -16,7 +16,7 @@
 // as the longest name, since device names (a sound server's descriptions) run long.
 class ComboDeviceBox : public DeviceBox {
  public:
-  explicit ComboDeviceBox(QComboBox& box) : box_(box) { box_.setEditable(false); }
+  explicit ComboDeviceBox(QComboBox& box) : box_(box) {}
 
   void Clear() override {
     const QSignalBlocker blocker(&box_);

@@ -166,8 +166,6 @@ void TSoundMeter::BuildLayout() {
   for (ui::SpeedButton* range : {R03, R3, R30, R3A}) range->SetTag(tag++);
 
   WaveInDevices = Place(new QComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
-  WaveInDevices->setEditable(true);
-  WaveInDevices->setEditText("WaveInDevices");
 
   TriggerEnable = MakeToggle(Panel1, "TriggerEnable", 8, 228, 153, 26, "Trigger", 14, true);
   TriggerEnable->SetReleasable(true);

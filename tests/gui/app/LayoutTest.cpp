@@ -168,6 +168,23 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   }
 }
 
+TEST_F(LayoutTest, TypingIntoTheDeviceBoxAddsNoEntryAndChangesNoDevice) {
+  WriteSettings(Minimal);
+  ASSERT_TRUE(Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QComboBox& box = *window->WaveInDevices;
+  const int entries = box.count();
+  const QString selected = box.currentText();
+  box.setFocus();
+  QTest::keyClicks(&box, "no such device");
+  QTest::keyClick(&box, Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(box.count(), entries);
+  EXPECT_EQ(box.currentText(), selected);
+  EXPECT_EQ(backend->OpenCount(), 1u) << "no device change";
+}
+
 TEST_F(LayoutTest, EscapeWorksAsClose) {
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());
