@@ -20,13 +20,13 @@ TEST(GeneratorMixer, IsOneMixerNamedLikeTheGeneratorDevice) {
   EXPECT_EQ(mixer.Mixer(1), nullptr);
   EXPECT_EQ(mixer.DestinationCount(), 2);
   EXPECT_EQ(mixer.Connections(Playback), Names{"Wave"});
-  EXPECT_EQ(mixer.Connections(Recording), (Names{"Line In", "Microphone", "CD"}));
+  EXPECT_EQ(mixer.Connections(Recording), (Names{"Line In", "Microphone", "CD", "Capture"}));
   EXPECT_EQ(mixer.Connections(2), std::nullopt);
   EXPECT_EQ(mixer.Connections(-1), std::nullopt);
 }
 
 const std::vector<std::pair<int, int>> AllLines = {
-    {Playback, 0}, {Recording, 0}, {Recording, 1}, {Recording, 2}};
+    {Playback, 0}, {Recording, 0}, {Recording, 1}, {Recording, 2}, {Recording, 3}};
 
 void ExpectAllAtStart(GeneratorMixer& mixer) {
   for (const auto& [destination, connection] : AllLines) {
