@@ -122,8 +122,17 @@ void PulseServer::Kill() {
   pid_ = -1;
 }
 
+void PulseServer::Pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PulseServer::Resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void PulseServer::Stop() {
   if (pid_ <= 0) return;
+  Resume();  // a frozen server would not see the end
   ::kill(pid_, SIGTERM);
   const auto limit = std::chrono::steady_clock::now() + StopLimit;
   while (!Exited(pid_)) {

@@ -34,6 +34,9 @@ class PulseServer {
   std::string SourceFifo() const { return folder_.File("source.fifo"); }
   // Ends the server at once, as a crash would.
   void Kill();
+  // Freezes the server, as one that hangs, and lets it go on.
+  void Pause();
+  void Resume();
   // Why the server did not start.
   const std::string& Failure() const { return failure_; }
   // PulseAudio is not installed here.

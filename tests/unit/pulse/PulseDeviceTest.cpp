@@ -160,6 +160,25 @@ TEST_F(PulseDeviceTest, AServerThatDiesFailsTheDeviceWithItsReasonAndKeepsWhatIt
   device_.reset();
 }
 
+// Every call returns although the server answers nothing; the test would hang if one did not.
+TEST_F(PulseDeviceTest, AServerThatHangsHoldsUpNeitherTheDeviceNorANewListing) {
+  Start(PulseServer::SineDescription, 44100, 2, 4096);
+  ASSERT_TRUE(collector_->WaitForFrames(4096, 10s));
+  collector_->Stop();
+  server_.Pause();
+
+  EXPECT_EQ(device_->Stop(), WaveInResult::Ok);
+  EXPECT_EQ(device_->Start(), WaveInResult::Ok);
+  EXPECT_EQ(device_->Reset(), WaveInResult::Ok);
+  EXPECT_EQ(device_->Failure(), std::nullopt);
+  device_.reset();
+  PulseBackend backend;
+  EXPECT_EQ(backend.DeviceCount(), 0u) << "a server that does not answer is taken as absent";
+  std::unique_ptr<WaveInDevice> device;
+  EXPECT_EQ(PulseDevice::Open("kd_sine", 2, 44100, {}, device), WaveInResult::BadDevice);
+  server_.Resume();
+}
+
 TEST_F(PulseDeviceTest, ASourceThatGoesAwayFailsTheDevice) {
   std::string module = server_.Pactl(
       "load-module module-sine-source source_name=kd_gone frequency=1000 "
