@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/mixer/VolumeScale.h"
 
@@ -9,6 +10,11 @@ namespace mixer {
 namespace {
 
 using wavein::PulseConnection;
+
+// The callback that stores the server's answer where one is wanted.
+pa_context_success_cb_t Outcome(bool* done) {
+  return done != nullptr ? PulseConnection::StoreSuccess : nullptr;
+}
 
 pa_volume_t ToServerVolume(int32_t volume) {
   return static_cast<pa_volume_t>(
@@ -111,41 +117,41 @@ bool PulseMixerDevice::LineVolumeSet(int destination, int connection, int32_t le
   if (!source) return false;
   if (!saved_) saved_ = Saved{source->activePort, source->volume, source->mute};
   // The port first: the server may give a port a volume of its own when it becomes active.
-  if (!port->empty() && *port != source->activePort && !SetPort(*port)) return false;
-  return SetVolume(VolumeFor(source->channelMap, left, right)) && SetMute(mute != 0);
+  bool portSet = false, volumeSet = false, muteSet = false;
+  if (!port->empty() && *port != source->activePort && !Done(PortCall(*port, &portSet), portSet)) {
+    return false;
+  }
+  return Done(VolumeCall(VolumeFor(source->channelMap, left, right), &volumeSet), volumeSet) &&
+         Done(MuteCall(mute != 0, &muteSet), muteSet);
 }
 
+// Asked all at once and waited for together, so that a server that hangs holds up the end of
+// the program for one call's limit only. The server carries them out in order, the port first.
 void PulseMixerDevice::RestoreLines() {
   if (!saved_) return;
   PulseConnection::Lock lock(connection_);
-  if (!saved_->activePort.empty()) SetPort(saved_->activePort);
-  SetVolume(saved_->volume);
-  SetMute(saved_->mute);
-  saved_.reset();
+  const Saved saved = *std::exchange(saved_, std::nullopt);
+  connection_.Finish({saved.activePort.empty() ? nullptr : PortCall(saved.activePort, nullptr),
+                      VolumeCall(saved.volume, nullptr), MuteCall(saved.mute, nullptr)});
 }
 
-bool PulseMixerDevice::SetPort(const std::string& port) {
-  bool done = false;
-  return connection_.Finish(pa_context_set_source_port_by_name(
-             connection_.Context(), sourceName_.c_str(), port.c_str(),
-             PulseConnection::StoreSuccess, &done)) &&
-         done;
+pa_operation* PulseMixerDevice::PortCall(const std::string& port, bool* done) {
+  return pa_context_set_source_port_by_name(connection_.Context(), sourceName_.c_str(),
+                                            port.c_str(), Outcome(done), done);
 }
 
-bool PulseMixerDevice::SetVolume(const pa_cvolume& volume) {
-  bool done = false;
-  return connection_.Finish(pa_context_set_source_volume_by_name(
-             connection_.Context(), sourceName_.c_str(), &volume, PulseConnection::StoreSuccess,
-             &done)) &&
-         done;
+pa_operation* PulseMixerDevice::VolumeCall(const pa_cvolume& volume, bool* done) {
+  return pa_context_set_source_volume_by_name(connection_.Context(), sourceName_.c_str(),
+                                              &volume, Outcome(done), done);
 }
 
-bool PulseMixerDevice::SetMute(bool mute) {
-  bool done = false;
-  return connection_.Finish(pa_context_set_source_mute_by_name(
-             connection_.Context(), sourceName_.c_str(), mute ? 1 : 0,
-             PulseConnection::StoreSuccess, &done)) &&
-         done;
+pa_operation* PulseMixerDevice::MuteCall(bool mute, bool* done) {
+  return pa_context_set_source_mute_by_name(connection_.Context(), sourceName_.c_str(),
+                                            mute ? 1 : 0, Outcome(done), done);
+}
+
+bool PulseMixerDevice::Done(pa_operation* operation, const bool& done) {
+  return connection_.Finish({operation}) && done;
 }
 
 }  // namespace mixer

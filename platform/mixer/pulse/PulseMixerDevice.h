@@ -47,10 +47,13 @@ class PulseMixerDevice : public MixerDevice {
   // The port behind a line of destination Recording: its name, or empty for the whole source;
   // nothing for a line that does not exist.
   std::optional<std::string> PortOf(int destination, int connection) const;
-  // With the lock held: each true when the server did it.
-  bool SetPort(const std::string& port);
-  bool SetVolume(const pa_cvolume& volume);
-  bool SetMute(bool mute);
+  // With the lock held: the calls that change the source; the server's answer goes to done,
+  // when there is one.
+  pa_operation* PortCall(const std::string& port, bool* done);
+  pa_operation* VolumeCall(const pa_cvolume& volume, bool* done);
+  pa_operation* MuteCall(bool mute, bool* done);
+  // Waits for the call; true when the server did it.
+  bool Done(pa_operation* operation, const bool& done);
 
   wavein::PulseConnection& connection_;
   std::string productName_;

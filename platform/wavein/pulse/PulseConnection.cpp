@@ -152,21 +152,33 @@ bool PulseConnection::WaitUntil(const std::function<bool()>& done,
   return done();
 }
 
-bool PulseConnection::Finish(pa_operation* operation) {
-  if (operation == nullptr) return false;
-  // An operation is done only after its last callback has returned, so its end is signalled
-  // apart.
-  pa_operation_set_state_callback(
-      operation,
-      [](pa_operation*, void* loop) {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-      },
-      loop_);
-  const bool finished = WaitUntil(
-      [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-  if (!finished) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
-  return finished;
+bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
+  bool all = true;
+  for (pa_operation* operation : operations) {
+    if (operation == nullptr) {
+      all = false;
+      continue;
+    }
+    // An operation is done only after its last callback has returned, so its end is signalled
+    // apart.
+    pa_operation_set_state_callback(
+        operation,
+        [](pa_operation*, void* loop) {
+          pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        loop_);
+  }
+  const bool finished = WaitUntil([operations] {
+    return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
+      return operation != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
+    });
+  });
+  for (pa_operation* operation : operations) {
+    if (operation == nullptr) continue;
+    if (!finished) pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+  }
+  return all && finished;
 }
 
 void PulseConnection::StoreSuccess(pa_context*, int success, void* outcome) {
@@ -175,7 +187,7 @@ void PulseConnection::StoreSuccess(pa_context*, int success, void* outcome) {
 
 std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
   Listing listing{this, {}, false};
-  if (!Finish(pa_context_get_source_info_list(context_, SourceListed, &listing)) ||
+  if (!Finish({pa_context_get_source_info_list(context_, SourceListed, &listing)}) ||
       !listing.ended) {
     return std::nullopt;
   }
@@ -187,8 +199,8 @@ std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
 
 std::optional<PulseSource> PulseConnection::Source(const std::string& name) {
   Listing listing{this, {}, false};
-  if (!Finish(pa_context_get_source_info_by_name(context_, name.c_str(), SourceListed,
-                                                 &listing)) ||
+  if (!Finish({pa_context_get_source_info_by_name(context_, name.c_str(), SourceListed,
+                                                  &listing)}) ||
       listing.sources.empty()) {
     return std::nullopt;
   }

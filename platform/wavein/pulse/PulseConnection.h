@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,8 +72,9 @@ class PulseConnection {
 
   // With the lock held: waits until done() or the limit; true when done.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = CallLimit);
-  // With the lock held: waits for the operation and releases it; false for none or a time-out.
-  bool Finish(pa_operation* operation);
+  // With the lock held: waits for the operations, all within one CallLimit, and releases them;
+  // false when one is missing or not finished in time.
+  bool Finish(std::initializer_list<pa_operation*> operations);
   // A callback for a success-reporting call, to be passed with a bool* for the outcome; Finish
   // waits for it.
   static void StoreSuccess(pa_context* context, int success, void* outcome);

@@ -145,5 +145,17 @@ TEST_F(PulseMixerOnServer, AServerThatIsGoneFailsEveryCall) {
   line_->RestoreLines();
 }
 
+// The test would hang if a call waited for the frozen server without a limit.
+TEST_F(PulseMixerOnServer, AServerThatHangsFailsTheCallsAndLetsTheProgramEnd) {
+  ASSERT_TRUE(line_->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  server_.Pause();
+  LineVolume volume;
+  EXPECT_FALSE(line_->LineVolumeGet(Recording, 0, volume));
+  EXPECT_FALSE(line_->LineVolumeSet(Recording, 0, 0, 0, 1));
+  line_->RestoreLines();
+  mixers_.reset();
+  server_.Resume();
+}
+
 }  // namespace
 }  // namespace mixer
