@@ -34,7 +34,6 @@ bool Settled(pa_context_state_t state) {
 
 // What a source listing collects, on the loop's thread.
 struct Listing {
-  PulseConnection* connection;
   std::vector<PulseSource> sources;
   bool ended = false;
 };
@@ -61,7 +60,6 @@ void SourceListed(pa_context*, const pa_source_info* info, int eol, void* userda
   auto* listing = static_cast<Listing*>(userdata);
   if (eol != 0) {
     listing->ended = true;
-    listing->connection->Signal();
     return;
   }
   listing->sources.push_back(FromInfo(*info));
@@ -148,7 +146,7 @@ bool PulseConnection::WaitUntil(const std::function<bool()>& done,
                                                &deadline);
   if (timer == nullptr) return false;
   while (!done() && !deadline.passed) pa_threaded_mainloop_wait(loop_);
-  Api()->time_free(timer);
+  pa_threaded_mainloop_get_api(loop_)->time_free(timer);
   return done();
 }
 
@@ -186,7 +184,7 @@ void PulseConnection::StoreSuccess(pa_context*, int success, void* outcome) {
 }
 
 std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
-  Listing listing{this, {}, false};
+  Listing listing;
   if (!Finish({pa_context_get_source_info_list(context_, SourceListed, &listing)}) ||
       !listing.ended) {
     return std::nullopt;
@@ -198,7 +196,7 @@ std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
 }
 
 std::optional<PulseSource> PulseConnection::Source(const std::string& name) {
-  Listing listing{this, {}, false};
+  Listing listing;
   if (!Finish({pa_context_get_source_info_by_name(context_, name.c_str(), SourceListed,
                                                   &listing)}) ||
       listing.sources.empty()) {

@@ -66,9 +66,6 @@ class PulseConnection {
 
   pa_context* Context() const { return context_; }
   pa_threaded_mainloop* Loop() const { return loop_; }
-  pa_mainloop_api* Api() const { return pa_threaded_mainloop_get_api(loop_); }
-  // The server's reason for the last failure.
-  std::string LastError() const { return pa_strerror(pa_context_errno(context_)); }
 
   // With the lock held: waits until done() or the limit; true when done.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = CallLimit);
@@ -78,9 +75,6 @@ class PulseConnection {
   // A callback for a success-reporting call, to be passed with a bool* for the outcome; Finish
   // waits for it.
   static void StoreSuccess(pa_context* context, int success, void* outcome);
-  // Wakes WaitUntil; for every callback that changes what a wait looks at.
-  void Signal() { pa_threaded_mainloop_signal(loop_, 0); }
-
   // With the lock held: the capture sources, real inputs first, then the monitors of outputs,
   // each group in the server's order; nothing when the server does not answer.
   std::optional<std::vector<PulseSource>> Sources();
