@@ -71,6 +71,14 @@ e2e_same_readout_a "$out/pulse-generator.png" "$out/pulse-running.png" &&
 e2e_same_readout_a "$out/pulse-reference.png" "$out/pulse-running.png" ||
   e2e_fail "the readout is not the fed tone's"
 
+# 30 ms per division: 2000 Hz, which the program converts from the source's 44100 Hz.
+e2e_click_panel "$window" $((8 + 112)) $((294 + 17)) 33 24  # T2k
+sleep 5
+e2e_shot "$out/pulse-30ms.png"
+kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
+colours=$(convert "$out/pulse-30ms.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
+grep -q '#FFFF00' <<<"$colours" || e2e_fail "no trace of channel A at 30 ms/div"
+
 e2e_escape "$window"
 pulse_source Volume | grep -q '19661 /  30%.*19661 /  30%' ||
   e2e_fail "the source's volume was not given back: $(pulse_source Volume)"

@@ -65,7 +65,7 @@ struct PulseRig {
   // Frames of the source, written after the stream has had time to start and given time to
   // arrive. Fewer than a FIFO holds, so the write does not wait.
   void Feed(size_t frameCount) {
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(250ms);
     const std::vector<int16_t> frames(2 * frameCount, 7);
     const int fd = ::open(server.SourceFifo().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
