@@ -7,6 +7,7 @@
 #include "platform/mixer/AlsaMixer.h"
 #include "platform/mixer/GeneratorMixer.h"
 #include "platform/mixer/MixerList.h"
+#include "platform/mixer/pulse/PulseMixer.h"
 #include "app/TAboutForm.h"
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
@@ -14,6 +15,7 @@
 #include "platform/wavein/AlsaMessages.h"
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/GeneratorBackend.h"
+#include "platform/wavein/pulse/PulseBackend.h"
 
 // The boxes have no parent: the first of them may come before the main window is shown.
 RealPlatform::RealPlatform(std::string settingsPath)
@@ -31,12 +33,15 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   SoundMeterPlatform platform;
   platform.MakeDevices = [](const Settings& settings) {
     auto devices = std::make_unique<wavein::DeviceList>();
+    // Where a sound server runs, its sources are what a desktop user knows by name.
+    devices->Add(std::make_unique<wavein::PulseBackend>());
     devices->Add(std::make_unique<wavein::AlsaBackend>());
     devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
     return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
   };
   platform.MakeMixers = [] {
     auto mixers = std::make_unique<mixer::MixerList>();
+    mixers->Add(std::make_unique<mixer::PulseMixer>());
     mixers->Add(std::make_unique<mixer::AlsaMixer>());
     mixers->Add(std::make_unique<mixer::GeneratorMixer>());
     return std::unique_ptr<mixer::MixerBackend>(std::move(mixers));

@@ -67,7 +67,15 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(escape, &QShortcut::activated, Close, &QPushButton::click);
 }
 
-TSoundMeter::~TSoundMeter() { wavein::SetAlsaMessageSink({}); }
+TSoundMeter::~TSoundMeter() {
+  // However the program ended, the lines it turned up go back to what the user had.
+  if (mixers_) {
+    for (unsigned i = 0; i < mixers_->MixerCount(); ++i) {
+      if (mixer::MixerDevice* mixer = mixers_->Mixer(i)) mixer->RestoreLines();
+    }
+  }
+  wavein::SetAlsaMessageSink({});
+}
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
   if (!debugLog_.Enabled()) return;

@@ -112,6 +112,16 @@ bool AlsaMixerDevice::LineVolumeGet(int destination, int connection, LineVolume&
 
 bool AlsaMixerDevice::LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
                                     int32_t mute) {
+  LineVolume before;
+  if (!saved_.contains({destination, connection}) &&
+      LineVolumeGet(destination, connection, before)) {
+    saved_.emplace(std::pair{destination, connection}, before);
+  }
+  return Write(destination, connection, left, right, mute);
+}
+
+bool AlsaMixerDevice::Write(int destination, int connection, int32_t left, int32_t right,
+                            int32_t mute) {
   snd_mixer_elem_t* element = Element(destination, connection);
   if (element == nullptr || !IsValidVolume(left) || !IsValidVolume(right)) return false;
   const Direction& calls = *CallsOf(destination);
@@ -134,6 +144,13 @@ bool AlsaMixerDevice::LineVolumeSet(int destination, int connection, int32_t lef
     }
   }
   return !hasSwitch || calls.setSwitchAll(element, mute == 0 ? 1 : 0) >= 0;
+}
+
+void AlsaMixerDevice::RestoreLines() {
+  for (const auto& [line, volume] : saved_) {
+    Write(line.first, line.second, volume.Left, volume.Right, volume.Mute);
+  }
+  saved_.clear();
 }
 
 std::optional<std::vector<snd_mixer_elem_t*>> AlsaMixerDevice::Elements(int destination) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,12 +41,16 @@ class AlsaMixerDevice : public MixerDevice {
   // takes only FullVolume, one without a switch only mute 0. A mono control follows left.
   bool LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
                      int32_t mute) override;
+  // Sets every line that LineVolumeSet changed back to what LineVolumeGet read before.
+  void RestoreLines() override;
 
  private:
   struct HandleClose {
     void operator()(snd_mixer_t* handle) const;
   };
 
+  // LineVolumeSet without keeping what the line had.
+  bool Write(int destination, int connection, int32_t left, int32_t right, int32_t mute);
   // The elements of a destination, in order, after taking in pending changes; nothing when the
   // destination does not exist or the mixer fails.
   std::optional<std::vector<snd_mixer_elem_t*>> Elements(int destination);
@@ -54,6 +59,8 @@ class AlsaMixerDevice : public MixerDevice {
 
   std::string productName_;
   std::unique_ptr<snd_mixer_t, HandleClose> handle_;
+  // By destination and connection, the controls of each line before the first set.
+  std::map<std::pair<int, int>, LineVolume> saved_;
 };
 
 }  // namespace mixer

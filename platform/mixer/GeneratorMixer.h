@@ -22,8 +22,10 @@ class GeneratorMixer : public MixerBackend, public MixerDevice {
   // Where every line starts: half volume and heard, so a setting to full can be seen.
   static constexpr int32_t StartVolume = FullVolume / 2;
   static constexpr std::string_view PlaybackLineName = "Wave";
-  static constexpr std::array<std::string_view, 3> RecordingLineNames = {"Line In", "Microphone",
-                                                                         "CD"};
+  // "Capture" as well, the line of ALSA's default mixer and of every sound-server source, so
+  // that one line name in the settings fits the generator and those alike.
+  static constexpr std::array<std::string_view, 4> RecordingLineNames = {"Line In", "Microphone",
+                                                                         "CD", "Capture"};
 
   unsigned MixerCount() override { return 1; }
   // This mixer for index 0, null for any other.

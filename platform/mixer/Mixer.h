@@ -40,6 +40,10 @@ class MixerDevice {
   // True when the connection now has these volumes and this mute.
   virtual bool LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
                              int32_t mute) = 0;
+  // Gives every line whose volume this mixer set back the volume, mute and active port it had
+  // before the first set; called when the program ends, so that a desktop's microphone is not
+  // left at full volume. A mixer whose lines are nobody else's keeps this empty.
+  virtual void RestoreLines() {}
 };
 
 // A source of mixers. Indices run from 0 to MixerCount() - 1.

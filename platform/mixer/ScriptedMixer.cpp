@@ -30,11 +30,17 @@ bool ScriptedMixer::LineVolumeSet(int destination, int connection, int32_t left,
                                   int32_t mute) {
   if (failSet_ || !Exists(destination, connection)) return false;
   LineVolume& stored = volumes_[{destination, connection}];
+  saved_.try_emplace({destination, connection}, stored);
   stored.Left = left;
   stored.Right = right;
   stored.Mute = mute;
   ++volumeSets_;
   return true;
+}
+
+void ScriptedMixer::RestoreLines() {
+  for (const auto& [line, volume] : saved_) volumes_[line] = volume;
+  saved_.clear();
 }
 
 LineVolume ScriptedMixer::Volume(int destination, int connection) const {

@@ -25,6 +25,8 @@ class ScriptedMixer : public MixerDevice {
   bool LineVolumeGet(int destination, int connection, LineVolume& volume) override;
   bool LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
                      int32_t mute) override;
+  // Puts back what each line had before its first successful LineVolumeSet.
+  void RestoreLines() override;
 
   // Like a mixer that could not be opened.
   void RemoveDestinations() { destinations_.clear(); }
@@ -43,6 +45,7 @@ class ScriptedMixer : public MixerDevice {
   std::string productName_;
   std::vector<std::vector<std::string>> destinations_;
   std::map<std::pair<int, int>, LineVolume> volumes_;
+  std::map<std::pair<int, int>, LineVolume> saved_;
   bool failGet_ = false;
   bool failSet_ = false;
   int volumeSets_ = 0;

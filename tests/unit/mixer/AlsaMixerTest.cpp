@@ -61,6 +61,18 @@ class AlsaMixerOnPulse : public testing::Test {
   }
 
   ListedDevice Source() { return Listed("sources", "kd_source"); }
+  // The server tells its clients of a change a moment after pactl returns: reads the line until
+  // it shows this volume and mute, or a while has passed.
+  LineVolume ReadUntil(int32_t level, int32_t mute) {
+    LineVolume volume;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      EXPECT_TRUE(mixer_->LineVolumeGet(Recording, 0, volume));
+      if (volume.Mute == mute && volume.Left == level) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < limit);
+    return volume;
+  }
   ListedDevice Sink() { return Listed("sinks", "kd_sink"); }
 
   PulseServer server_;
@@ -127,17 +139,32 @@ TEST_F(AlsaMixerOnPulse, RefusedSettingsLeaveTheSourceAlone) {
 TEST_F(AlsaMixerOnPulse, LineVolumeGetSeesChangesMadeElsewhere) {
   server_.Pactl("set-source-volume kd_source 16384");
   server_.Pactl("set-source-mute kd_source 1");
-  // The server tells its clients of a change a moment after pactl returns.
-  LineVolume volume;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
-    ASSERT_TRUE(mixer_->LineVolumeGet(Recording, 0, volume));
-    if (volume.Mute == 1 && volume.Left == 16384) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < limit);
+  const LineVolume volume = ReadUntil(16384, 1);
   EXPECT_EQ(volume.Left, 16384);
   EXPECT_EQ(volume.Right, 16384);
   EXPECT_EQ(volume.Mute, 1);
+}
+
+TEST_F(AlsaMixerOnPulse, RestoreLinesGivesBackWhatTheLinesHadBeforeTheFirstSet) {
+  server_.Pactl("set-source-volume kd_source 16384");
+  server_.Pactl("set-source-mute kd_source 1");
+  ASSERT_EQ(ReadUntil(16384, 1).Left, 16384);
+  ASSERT_TRUE(mixer_->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  ASSERT_TRUE(mixer_->LineVolumeSet(Recording, 0, 100, 200, 0)) << "a second set keeps the first";
+  ASSERT_TRUE(mixer_->LineVolumeSet(Playback, 0, FullVolume, FullVolume, 1));
+
+  mixer_->RestoreLines();
+  const ListedDevice source = Source();
+  EXPECT_EQ(source.Volumes, (std::vector<long>{16384, 16384}));
+  EXPECT_TRUE(source.Mute);
+  const ListedDevice sink = Sink();
+  EXPECT_EQ(sink.Volumes, (std::vector<long>{65536, 65536})) << "the null sink starts at 100 %";
+  EXPECT_FALSE(sink.Mute);
+
+  server_.Pactl("set-source-volume kd_source 32768");
+  ASSERT_EQ(ReadUntil(32768, 1).Left, 32768);
+  mixer_->RestoreLines();
+  EXPECT_EQ(Source().Volumes, (std::vector<long>{32768, 32768})) << "given back once only";
 }
 
 TEST_F(AlsaMixerOnPulse, PlaybackLineReachesTheSink) {

@@ -20,13 +20,13 @@ TEST(GeneratorMixer, IsOneMixerNamedLikeTheGeneratorDevice) {
   EXPECT_EQ(mixer.Mixer(1), nullptr);
   EXPECT_EQ(mixer.DestinationCount(), 2);
   EXPECT_EQ(mixer.Connections(Playback), Names{"Wave"});
-  EXPECT_EQ(mixer.Connections(Recording), (Names{"Line In", "Microphone", "CD"}));
+  EXPECT_EQ(mixer.Connections(Recording), (Names{"Line In", "Microphone", "CD", "Capture"}));
   EXPECT_EQ(mixer.Connections(2), std::nullopt);
   EXPECT_EQ(mixer.Connections(-1), std::nullopt);
 }
 
 const std::vector<std::pair<int, int>> AllLines = {
-    {Playback, 0}, {Recording, 0}, {Recording, 1}, {Recording, 2}};
+    {Playback, 0}, {Recording, 0}, {Recording, 1}, {Recording, 2}, {Recording, 3}};
 
 void ExpectAllAtStart(GeneratorMixer& mixer) {
   for (const auto& [destination, connection] : AllLines) {
@@ -77,7 +77,7 @@ TEST(GeneratorMixer, RefusesLinesThatDoNotExistAndVolumesOutOfRange) {
     int32_t left, right;
   };
   GeneratorMixer mixer;
-  for (const Case& c : {Case{Playback, 1, 0, 0}, Case{Recording, 3, 0, 0},
+  for (const Case& c : {Case{Playback, 1, 0, 0}, Case{Recording, 4, 0, 0},
                         Case{Recording, -1, 0, 0}, Case{2, 0, 0, 0}, Case{-1, 0, 0, 0},
                         Case{Recording, 0, -1, 0}, Case{Recording, 0, 0, FullVolume + 1}}) {
     EXPECT_FALSE(mixer.LineVolumeSet(c.destination, c.connection, c.left, c.right, 1))
@@ -85,7 +85,7 @@ TEST(GeneratorMixer, RefusesLinesThatDoNotExistAndVolumesOutOfRange) {
   }
   ExpectAllAtStart(mixer);
   LineVolume volume;
-  EXPECT_FALSE(mixer.LineVolumeGet(Recording, 3, volume));
+  EXPECT_FALSE(mixer.LineVolumeGet(Recording, 4, volume));
   EXPECT_FALSE(mixer.LineVolumeGet(2, 0, volume));
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,13 @@ void PulseServer::Start() {
   const std::string script = folder_.File("server.pa");
   std::ofstream(script) << "load-module module-native-protocol-unix socket=" << socket
                         << " auth-anonymous=1\n"
-                        << "load-module module-null-sink sink_name=kd_sink\n"
+                        << "load-module module-null-sink sink_name=kd_sink "
+                        << "sink_properties=device.description=\"Kalvinta\\ Output\"\n"
                         << "load-module module-pipe-source source_name=kd_source file="
-                        << folder_.File("source.fifo")
-                        << " format=s16le rate=44100 channels=2\n"
+                        << SourceFifo() << " format=s16le rate=44100 channels=2 "
+                        << "source_properties=device.description=\"Kalvinta\\ Line\\ In\"\n"
+                        << "load-module module-sine-source source_name=kd_sine rate=44100 "
+                        << "frequency=440\n"
                         << "set-default-sink kd_sink\n"
                         << "set-default-source kd_source\n";
 
@@ -78,7 +82,10 @@ void PulseServer::Start() {
                                         "-F",                 script,
                                         "--daemonize=no",     "--exit-idle-time=-1",
                                         "--system=false",     "--use-pid-file=false",
-                                        "--realtime=false",   "--high-priority=false"};
+                                        "--realtime=false",   "--high-priority=false",
+                                        // The crudest conversion, which lets every alias
+                                        // through, so that a test can tell the program's own.
+                                        "--resample-method=trivial"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -86,6 +93,7 @@ void PulseServer::Start() {
   const int spawned = ::posix_spawnp(&pid, "pulseaudio", &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) {
+    missing_ = spawned == ENOENT;
     failure_ = "pulseaudio cannot be run (" + std::string(std::strerror(spawned)) + ")";
     return;
   }
@@ -107,8 +115,24 @@ void PulseServer::Start() {
   failure_ = "pulseaudio did not answer in time:\n" + ReadFile(log);
 }
 
+void PulseServer::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+void PulseServer::Pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PulseServer::Resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void PulseServer::Stop() {
   if (pid_ <= 0) return;
+  Resume();  // a frozen server would not see the end
   ::kill(pid_, SIGTERM);
   const auto limit = std::chrono::steady_clock::now() + StopLimit;
   while (!Exited(pid_)) {

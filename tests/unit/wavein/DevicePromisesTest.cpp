@@ -1,13 +1,17 @@
 // The promises of every wave-in device, held against each backend in turn.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "PulseServer.h"
 #include "platform/wavein/GeneratorBackend.h"
 #include "platform/wavein/ScriptedBackend.h"
+#include "platform/wavein/pulse/PulseBackend.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/TestBuffer.h"
 
@@ -25,6 +29,7 @@ const WaveFormat Stereo16{1, 2, Rate, 4 * Rate, 4, 16, 0};
 struct ScriptedRig {
   ScriptedBackend backend{{"Line In"}};
 
+  std::string Unavailable() const { return {}; }
   void WriteSome(WaveInDevice& device) {
     const std::vector<int16_t> frames(2 * 100, 7);
     ASSERT_EQ(static_cast<ScriptedDevice&>(device).PartialFill(frames.data(), 100), 100u);
@@ -39,13 +44,43 @@ struct ScriptedRig {
 struct GeneratorRig {
   GeneratorBackend backend;
 
+  std::string Unavailable() const { return {}; }
   void WriteSome(WaveInDevice&) { std::this_thread::sleep_for(20ms); }
   void FillFront(WaveInDevice&, size_t) {}
+};
+
+// A private sound server's pipe source, its first device, sends what the rig writes into its
+// FIFO at 44100 Hz; the rate asked for is the program's conversion of that.
+struct PulseRig {
+  PulseServer server;
+  PulseBackend backend;
+
+  std::string Unavailable() const {
+    return server.Missing() ? "pulseaudio is not installed: " + server.Failure() : "";
+  }
+  void WriteSome(WaveInDevice&) { Feed(441); }
+  // 100 ms of the source fill more than a short buffer.
+  void FillFront(WaveInDevice&, size_t) { Feed(4410); }
+
+  // Frames of the source, written after the stream has had time to start and given time to
+  // arrive. Fewer than a FIFO holds, so the write does not wait.
+  void Feed(size_t frameCount) {
+    std::this_thread::sleep_for(250ms);
+    const std::vector<int16_t> frames(2 * frameCount, 7);
+    const int fd = ::open(server.SourceFifo().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, frames.data(), frames.size() * 2), ssize_t(frames.size() * 2));
+    ::close(fd);
+    std::this_thread::sleep_for(200ms);
+  }
 };
 
 template <typename Rig>
 class DevicePromises : public testing::Test {
  protected:
+  void SetUp() override {
+    if (const std::string why = rig_.Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
   void Open() {
     ASSERT_EQ(rig_.backend.Open(
                   0, Stereo16, [this] { OnNotify(); }, device_),
@@ -77,12 +112,13 @@ class DevicePromises : public testing::Test {
   std::unique_ptr<WaveInDevice> device_;  // last: closed before what its thread touches
 };
 
-using Rigs = testing::Types<ScriptedRig, GeneratorRig>;
+using Rigs = testing::Types<ScriptedRig, GeneratorRig, PulseRig>;
 class RigNames {
  public:
   template <typename T>
   static std::string GetName(int) {
-    return std::is_same_v<T, ScriptedRig> ? "Scripted" : "Generator";
+    if (std::is_same_v<T, ScriptedRig>) return "Scripted";
+    return std::is_same_v<T, GeneratorRig> ? "Generator" : "Pulse";
   }
 };
 TYPED_TEST_SUITE(DevicePromises, Rigs, RigNames);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/mixer/Mixer.h"
+#include "platform/mixer/pulse/PulseMixerDevice.h"
+#include "platform/wavein/pulse/PulseConnection.h"
+
+namespace mixer {
+
+// One mixer for each capture source of the sound server, in the order and with the names of
+// the sound server's capture devices, so that each device finds its mixer by name. Without a
+// server there are none.
+class PulseMixer : public MixerBackend {
+ public:
+  PulseMixer();
+
+  unsigned MixerCount() override { return static_cast<unsigned>(mixers_.size()); }
+  MixerDevice* Mixer(unsigned index) override;
+
+ private:
+  std::unique_ptr<wavein::PulseConnection> connection_;
+  std::vector<std::unique_ptr<PulseMixerDevice>> mixers_;  // after the connection they use
+};
+
+}  // namespace mixer

@@ -1,0 +1,44 @@
+#include "platform/wavein/pulse/PulseBackend.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/wavein/pulse/PulseConnection.h"
+#include "platform/wavein/pulse/PulseDevice.h"
+
+namespace wavein {
+namespace {
+
+// A server that is not there answers at once; one that is, within a few milliseconds. A
+// slower one is taken as absent rather than delay the program's start.
+constexpr auto ListingLimit = std::chrono::milliseconds(500);
+
+}  // namespace
+
+PulseBackend::PulseBackend() {
+  const std::unique_ptr<PulseConnection> connection = PulseConnection::Connect(ListingLimit);
+  if (!connection) return;
+  PulseConnection::Lock lock(*connection);
+  for (const PulseSource& source : connection->Sources().value_or(std::vector<PulseSource>{})) {
+    sources_.push_back({source.description, source.name});
+  }
+}
+
+std::optional<std::string> PulseBackend::DeviceName(unsigned index) {
+  if (index >= sources_.size()) return std::nullopt;
+  return sources_[index].name;
+}
+
+WaveInResult PulseBackend::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                                std::unique_ptr<WaveInDevice>& device) {
+  if (index >= sources_.size()) return WaveInResult::BadDevice;
+  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
+      format.channels > PA_CHANNELS_MAX || format.blockAlign != 2 * format.channels ||
+      format.samplesPerSec == 0 || format.samplesPerSec > PA_RATE_MAX) {
+    return WaveInResult::BadFormat;
+  }
+  return PulseDevice::Open(sources_[index].sourceName, format.channels, format.samplesPerSec,
+                           std::move(notify), device);
+}
+
+}  // namespace wavein

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wavein/WaveIn.h"
+
+namespace wavein {
+
+// The capture sources of the sound server (PulseAudio, or PipeWire's pulse server), listed
+// once when the backend is made: the real inputs, then the monitors of the outputs, each named
+// by its description as the desktop's sound settings show it. Without a server there are no
+// devices, and finding that out takes no time worth noticing.
+class PulseBackend : public WaveInBackend {
+ public:
+  PulseBackend();
+
+  unsigned DeviceCount() override { return static_cast<unsigned>(sources_.size()); }
+  // Nothing for an index past the end.
+  std::optional<std::string> DeviceName(unsigned index) override;
+  // BadDevice for an index past the end, or a source that is gone or a server that no longer
+  // answers; BadFormat unless the format is PCM of 16 bits with a block alignment to match.
+  WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                    std::unique_ptr<WaveInDevice>& device) override;
+
+ private:
+  struct Entry {
+    std::string name;        // shown in the device box
+    std::string sourceName;  // what the server opens
+  };
+
+  std::vector<Entry> sources_;
+};
+
+}  // namespace wavein

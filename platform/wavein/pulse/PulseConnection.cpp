@@ -1,0 +1,213 @@
+#include "platform/wavein/pulse/PulseConnection.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace wavein {
+namespace {
+
+constexpr const char* ClientName = "Kalvinta and Devidozava";
+
+// A timer of WaitUntil: it wakes the wait once the limit has passed.
+struct Deadline {
+  pa_threaded_mainloop* loop;
+  bool passed = false;
+};
+
+void DeadlinePassed(pa_mainloop_api*, pa_time_event*, const timeval*, void* userdata) {
+  auto* deadline = static_cast<Deadline*>(userdata);
+  deadline->passed = true;
+  pa_threaded_mainloop_signal(deadline->loop, 0);
+}
+
+void ContextChanged(pa_context*, void* loop) {
+  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+bool Settled(pa_context_state_t state) {
+  return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+}
+
+// What a source listing collects, on the loop's thread.
+struct Listing {
+  std::vector<PulseSource> sources;
+  bool ended = false;
+};
+
+PulseSource FromInfo(const pa_source_info& info) {
+  PulseSource source;
+  source.name = info.name;
+  source.description = info.description != nullptr && info.description[0] != '\0'
+                           ? info.description
+                           : info.name;
+  source.monitor = info.monitor_of_sink != PA_INVALID_INDEX;
+  source.rate = info.sample_spec.rate;
+  for (uint32_t i = 0; i < info.n_ports; ++i) {
+    source.ports.push_back({info.ports[i]->name, info.ports[i]->description});
+  }
+  if (info.active_port != nullptr) source.activePort = info.active_port->name;
+  source.volume = info.volume;
+  source.channelMap = info.channel_map;
+  source.mute = info.mute != 0;
+  return source;
+}
+
+void SourceListed(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+  auto* listing = static_cast<Listing*>(userdata);
+  if (eol != 0) {
+    listing->ended = true;
+    return;
+  }
+  listing->sources.push_back(FromInfo(*info));
+}
+
+// Two entries of one name could not be told apart in the device box nor by the settings, so
+// the later ones of a description get a number.
+void MakeDescriptionsUnique(std::vector<PulseSource>& sources) {
+  std::map<std::string, int> seen;
+  for (PulseSource& source : sources) {
+    const int count = ++seen[source.description];
+    if (count > 1) source.description += " (" + std::to_string(count) + ")";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseconds limit) {
+  pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+  if (loop == nullptr) return nullptr;
+  pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), ClientName);
+  if (context == nullptr) {
+    pa_threaded_mainloop_free(loop);
+    return nullptr;
+  }
+  // From here on the destructor tears down whatever state the connection reached.
+  std::unique_ptr<PulseConnection> connection(new PulseConnection(loop, context));
+  pa_context_set_state_callback(context, ContextChanged, loop);
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      pa_threaded_mainloop_start(loop) < 0) {
+    return nullptr;
+  }
+  Lock lock(*connection);
+  const bool settled =
+      connection->WaitUntil([context] { return Settled(pa_context_get_state(context)); }, limit);
+  if (!settled || pa_context_get_state(context) != PA_CONTEXT_READY) return nullptr;
+  return connection;
+}
+
+PulseConnection::PulseConnection(pa_threaded_mainloop* loop, pa_context* context)
+    : loop_(loop), context_(context) {}
+
+PulseConnection::~PulseConnection() {
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  std::thread([closing, loop = loop_, context = context_, action = std::move(closeAction_),
+               keep = std::move(keep_)]() mutable {
+    pa_threaded_mainloop_lock(loop);
+    if (action) action();
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    keep.reset();
+    {
+      std::lock_guard lock(closing->mutex);
+      closing->done = true;
+    }
+    closing->ended.notify_all();
+  }).detach();
+  std::unique_lock lock(closing->mutex);
+  closing->ended.wait_for(lock, CloseLimit, [&] { return closing->done; });
+}
+
+PulseConnection::Lock::Lock(PulseConnection& connection) : loop_(connection.loop_) {
+  pa_threaded_mainloop_lock(loop_);
+}
+
+PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(loop_); }
+
+bool PulseConnection::WaitUntil(const std::function<bool()>& done,
+                                std::chrono::milliseconds limit) {
+  if (done()) return true;
+  Deadline deadline{loop_};
+  const auto usec = static_cast<pa_usec_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(limit).count());
+  pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + usec, DeadlinePassed,
+                                               &deadline);
+  if (timer == nullptr) return false;
+  while (!done() && !deadline.passed) pa_threaded_mainloop_wait(loop_);
+  pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+  return done();
+}
+
+bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
+  bool all = true;
+  for (pa_operation* operation : operations) {
+    if (operation == nullptr) {
+      all = false;
+      continue;
+    }
+    // An operation is done only after its last callback has returned, so its end is signalled
+    // apart.
+    pa_operation_set_state_callback(
+        operation,
+        [](pa_operation*, void* loop) {
+          pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        loop_);
+  }
+  const bool finished = WaitUntil([operations] {
+    return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
+      return operation != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
+    });
+  });
+  for (pa_operation* operation : operations) {
+    if (operation == nullptr) continue;
+    if (!finished) pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+  }
+  return all && finished;
+}
+
+void PulseConnection::StoreSuccess(pa_context*, int success, void* outcome) {
+  *static_cast<bool*>(outcome) = success != 0;
+}
+
+std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
+  Listing listing;
+  if (!Finish({pa_context_get_source_info_list(context_, SourceListed, &listing)}) ||
+      !listing.ended) {
+    return std::nullopt;
+  }
+  std::stable_partition(listing.sources.begin(), listing.sources.end(),
+                        [](const PulseSource& source) { return !source.monitor; });
+  MakeDescriptionsUnique(listing.sources);
+  return std::move(listing.sources);
+}
+
+std::optional<PulseSource> PulseConnection::Source(const std::string& name) {
+  Listing listing;
+  if (!Finish({pa_context_get_source_info_by_name(context_, name.c_str(), SourceListed,
+                                                  &listing)}) ||
+      listing.sources.empty()) {
+    return std::nullopt;
+  }
+  return std::move(listing.sources.front());
+}
+
+void PulseConnection::OnClose(std::function<void()> action, std::shared_ptr<void> keep) {
+  closeAction_ = std::move(action);
+  keep_ = std::move(keep);
+}
+
+}  // namespace wavein

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wavein {
+
+// One port of a source: what the desktop's sound settings show as its inputs.
+struct PulsePort {
+  std::string name;         // what the server is told
+  std::string description;  // what the user sees ("Line In", "Microphone")
+};
+
+// One capture source of the sound server as it stood when it was listed.
+struct PulseSource {
+  std::string name;         // the server's name of the source
+  std::string description;  // as the desktop shows it; unique within a listing
+  bool monitor = false;     // the monitor of an output
+  uint32_t rate = 0;
+  std::vector<PulsePort> ports;
+  std::string activePort;   // empty for a source without ports
+  pa_cvolume volume{};
+  pa_channel_map channelMap{};
+  bool mute = false;
+};
+
+// A connection to the sound server (PulseAudio, or PipeWire's pulse server) on libpulse's
+// threaded main loop. Its callbacks run on the loop's thread with the loop's lock held; every
+// other call into the context holds the lock too (Lock). Nothing waits for the server without a
+// limit: a server that hangs turns into a failed call, never a hung program.
+class PulseConnection {
+ public:
+  static constexpr auto ConnectLimit = std::chrono::milliseconds(1500);
+  static constexpr auto CallLimit = std::chrono::milliseconds(1000);
+  // How long closing waits for the loop's thread; past that the loop is left behind.
+  static constexpr auto CloseLimit = std::chrono::milliseconds(1500);
+
+  // Nothing when no server answers within the limit. A server is never started for us.
+  static std::unique_ptr<PulseConnection> Connect(std::chrono::milliseconds limit = ConnectLimit);
+
+  // Runs the close action set with OnClose, disconnects and stops the loop, on a thread of its
+  // own so that a loop stuck in the library cannot hold up the caller for more than CloseLimit.
+  ~PulseConnection();
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
+
+  // The loop's lock, for calls from any thread but the loop's.
+  class Lock {
+   public:
+    explicit Lock(PulseConnection& connection);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    pa_threaded_mainloop* loop_;
+  };
+
+  pa_context* Context() const { return context_; }
+  pa_threaded_mainloop* Loop() const { return loop_; }
+
+  // With the lock held: waits until done() or the limit; true when done.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = CallLimit);
+  // With the lock held: waits for the operations, all within one CallLimit, and releases them;
+  // false when one is missing or not finished in time.
+  bool Finish(std::initializer_list<pa_operation*> operations);
+  // A callback for a success-reporting call, to be passed with a bool* for the outcome; Finish
+  // waits for it.
+  static void StoreSuccess(pa_context* context, int success, void* outcome);
+  // With the lock held: the capture sources, real inputs first, then the monitors of outputs,
+  // each group in the server's order; nothing when the server does not answer.
+  std::optional<std::vector<PulseSource>> Sources();
+  // With the lock held: the source of that name as it is now; nothing when it is gone.
+  std::optional<PulseSource> Source(const std::string& name);
+
+  // Run first when the connection closes, with the lock held (a stream disconnects there);
+  // keep stays alive until the loop has stopped, however long that takes, because the loop's
+  // callbacks may still use it.
+  void OnClose(std::function<void()> action, std::shared_ptr<void> keep);
+
+ private:
+  PulseConnection(pa_threaded_mainloop* loop, pa_context* context);
+
+  pa_threaded_mainloop* loop_;
+  pa_context* context_;
+  std::function<void()> closeAction_;
+  std::shared_ptr<void> keep_;
+};
+
+}  // namespace wavein

@@ -1,0 +1,337 @@
+#include "platform/wavein/pulse/PulseDevice.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/Resampler.h"
+#include "platform/wavein/pulse/PulseConnection.h"
+
+namespace wavein {
+
+// Everything the loop's callbacks touch. Every member is used with the loop's lock held, but
+// closed, which the device sets without it so that a loop that never gives the lock back still
+// delivers nothing once the device is gone.
+class PulseDevice::Capture {
+ public:
+  Capture(unsigned channels, BufferDoneNotify notify, pa_threaded_mainloop* loop)
+      : channels_(channels),
+        frameBytes_(size_t{channels} * sizeof(int16_t)),
+        notify_(std::move(notify)),
+        loop_(loop),
+        api_(pa_threaded_mainloop_get_api(loop)),
+        queue_(channels) {}
+
+  // Makes the stream, corked, and waits until the server has it. Nothing but Ok leaves a
+  // stream that Disconnect has to end.
+  WaveInResult Connect(pa_context* context, PulseConnection& connection,
+                       const PulseSource& source, uint32_t rate);
+  void Disconnect();
+
+  BufferQueue& Queue() { return queue_; }
+  const std::optional<std::string>& Failure() const { return failure_; }
+  uint64_t Overruns() const { return overruns_; }
+  void Close() { closed_ = true; }
+
+  WaveInResult Start();
+  void Stop();
+  void Reset();
+  // After a buffer was queued: fills it from what the stream holds.
+  void Fill();
+
+ private:
+  static void Readable(pa_stream*, size_t, void* capture);
+  static void StateChanged(pa_stream*, void* capture);
+  static void NotifyPending(pa_mainloop_api*, pa_defer_event*, void* capture);
+
+  // The one place where frames go from the stream into the buffers: as long as a buffer is
+  // queued, one fragment after another is taken from the stream, converted, and written;
+  // what does not fit stays in the stream. Returns how many buffers were handed back full.
+  size_t Deliver();
+  // Takes the next fragment of the stream into pending_; false when the stream holds none.
+  bool ReadFragment();
+  // Drops what the stream holds: frames received while stopped are not wanted.
+  void DropReadable();
+  void Cork(bool cork);
+  void Fail(std::string reason);
+  // From the loop's thread, now.
+  void Notify(size_t count);
+  // From another thread: the loop's thread makes them soon.
+  void NotifyLater(size_t count);
+
+  const unsigned channels_;
+  const size_t frameBytes_;
+  const BufferDoneNotify notify_;
+  pa_threaded_mainloop* const loop_;
+  pa_mainloop_api* const api_;
+  std::atomic<bool> closed_{false};
+
+  pa_stream* stream_ = nullptr;
+  pa_defer_event* notifier_ = nullptr;
+  size_t laterNotifications_ = 0;
+  std::optional<Resampler> resampler_;  // only while the stream runs at another rate
+  std::vector<int16_t> fragment_;
+  std::vector<int16_t> pending_;        // converted frames not yet written
+  size_t pendingAt_ = 0;                // samples of pending_ already written
+  BufferQueue queue_;
+  bool started_ = false;
+  std::optional<std::string> failure_;
+  uint64_t overruns_ = 0;
+};
+
+WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection& connection,
+                                           const PulseSource& source, uint32_t rate) {
+  const uint32_t streamRate = source.rate != 0 ? source.rate : rate;
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, streamRate, static_cast<uint8_t>(channels_)};
+  pa_channel_map map;
+  if (pa_channel_map_init_auto(&map, channels_, PA_CHANNEL_MAP_DEFAULT) == nullptr) {
+    return WaveInResult::BadFormat;
+  }
+  pa_stream* stream = pa_stream_new(context, "Capture", &spec, &map);
+  if (stream == nullptr) return WaveInResult::Failed;
+  pa_stream_set_state_callback(stream, StateChanged, this);
+  pa_stream_set_read_callback(stream, Readable, this);
+  pa_buffer_attr attributes;
+  attributes.maxlength = static_cast<uint32_t>(-1);
+  attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
+  attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(
+      std::chrono::duration_cast<std::chrono::microseconds>(FragmentTime).count(), &spec));
+  // Not moved elsewhere when the source goes: that must stop the capture, not change its input.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED |
+                                                    PA_STREAM_ADJUST_LATENCY |
+                                                    PA_STREAM_DONT_MOVE);
+  if (pa_stream_connect_record(stream, source.name.c_str(), &attributes, flags) < 0 ||
+      !connection.WaitUntil([stream] {
+        return pa_stream_get_state(stream) != PA_STREAM_CREATING &&
+               pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED;
+      }) ||
+      pa_stream_get_state(stream) != PA_STREAM_READY) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    return WaveInResult::BadDevice;
+  }
+  stream_ = stream;
+  notifier_ = api_->defer_new(api_, NotifyPending, this);
+  api_->defer_enable(notifier_, 0);
+  if (streamRate != rate) resampler_.emplace(streamRate, rate, channels_);
+  return WaveInResult::Ok;
+}
+
+void PulseDevice::Capture::Disconnect() {
+  if (notifier_ != nullptr) api_->defer_free(notifier_);
+  notifier_ = nullptr;
+  if (stream_ == nullptr) return;
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+}
+
+WaveInResult PulseDevice::Capture::Start() {
+  if (failure_) return WaveInResult::Failed;
+  if (!started_) {
+    started_ = true;
+    Cork(false);
+  }
+  return WaveInResult::Ok;
+}
+
+void PulseDevice::Capture::Stop() {
+  if (!started_) return;
+  started_ = false;
+  Cork(true);
+  DropReadable();
+  NotifyLater(queue_.HandBackFront() ? 1 : 0);
+}
+
+void PulseDevice::Capture::Reset() {
+  started_ = false;
+  Cork(true);
+  DropReadable();
+  NotifyLater(queue_.HandBackAll());
+}
+
+void PulseDevice::Capture::Fill() {
+  if (started_ && !failure_) NotifyLater(Deliver());
+}
+
+void PulseDevice::Capture::Readable(pa_stream*, size_t, void* userdata) {
+  auto* capture = static_cast<Capture*>(userdata);
+  if (capture->closed_) return;
+  if (!capture->started_ || capture->failure_) {
+    capture->DropReadable();
+    return;
+  }
+  capture->Notify(capture->Deliver());
+}
+
+void PulseDevice::Capture::StateChanged(pa_stream* stream, void* userdata) {
+  auto* capture = static_cast<Capture*>(userdata);
+  pa_threaded_mainloop_signal(capture->loop_, 0);
+  if (capture->closed_ || capture->stream_ == nullptr) return;
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+    capture->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+  }
+}
+
+void PulseDevice::Capture::NotifyPending(pa_mainloop_api* api, pa_defer_event* event,
+                                         void* userdata) {
+  auto* capture = static_cast<Capture*>(userdata);
+  api->defer_enable(event, 0);
+  if (capture->closed_) return;
+  capture->Notify(std::exchange(capture->laterNotifications_, 0));
+}
+
+size_t PulseDevice::Capture::Deliver() {
+  size_t handedBack = 0;
+  while (!queue_.Empty()) {
+    if (pendingAt_ == pending_.size() && !ReadFragment()) break;
+    const size_t taken =
+        queue_.Write(pending_.data() + pendingAt_, (pending_.size() - pendingAt_) / channels_);
+    pendingAt_ += taken * channels_;
+    if (queue_.FrontSpace() == 0 && queue_.HandBackFront()) ++handedBack;
+  }
+  return handedBack;
+}
+
+bool PulseDevice::Capture::ReadFragment() {
+  const void* data = nullptr;
+  size_t bytes = 0;
+  if (stream_ == nullptr || pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0) {
+    return false;
+  }
+  pending_.clear();
+  pendingAt_ = 0;
+  const size_t frames = bytes / frameBytes_;
+  if (data == nullptr) {
+    ++overruns_;  // a hole: frames the server lost before they reached us
+  } else {
+    fragment_.resize(frames * channels_);
+    std::memcpy(fragment_.data(), data, frames * frameBytes_);
+    if (resampler_) {
+      resampler_->Process(fragment_.data(), frames, pending_);
+    } else {
+      pending_.swap(fragment_);
+    }
+  }
+  pa_stream_drop(stream_);
+  return true;
+}
+
+void PulseDevice::Capture::DropReadable() {
+  pending_.clear();
+  pendingAt_ = 0;
+  const void* data = nullptr;
+  size_t bytes = 0;
+  while (stream_ != nullptr && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+    pa_stream_drop(stream_);
+  }
+}
+
+void PulseDevice::Capture::Cork(bool cork) {
+  if (stream_ == nullptr || failure_) return;
+  if (pa_operation* operation = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr)) {
+    pa_operation_unref(operation);
+  }
+}
+
+void PulseDevice::Capture::Fail(std::string reason) {
+  if (failure_) return;
+  failure_ = std::move(reason);
+  Notify(1);
+}
+
+void PulseDevice::Capture::Notify(size_t count) {
+  for (size_t i = 0; i < count && notify_ && !closed_; ++i) notify_();
+}
+
+void PulseDevice::Capture::NotifyLater(size_t count) {
+  if (count == 0 || notifier_ == nullptr) return;
+  laterNotifications_ += count;
+  api_->defer_enable(notifier_, 1);
+}
+
+WaveInResult PulseDevice::Open(const std::string& sourceName, unsigned channels, uint32_t rate,
+                               BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
+  std::unique_ptr<PulseConnection> connection = PulseConnection::Connect();
+  if (!connection) return WaveInResult::BadDevice;
+  auto capture = std::make_shared<Capture>(channels, std::move(notify), connection->Loop());
+  Capture* raw = capture.get();
+  connection->OnClose([raw] { raw->Disconnect(); }, capture);
+
+  uint32_t streamRate = 0;
+  {
+    PulseConnection::Lock lock(*connection);
+    const std::optional<PulseSource> source = connection->Source(sourceName);
+    if (!source) return WaveInResult::BadDevice;
+    const WaveInResult connected = capture->Connect(connection->Context(), *connection, *source,
+                                                    rate);
+    if (connected != WaveInResult::Ok) return connected;
+    streamRate = source->rate != 0 ? source->rate : rate;
+  }
+  device.reset(new PulseDevice(std::move(connection), std::move(capture), streamRate));
+  return WaveInResult::Ok;
+}
+
+PulseDevice::PulseDevice(std::unique_ptr<PulseConnection> connection,
+                         std::shared_ptr<Capture> capture, uint32_t streamRate)
+    : connection_(std::move(connection)), capture_(std::move(capture)), streamRate_(streamRate) {}
+
+PulseDevice::~PulseDevice() {
+  capture_->Close();
+  connection_.reset();
+}
+
+WaveInResult PulseDevice::Prepare(WaveHeader& header) {
+  PulseConnection::Lock lock(*connection_);
+  return capture_->Queue().Prepare(header);
+}
+
+WaveInResult PulseDevice::AddBuffer(WaveHeader& header) {
+  PulseConnection::Lock lock(*connection_);
+  const WaveInResult added = capture_->Queue().Add(header);
+  if (added == WaveInResult::Ok) capture_->Fill();
+  return added;
+}
+
+WaveInResult PulseDevice::Start() {
+  PulseConnection::Lock lock(*connection_);
+  const WaveInResult started = capture_->Start();
+  if (started == WaveInResult::Ok) capture_->Fill();
+  return started;
+}
+
+WaveInResult PulseDevice::Stop() {
+  PulseConnection::Lock lock(*connection_);
+  capture_->Stop();
+  return WaveInResult::Ok;
+}
+
+WaveInResult PulseDevice::Reset() {
+  PulseConnection::Lock lock(*connection_);
+  capture_->Reset();
+  return WaveInResult::Ok;
+}
+
+WaveInResult PulseDevice::Unprepare(WaveHeader& header) {
+  PulseConnection::Lock lock(*connection_);
+  return capture_->Queue().Unprepare(header);
+}
+
+std::optional<std::string> PulseDevice::Failure() const {
+  PulseConnection::Lock lock(*connection_);
+  return capture_->Failure();
+}
+
+uint64_t PulseDevice::OverrunCount() const {
+  PulseConnection::Lock lock(*connection_);
+  return capture_->Overruns();
+}
+
+}  // namespace wavein

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AlsaEnvironment.h"
+#include "OnPulseServer.h"
+#include "platform/mixer/pulse/PulseMixer.h"
+#include "platform/wavein/pulse/PulseBackend.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace wavein {
+namespace {
+
+using Names = std::vector<std::string>;
+
+WaveFormat Stereo16(uint32_t rate) { return {1, 2, rate, 4 * rate, 4, 16, 0}; }
+
+Names DeviceNames(WaveInBackend& backend) {
+  Names names;
+  for (unsigned i = 0; i < backend.DeviceCount(); ++i) names.push_back(*backend.DeviceName(i));
+  return names;
+}
+
+Names MixerNames(mixer::MixerBackend& mixers) {
+  Names names;
+  for (unsigned i = 0; i < mixers.MixerCount(); ++i) {
+    names.push_back(mixers.Mixer(i)->ProductName());
+  }
+  return names;
+}
+
+TEST(PulseBackend, WithoutAServerThereAreNoDevicesAndNoMixers) {
+  ScratchFolder folder;
+  AlsaEnvironment environment;
+  environment.Set("PULSE_SERVER", "unix:" + folder.File("nobody-listens"));
+  // A server that libpulse could start by itself must stay unstarted.
+  environment.Set("HOME", folder.Path().string());
+  environment.Set("PULSE_RUNTIME_PATH", folder.File("runtime"));
+
+  PulseBackend backend;
+  EXPECT_EQ(backend.DeviceCount(), 0u);
+  EXPECT_EQ(backend.DeviceName(0), std::nullopt);
+  std::unique_ptr<WaveInDevice> device;
+  EXPECT_EQ(backend.Open(0, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  mixer::PulseMixer mixers;
+  EXPECT_EQ(mixers.MixerCount(), 0u);
+  EXPECT_EQ(mixers.Mixer(0), nullptr);
+}
+
+using PulseBackendOnServer = OnPulseServer;
+
+TEST_F(PulseBackendOnServer, ListsTheSourcesByDescriptionMonitorsLastAndAMixerForEach) {
+  const Names expected = {PulseServer::PipeDescription, PulseServer::SineDescription,
+                          PulseServer::MonitorDescription};
+  PulseBackend backend;
+  EXPECT_EQ(DeviceNames(backend), expected);
+  EXPECT_EQ(backend.DeviceName(backend.DeviceCount()), std::nullopt);
+
+  mixer::PulseMixer mixers;
+  EXPECT_EQ(MixerNames(mixers), expected) << "each device finds its mixer by name";
+  EXPECT_EQ(mixers.Mixer(mixers.MixerCount()), nullptr);
+}
+
+TEST_F(PulseBackendOnServer, SourcesOfOneDescriptionGetANumber) {
+  server_.Pactl(std::string("load-module module-sine-source source_name=kd_sine2 rate=44100 ") +
+                "frequency=440");
+  PulseBackend backend;
+  const Names names = DeviceNames(backend);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[1], PulseServer::SineDescription);
+  EXPECT_EQ(names[2], std::string(PulseServer::SineDescription) + " (2)");
+  EXPECT_EQ(names[3], PulseServer::MonitorDescription);
+}
+
+TEST_F(PulseBackendOnServer, RefusesWhatItCannotOpen) {
+  std::string module = server_.Pactl(
+      "load-module module-null-sink sink_name=kd_gone sink_properties=device.description=Gone");
+  module.erase(module.find_last_not_of(" \n") + 1);
+  PulseBackend backend;
+  const Names names = DeviceNames(backend);
+  const auto gone = static_cast<unsigned>(
+      std::find(names.begin(), names.end(), "Monitor of Gone") - names.begin());
+  ASSERT_LT(gone, names.size());
+  server_.Pactl("unload-module " + module);
+
+  auto with = [](auto change) {
+    WaveFormat format = Stereo16(44100);
+    change(format);
+    return format;
+  };
+  struct Case {
+    const char* what;
+    unsigned index;
+    WaveFormat format;
+    WaveInResult expected;
+  };
+  const Case cases[] = {
+      {"past the end", backend.DeviceCount(), Stereo16(44100), WaveInResult::BadDevice},
+      {"a source gone since the listing", gone, Stereo16(44100), WaveInResult::BadDevice},
+      {"not PCM", 0, with([](WaveFormat& f) { f.formatTag = 3; }), WaveInResult::BadFormat},
+      {"8 bits", 0, with([](WaveFormat& f) { f.bitsPerSample = 8; }), WaveInResult::BadFormat},
+      {"no channels", 0, with([](WaveFormat& f) { f.channels = 0; }), WaveInResult::BadFormat},
+      {"frames of the wrong size", 0, with([](WaveFormat& f) { f.blockAlign = 2; }),
+       WaveInResult::BadFormat},
+      {"no rate", 0, Stereo16(0), WaveInResult::BadFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<WaveInDevice> device;
+    EXPECT_EQ(backend.Open(c.index, c.format, {}, device), c.expected);
+    EXPECT_EQ(device, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace wavein
