@@ -30,8 +30,6 @@ namespace wavein {
 // threads, so they never wait for the sound system.
 class AlsaCapture {
  public:
-  // Frames the ring holds: two seconds at the rate asked for.
-  static constexpr uint32_t RingSeconds = 2;
   // A device that delivers more than FastestRealTime times its rate, beyond BurstSeconds of
   // frames at once, delivers stale or made-up audio: ALSA's file plugin on a FIFO whose writer
   // stopped returns whatever it last had, at once. The bursts of a sound server are a fraction

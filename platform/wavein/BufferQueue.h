@@ -15,6 +15,9 @@ namespace wavein {
 // while no buffer is queued. A source that delivers in bursts, or a window that holds both
 // buffers for a while, then loses nothing until the ring is full. Samples are signed 16-bit; a
 // frame is one sample per channel. Not thread-safe: a device with a thread of its own guards it.
+// How much every backend's ring holds, in seconds of frames at the rate the device delivers.
+inline constexpr uint32_t RingSeconds = 2;
+
 class BufferQueue {
  public:
   // ringFrames 0: no ring, frames that find no queued buffer are lost at once.

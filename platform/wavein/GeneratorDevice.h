@@ -51,8 +51,6 @@ class GeneratorDevice : public WaveInDevice {
   // The frames that fell due while neither a queued buffer nor the ring had room.
   uint64_t OverrunCount() const override { return lostFrames_.load(std::memory_order_relaxed); }
 
-  static constexpr uint32_t RingSeconds = 2;
-
  private:
   void Run();
   // Pushes the frames due by now into the queue; the caller holds mutex_.

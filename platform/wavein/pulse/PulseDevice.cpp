@@ -16,13 +16,13 @@ namespace wavein {
 // delivers nothing once the device is gone.
 class PulseDevice::Capture {
  public:
-  Capture(unsigned channels, BufferDoneNotify notify, pa_threaded_mainloop* loop)
+  Capture(unsigned channels, uint32_t rate, BufferDoneNotify notify, pa_threaded_mainloop* loop)
       : channels_(channels),
         frameBytes_(size_t{channels} * sizeof(int16_t)),
         notify_(std::move(notify)),
         loop_(loop),
         api_(pa_threaded_mainloop_get_api(loop)),
-        queue_(channels) {}
+        queue_(channels, size_t{RingSeconds} * rate) {}
 
   // Makes the stream, corked, and waits until the server has it. Nothing but Ok leaves a
   // stream that Disconnect has to end.
@@ -32,13 +32,13 @@ class PulseDevice::Capture {
 
   BufferQueue& Queue() { return queue_; }
   const std::optional<std::string>& Failure() const { return failure_; }
-  uint64_t Overruns() const { return overruns_; }
+  uint64_t LostFrames() const { return queue_.LostFrames() + holeFrames_; }
   void Close() { closed_ = true; }
 
   WaveInResult Start();
   void Stop();
   void Reset();
-  // After a buffer was queued: fills it from what the stream holds.
+  // After a buffer was queued: fills it from the ring.
   void Fill();
 
  private:
@@ -46,12 +46,10 @@ class PulseDevice::Capture {
   static void StateChanged(pa_stream*, void* capture);
   static void NotifyPending(pa_mainloop_api*, pa_defer_event*, void* capture);
 
-  // The one place where frames go from the stream into the buffers: as long as a buffer is
-  // queued, one fragment after another is taken from the stream, converted, and written;
-  // what does not fit stays in the stream. Returns how many buffers were handed back full.
-  size_t Deliver();
-  // Takes the next fragment of the stream into pending_; false when the stream holds none.
-  bool ReadFragment();
+  // The one place where frames go from the stream to the buffers: every fragment the stream
+  // holds is taken, converted and pushed through the ring. Returns how many buffers were handed
+  // back full.
+  size_t TakeStream();
   // Drops what the stream holds: frames received while stopped are not wanted.
   void DropReadable();
   void Cork(bool cork);
@@ -73,12 +71,11 @@ class PulseDevice::Capture {
   size_t laterNotifications_ = 0;
   std::optional<Resampler> resampler_;  // only while the stream runs at another rate
   std::vector<int16_t> fragment_;
-  std::vector<int16_t> pending_;        // converted frames not yet written
-  size_t pendingAt_ = 0;                // samples of pending_ already written
+  std::vector<int16_t> converted_;
   BufferQueue queue_;
   bool started_ = false;
   std::optional<std::string> failure_;
-  uint64_t overruns_ = 0;
+  uint64_t holeFrames_ = 0;  // frames the server lost before they reached us
 };
 
 WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection& connection,
@@ -145,19 +142,21 @@ void PulseDevice::Capture::Stop() {
   if (!started_) return;
   started_ = false;
   Cork(true);
-  DropReadable();
-  NotifyLater(queue_.HandBackFront() ? 1 : 0);
+  // What reached us before the stop belongs to the capture that ends.
+  const size_t filled = failure_ ? 0 : TakeStream();
+  NotifyLater(filled + (queue_.HandBackFront() ? 1 : 0));
 }
 
 void PulseDevice::Capture::Reset() {
   started_ = false;
   Cork(true);
   DropReadable();
+  queue_.ClearRing();
   NotifyLater(queue_.HandBackAll());
 }
 
 void PulseDevice::Capture::Fill() {
-  if (started_ && !failure_) NotifyLater(Deliver());
+  if (started_ && !failure_) NotifyLater(queue_.Drain());
 }
 
 void PulseDevice::Capture::Readable(pa_stream*, size_t, void* userdata) {
@@ -167,7 +166,7 @@ void PulseDevice::Capture::Readable(pa_stream*, size_t, void* userdata) {
     capture->DropReadable();
     return;
   }
-  capture->Notify(capture->Deliver());
+  capture->Notify(capture->TakeStream());
 }
 
 void PulseDevice::Capture::StateChanged(pa_stream* stream, void* userdata) {
@@ -188,45 +187,33 @@ void PulseDevice::Capture::NotifyPending(pa_mainloop_api* api, pa_defer_event* e
   capture->Notify(std::exchange(capture->laterNotifications_, 0));
 }
 
-size_t PulseDevice::Capture::Deliver() {
+size_t PulseDevice::Capture::TakeStream() {
   size_t handedBack = 0;
-  while (!queue_.Empty()) {
-    if (pendingAt_ == pending_.size() && !ReadFragment()) break;
-    const size_t taken =
-        queue_.Write(pending_.data() + pendingAt_, (pending_.size() - pendingAt_) / channels_);
-    pendingAt_ += taken * channels_;
-    if (queue_.FrontSpace() == 0 && queue_.HandBackFront()) ++handedBack;
+  const void* data = nullptr;
+  size_t bytes = 0;
+  while (stream_ != nullptr && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+    const size_t frames = bytes / frameBytes_;
+    if (data == nullptr) {
+      holeFrames_ += frames;
+    } else {
+      fragment_.resize(frames * channels_);
+      std::memcpy(fragment_.data(), data, frames * frameBytes_);
+      const int16_t* out = fragment_.data();
+      size_t outFrames = frames;
+      if (resampler_) {
+        converted_.clear();
+        resampler_->Process(fragment_.data(), frames, converted_);
+        out = converted_.data();
+        outFrames = converted_.size() / channels_;
+      }
+      handedBack += queue_.Push(out, outFrames);
+    }
+    pa_stream_drop(stream_);
   }
   return handedBack;
 }
 
-bool PulseDevice::Capture::ReadFragment() {
-  const void* data = nullptr;
-  size_t bytes = 0;
-  if (stream_ == nullptr || pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0) {
-    return false;
-  }
-  pending_.clear();
-  pendingAt_ = 0;
-  const size_t frames = bytes / frameBytes_;
-  if (data == nullptr) {
-    ++overruns_;  // a hole: frames the server lost before they reached us
-  } else {
-    fragment_.resize(frames * channels_);
-    std::memcpy(fragment_.data(), data, frames * frameBytes_);
-    if (resampler_) {
-      resampler_->Process(fragment_.data(), frames, pending_);
-    } else {
-      pending_.swap(fragment_);
-    }
-  }
-  pa_stream_drop(stream_);
-  return true;
-}
-
 void PulseDevice::Capture::DropReadable() {
-  pending_.clear();
-  pendingAt_ = 0;
   const void* data = nullptr;
   size_t bytes = 0;
   while (stream_ != nullptr && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
@@ -261,7 +248,7 @@ WaveInResult PulseDevice::Open(const std::string& sourceName, unsigned channels,
                                BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
   std::unique_ptr<PulseConnection> connection = PulseConnection::Connect();
   if (!connection) return WaveInResult::BadDevice;
-  auto capture = std::make_shared<Capture>(channels, std::move(notify), connection->Loop());
+  auto capture = std::make_shared<Capture>(channels, rate, std::move(notify), connection->Loop());
   Capture* raw = capture.get();
   connection->OnClose([raw] { raw->Disconnect(); }, capture);
 
@@ -331,7 +318,7 @@ std::optional<std::string> PulseDevice::Failure() const {
 
 uint64_t PulseDevice::OverrunCount() const {
   PulseConnection::Lock lock(*connection_);
-  return capture_->Overruns();
+  return capture_->LostFrames();
 }
 
 }  // namespace wavein

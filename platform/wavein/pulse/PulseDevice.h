@@ -15,10 +15,11 @@ class PulseConnection;
 // A record stream from one source of the sound server, on a connection of its own. The stream
 // runs at the source's own rate; where the caller asks for another, the program's resampler
 // converts, so the slow time bases are filtered the same way whatever the server's resampler
-// is set to. The loop's thread fills the queued buffers and hands them back; what arrives
-// while no buffer is queued waits in the stream's buffer, so a burst, or a consumer that holds
-// both buffers for a while, loses nothing. Start, Stop and Reset only change the queue and
-// cork or uncork the stream; they never wait for the server.
+// is set to. The loop's thread takes every fragment the server sends, fills the queued buffers
+// and hands them back; what arrives while no buffer is queued waits in the ring, so a burst,
+// or a consumer that holds both buffers for a while, loses nothing until the ring is full.
+// Start, Stop and Reset only change the queue and cork or uncork the stream; they never wait
+// for the server.
 //
 // The notification comes from the loop's thread with its lock held: it must not call back into
 // the device (the program only posts an event). A source that goes away or a server that dies
@@ -47,7 +48,7 @@ class PulseDevice : public WaveInDevice {
   WaveInResult Reset() override;
   WaveInResult Unprepare(WaveHeader& header) override;
   std::optional<std::string> Failure() const override;
-  // How often the server left a hole in the stream.
+  // Frames lost: those past a full ring, and the holes the server left in the stream.
   uint64_t OverrunCount() const override;
 
   // The rate the stream runs at, for the log.

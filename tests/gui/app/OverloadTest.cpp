@@ -96,7 +96,7 @@ TEST_F(OverloadTest, APassSlowerThanTheRingCanHoldCountsTheFramesLost) {
   const double lost = static_cast<double>(window->Engine().OverrunCount());
   // What fell due is recorded, lost, or was still waiting when the capture stopped: in the
   // ring or in the buffers.
-  const double waiting = wavein::GeneratorDevice::RingSeconds * Rate + 2 * FramesPerBuffer;
+  const double waiting = wavein::RingSeconds * Rate + 2 * FramesPerBuffer;
   EXPECT_GT(lost, 0);
   EXPECT_LE(recorded + lost, most * Rate + FramesPerBuffer);
   EXPECT_GE(recorded + lost, least * Rate - waiting);
