@@ -238,9 +238,13 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
   }
   if (const auto line = FindKey(lines_, *span, key)) {
     // Keeps the key as the file spells it and the blanks around the equals sign, so that only
-    // the value changes.
+    // the value changes; a value that brings blanks of its own puts them in place of the file's,
+    // so that writing what was read gives the same line again.
     std::string& text = lines_[*line];
-    const std::size_t valueStart = text.find_first_not_of(" \t", text.find('=') + 1);
+    const std::size_t afterEquals = text.find('=') + 1;
+    const bool ownBlanks = value.starts_with(' ') || value.starts_with('\t');
+    const std::size_t valueStart =
+        ownBlanks ? afterEquals : text.find_first_not_of(" \t", afterEquals);
     text = text.substr(0, valueStart) + SingleLine(value);
     return;
   }
