@@ -38,9 +38,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
 
 }  // namespace
 
-TAboutForm::TAboutForm(ui::Launcher& launcher, QWidget* parent)
+TAboutForm::TAboutForm(ui::Launcher& launcher, ui::Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      launcher_(launcher) {
+      launcher_(launcher),
+      prompts_(prompts) {
   setObjectName("AboutForm");
   setWindowTitle("About Dravek Kalvinta & Devidozava");
   setModal(true);
@@ -89,7 +90,7 @@ QString FindHelpPage(const QString& programFolder) {
 QString TAboutForm::BuildDate() { return QString::fromLatin1(KalvintaBuildDate); }
 
 void TAboutForm::Label8Click() {
-  launcher_.ShowHelp(QString());
+  ui::OpenHelp(launcher_, prompts_, QString());
   SetTextColour(Label8, VisitedMaroon);
 }
 

@@ -7,6 +7,7 @@ class QLabel;
 class QPushButton;
 namespace ui {
 class Launcher;
+class Prompts;
 }
 
 // The help page's file name. The build puts the page beside the program under this name, an
@@ -25,7 +26,8 @@ QString FindHelpPage(const QString& programFolder);
 class TAboutForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TAboutForm(ui::Launcher& launcher, QWidget* parent = nullptr);
+  // A help page that cannot be shown is told through prompts.
+  TAboutForm(ui::Launcher& launcher, ui::Prompts& prompts, QWidget* parent = nullptr);
 
   // The day this program was built, as YYYYMMDD.
   static QString BuildDate();
@@ -48,4 +50,5 @@ class TAboutForm : public QDialog {
 
  private:
   ui::Launcher& launcher_;
+  ui::Prompts& prompts_;
 };

@@ -261,14 +261,16 @@ bool TSoundMeter::FormCreate() {
 
 void TSoundMeter::CreateDialogs() {
   DataCapture = new TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
-  AboutForm = new TAboutForm(*platform_.Launcher, this);
+  AboutForm = new TAboutForm(*platform_.Launcher, *platform_.Prompts, this);
 }
 
 void TSoundMeter::DefinitionClick() { DataCapture->exec(); }
 
 void TSoundMeter::AboutClick() { AboutForm->exec(); }
 
-void TSoundMeter::HelpClick() { platform_.Launcher->ShowHelp("Description"); }
+void TSoundMeter::HelpClick() {
+  ui::OpenHelp(*platform_.Launcher, *platform_.Prompts, "Description");
+}
 
 void TSoundMeter::StartStopClick() {
   if (ended_) return;

@@ -70,8 +70,8 @@ uint64_t ReadAll(WavReader& reader, std::string_view file, std::size_t dataOffse
 
 // As kalvinta-measure does with a sampled recording: a pass per complete buffer, 1 s of lines
 // at 1/4 s.
-void Measure(std::istream& in) {
-  WavReader reader(in);
+void Measure(std::istream& in, std::size_t size) {
+  WavReader reader(in, size);
   std::ostringstream csv;
   SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
   std::vector<int16_t> samples(2 * capture::FramesPerBuffer);
@@ -93,21 +93,34 @@ void Measure(std::istream& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
   std::istringstream in(file);
-  WavReader reader(in);
+  WavReader reader(in, file.size());
   if (!reader.Error().empty()) return 0;
 
   const std::optional<DataChunk> chunk = FindData(file);
   Check(chunk.has_value(), "data chunk");
   Check(reader.SampleRate() > 0, "sample rate");
   const std::size_t available = file.size() - std::min(file.size(), chunk->Offset);
-  Check(reader.Frames() == std::min<uint64_t>(chunk->Size, available) / 4, "frame count");
-  Check(reader.Warning().empty() == (chunk->Size <= available), "warning of a short chunk");
+  // A chunk that says 0 bytes before at least a buffer's worth is read to the end.
+  const bool unsized = chunk->Size == 0 && available >= capture::BufferBytes;
+  const uint64_t frames = (unsized ? available : std::min<uint64_t>(chunk->Size, available)) / 4;
+  Check(reader.Frames() == frames, "frame count");
+  Check(reader.Warning().empty() == (!unsized && chunk->Size <= available), "warning");
 
   // Pieces of any size give the same frames: here one of a size that follows from the input.
-  Check(ReadAll(reader, file, chunk->Offset, 1 + size % 1000) == reader.Frames(), "frames");
+  Check(ReadAll(reader, file, chunk->Offset, 1 + size % 1000) == frames, "frames");
   Check(reader.Error().empty(), "read error");
 
+  // Read as a pipe, the same bytes give the same frames, up to the stream's end where the
+  // header says more or 0.
+  std::istringstream piped(file);
+  WavReader stream(piped, std::nullopt);
+  Check(stream.Error().empty(), "stream header");
+  const uint64_t told = chunk->Size == 0 ? available : chunk->Size;
+  const uint64_t streamed = std::min<uint64_t>(told, available) / 4;
+  Check(ReadAll(stream, file, chunk->Offset, 1 + size % 777) == streamed, "streamed frames");
+  Check(stream.Error().empty(), "stream read error");
+
   std::istringstream again(file);
-  Measure(again);
+  Measure(again, file.size());
   return 0;
 }

@@ -120,17 +120,23 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
     parsed.Error = std::move(message);
     return parsed;
   };
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
+    if (argument == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if ((argument == "--help" || argument == "-h") && !optionsEnded) {
       options.Help = true;
       continue;
     }
-    if (argument == "--version") {
+    if (argument == "--version" && !optionsEnded) {
       options.Version = true;
       continue;
     }
-    if (argument.size() < 2 || argument[0] != '-') {
+    // "-" alone names standard input; after "--" every argument is a file, "-x" included.
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       if (!options.WavPath.empty()) return fail("one WAV file only, not also " + Quoted(argument));
       options.WavPath = argument;
       continue;
@@ -218,11 +224,14 @@ PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings)
 }
 
 std::string_view MeasureHelp() {
-  return R"(Usage: kalvinta-measure [OPTION]... FILE.wav
+  return R"(Usage: kalvinta-measure [OPTION]... [--] FILE.wav
 
 Measures a WAV file of 16-bit stereo PCM at any sample rate as the instrument measures its
 capture: channel A is the left and channel B the right channel, and every complete buffer of
-4096 frames gives the readouts that the front panel would show.
+4096 frames gives the readouts that the front panel would show. FILE "-" reads standard input,
+as from "sox IN -t wav - | kalvinta-measure -"; a FIFO is read as it comes. Other formats are
+refused with the conversion that makes them measurable: sox IN -b 16 -c 2 OUT.wav. After "--"
+every argument is the file, also one whose name begins with "-".
 
 Settings:
   --ini FILE                the calibration, ranges and labels of this settings file, read by
@@ -257,8 +266,9 @@ Output:
   --help                    this text
   --version                 the version of the tool
 
-A run longer than a second shows its progress on standard error. Exit status: 0 when the file
-was measured, 1 when it could not be read or the output or picture not written, 2 for a bad
-command line.
+A run longer than a second shows its progress on standard error, as the bytes read for
+standard input or a FIFO. Exit status: 0 when the file was measured, 1 when it could not be
+read, held no complete buffer, or the output or picture was not written, 2 for a bad command
+line.
 )";
 }

@@ -14,7 +14,7 @@ enum class TriggerSource { Off, A, B };
 // The command line of kalvinta-measure. The front-panel choices stay unset unless given: their
 // defaults are the panel's start state, which depends on the settings file.
 struct MeasureOptions {
-  std::string WavPath;
+  std::string WavPath;  // "-" for standard input
   std::string IniPath;  // empty: the program's settings file, when there is one, else the defaults
   std::optional<bool> ChannelA;
   std::optional<bool> ChannelB;

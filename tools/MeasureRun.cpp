@@ -12,6 +12,7 @@
 #include "tools/ProgressMeter.h"
 #include "tools/SampledRecording.h"
 #include "tools/ScopePicture.h"
+#include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
 namespace {
@@ -66,67 +67,87 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     return BadCommandLine;
   }
 
-  const std::string& path = options.WavPath;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << Program << path << ": cannot open: " << std::strerror(errno) << '\n';
+  WavInput input(options.WavPath);
+  const std::string& name = input.Name();
+  if (!input.Error().empty()) {
+    err << Program << name << ": " << input.Error() << '\n';
     return Failed;
   }
-  WavReader reader(in);
-  if (!reader.Error().empty()) {
-    err << Program << path << ": " << reader.Error() << '\n';
+  WavReader reader(input.Stream(), input.Size());
+  const auto failed = [&](const std::string& why) {
+    err << Program << name << ": " << why << '\n';
     return Failed;
-  }
+  };
+  if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
+  if (!reader.Error().empty()) return failed(reader.Error());
   if (!reader.Warning().empty()) {
-    err << Program << path << ": warning: " << reader.Warning() << '\n';
+    err << Program << name << ": warning: " << reader.Warning() << '\n';
   }
   const uint32_t rate = reader.SampleRate();
-  const uint64_t buffers = reader.Frames() / capture::FramesPerBuffer;
-  if (options.PictureBuffer && *options.PictureBuffer >= buffers) {
-    err << Program << path << ": no buffer " << *options.PictureBuffer
-        << " for the picture: the file holds " << buffers << " complete buffers\n";
-    return Failed;
+  // A stream's buffers are known only once it has ended; a file's before anything is written.
+  const std::optional<uint64_t> buffers =
+      reader.Frames() ? std::optional(*reader.Frames() / capture::FramesPerBuffer) : std::nullopt;
+  const auto noBuffer = [&](uint64_t frames) {
+    return failed("no complete buffer: " + std::to_string(frames) +
+                  " frames, fewer than the " + std::to_string(capture::FramesPerBuffer) +
+                  " of one buffer; nothing was measured");
+  };
+  const auto noPicture = [&](uint64_t held) {
+    return failed("no buffer " + std::to_string(*options.PictureBuffer) +
+                  " for the picture: the file holds " + std::to_string(held) +
+                  " complete buffers");
+  };
+  if (buffers == 0u) return noBuffer(*reader.Frames());
+  if (buffers && options.PictureBuffer && *options.PictureBuffer >= *buffers) {
+    return noPicture(*buffers);
   }
 
   std::optional<SampledRecording> recording;
-  uint64_t wanted = buffers;
+  std::optional<uint64_t> wanted = buffers;
   if (options.CsvIntervalMs) {
     recording.emplace(out, *options.CsvSeconds, *options.CsvIntervalMs, rate, decimalSeparator);
     // Reading stops once the recording and the picture have what they need.
     const uint64_t needed = options.PictureBuffer
                                 ? std::max(recording->BuffersNeeded(), *options.PictureBuffer + 1)
                                 : recording->BuffersNeeded();
-    wanted = std::min(buffers, needed);
+    wanted = std::min(buffers.value_or(needed), needed);
   } else {
     out << ReadoutHeader;
   }
 
   std::optional<ScopePicture> picture;
   std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
-  ProgressMeter progress(err, wanted, errIsTerminal, ProgressMeter::Clock::now());
-  for (uint64_t buffer = 0; buffer < wanted && out; ++buffer) {
-    if (reader.Read(samples) < std::size_t{capture::FramesPerBuffer}) break;
+  // A stream whose end is not known shows the bytes read; one that stops at what a recording
+  // needs has its number of buffers.
+  ProgressMeter progress(err, input.Size() || recording ? wanted : std::nullopt, errIsTerminal,
+                         ProgressMeter::Clock::now());
+  uint64_t measured = 0;
+  uint64_t frames = 0;
+  for (; (!wanted || measured < *wanted) && out; ++measured) {
+    const std::size_t read = reader.Read(samples);
+    frames += read;
+    if (read < std::size_t{capture::FramesPerBuffer}) break;
     const AnalysisResult result =
         AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (recording) {
-      recording->BufferDone(buffer, result.A.Display, result.B.Display);
+      recording->BufferDone(measured, result.A.Display, result.B.Display);
     } else {
-      WriteReadouts(out, buffer, result);
+      WriteReadouts(out, measured, result);
     }
-    if (buffer == options.PictureBuffer) {
+    if (measured == options.PictureBuffer) {
       picture = DrawScopePicture(samples, choice, result, settings->Cal, rate, decimalSeparator);
     }
-    progress.Update(buffer + 1, ProgressMeter::Clock::now());
+    progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
   progress.Finish();
-  if (!reader.Error().empty()) {
-    err << Program << path << ": " << reader.Error() << '\n';
-    return Failed;
-  }
+  if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
+  if (!reader.Error().empty()) return failed(reader.Error());
+  if (measured == 0) return noBuffer(frames);
+  if (options.PictureBuffer && !picture) return noPicture(measured);
   if (recording) {
     recording->Finish();
-    if (buffers < recording->BuffersNeeded()) {
-      err << Program << path << ": warning: the file ends before the recording's "
+    if (measured < recording->BuffersNeeded()) {
+      err << Program << name << ": warning: the file ends before the recording's "
           << *options.CsvSeconds << " s; its last lines repeat the last readouts\n";
     }
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "audio/CaptureFormat.h"
+
 namespace {
 
 constexpr uint16_t FormatPcm = 1;
@@ -11,6 +13,9 @@ constexpr uint16_t FormatExtensible = 0xFFFE;
 constexpr uint32_t PcmFormatSize = 16;
 constexpr uint32_t ExtensibleFormatSize = 40;
 constexpr uint32_t FrameBytes = 4;
+constexpr uint16_t FormatFloat = 3;
+// Every format that is refused here is one that sox turns into what is measured.
+constexpr const char* Conversion = "; convert it with: sox IN -b 16 -c 2 OUT.wav";
 
 // The tail of every subformat GUID of the extensible format, after its first two bytes, which
 // hold the plain format tag.
@@ -23,8 +28,8 @@ uint16_t Le16(const char* bytes) {
 
 uint32_t Le32(const char* bytes) { return Le16(bytes) | uint32_t{Le16(bytes + 2)} << 16; }
 
-bool IsPcmSubformat(const char* guid) {
-  return Le16(guid) == FormatPcm && std::memcmp(guid + 2, SubformatTail.data(), 14) == 0;
+bool IsSubformat(const char* guid, uint16_t tag) {
+  return Le16(guid) == tag && std::memcmp(guid + 2, SubformatTail.data(), 14) == 0;
 }
 
 // Chunk names are four bytes of anything; a message shows them readable.
@@ -40,26 +45,32 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 
 }  // namespace
 
-WavReader::WavReader(std::istream& in) : in_(in) { error_ = Open(); }
+WavReader::WavReader(std::istream& in, std::optional<uint64_t> size)
+    : in_(in), sized_(size.has_value()), remaining_(size.value_or(UINT64_MAX)) {
+  error_ = Open();
+}
+
+bool WavReader::AtEnd() {
+  return remaining_ == 0 || in_.peek() == std::istream::traits_type::eof();
+}
 
 std::string WavReader::Open() {
-  const std::istream::pos_type start = in_.tellg();
-  in_.seekg(0, std::ios::end);
-  const std::istream::pos_type end = in_.tellg();
-  in_.seekg(start);
-  if (start < 0 || end < 0 || !in_) return "cannot be read as a file (it cannot be sized)";
-  remaining_ = static_cast<uint64_t>(end - start);
-
-  if (remaining_ == 0) return "the file is empty";
+  if (AtEnd()) return "the file is empty";
   char riff[12];
-  if (!Take(riff, sizeof riff)) return "truncated: the file ends inside its RIFF header";
-  if (std::memcmp(riff, "RIFF", 4) != 0) return "not a WAV file: it does not begin with \"RIFF\"";
+  const uint64_t before = remaining_;
+  const bool whole = Take(riff, sizeof riff);
+  // A short file that begins otherwise is no WAV file cut short.
+  const std::size_t got = std::min<std::size_t>(before - remaining_, 4);
+  if (std::memcmp(riff, "RIFF", got) != 0) {
+    return "not a WAV file: it does not begin with \"RIFF\"";
+  }
+  if (!whole) return "truncated: the file ends inside its RIFF header";
   if (std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return "not a WAV file: its RIFF form is \"" + Printable(riff + 8) + "\", not \"WAVE\"";
   }
   bool formatSeen = false;
   for (;;) {
-    if (remaining_ == 0) return formatSeen ? "no data chunk" : "no \"fmt \" chunk";
+    if (AtEnd()) return formatSeen ? "no data chunk" : "no \"fmt \" chunk";
     char header[8];
     if (!Take(header, sizeof header)) return "truncated: the file ends inside a chunk header";
     const uint32_t size = Le32(header + 4);
@@ -73,7 +84,7 @@ std::string WavReader::Open() {
       return "truncated: the file ends inside its \"" + Printable(header) + "\" chunk";
     }
     // A chunk of odd size is followed by a pad byte, which a file may lack at its very end.
-    if (size % 2 != 0 && remaining_ > 0) Skip(1);
+    if (size % 2 != 0 && !AtEnd()) Skip(1);
   }
 }
 
@@ -84,8 +95,9 @@ std::string WavReader::TakeFormat(uint32_t chunkSize) {
   if (chunkSize > remaining_) return "truncated: the file ends inside its \"fmt \" chunk";
   char format[ExtensibleFormatSize] = {};
   const uint32_t kept = std::min(chunkSize, ExtensibleFormatSize);
-  Take(format, kept);
-  Skip(chunkSize - kept);
+  if (!Take(format, kept) || !Skip(chunkSize - kept)) {
+    return "truncated: the file ends inside its \"fmt \" chunk";
+  }
 
   const uint16_t tag = Le16(format);
   const uint16_t channels = Le16(format + 2);
@@ -93,18 +105,25 @@ std::string WavReader::TakeFormat(uint32_t chunkSize) {
   const uint32_t byteRate = Le32(format + 8);
   const uint16_t blockAlign = Le16(format + 12);
   const uint16_t bits = Le16(format + 14);
+  const bool extensible = tag == FormatExtensible && chunkSize >= ExtensibleFormatSize;
+  if (tag == FormatFloat || (extensible && IsSubformat(format + 24, FormatFloat))) {
+    return "floating-point samples: only 16-bit stereo PCM is measured" + std::string(Conversion);
+  }
   if (tag == FormatExtensible) {
-    if (chunkSize < ExtensibleFormatSize || !IsPcmSubformat(format + 24)) {
-      return "not PCM: an extensible format whose subformat is not PCM";
+    if (!extensible || !IsSubformat(format + 24, FormatPcm)) {
+      return "not PCM: an extensible format whose subformat is not PCM" + std::string(Conversion);
     }
   } else if (tag != FormatPcm) {
-    return "not PCM: format tag " + Number(tag) + " (only 16-bit stereo PCM is measured)";
+    return "not PCM: format tag " + Number(tag) + " (only 16-bit stereo PCM is measured)" +
+           Conversion;
   }
   if (channels != 2) {
     return Number(channels) + (channels == 1 ? " channel" : " channels") +
-           ": only stereo files are measured";
+           ": only stereo files are measured" + Conversion;
   }
-  if (bits != 16) return Number(bits) + " bits per sample: only 16-bit samples are measured";
+  if (bits != 16) {
+    return Number(bits) + " bits per sample: only 16-bit samples are measured" + Conversion;
+  }
   if (rate == 0) return "the header lies: a sample rate of 0";
   if (blockAlign != FrameBytes) {
     return "the header lies: block align " + Number(blockAlign) +
@@ -119,14 +138,26 @@ std::string WavReader::TakeFormat(uint32_t chunkSize) {
 }
 
 std::string WavReader::TakeData(uint32_t chunkSize) {
-  if (chunkSize > remaining_) {
+  if (!sized_) {
+    // A writer into a pipe cannot go back to its header: it puts 0 or a size larger than it
+    // will write, and the stream's end ends the data.
+    framesLeft_ = chunkSize == 0 ? UINT64_MAX : chunkSize / FrameBytes;
+    return {};
+  }
+  uint64_t bytes = chunkSize;
+  if (chunkSize == 0 && remaining_ >= capture::BufferBytes) {
+    warning_ = "the data chunk's header says 0 bytes where " + Number(remaining_) +
+               " bytes follow; read to the end of the file";
+    bytes = remaining_;
+  } else if (chunkSize > remaining_) {
     warning_ = "the data chunk holds " + Number(remaining_) + " bytes where its header says " +
                Number(chunkSize) + "; read to the end of the file";
+    bytes = remaining_;
   } else if (chunkSize % FrameBytes != 0) {
     return "the header lies: a data chunk of " + Number(chunkSize) +
            " bytes is no whole number of 4-byte frames";
   }
-  frames_ = framesLeft_ = std::min<uint64_t>(chunkSize, remaining_) / FrameBytes;
+  frames_ = framesLeft_ = bytes / FrameBytes;
   return {};
 }
 
@@ -134,13 +165,11 @@ std::size_t WavReader::Read(std::span<int16_t> samples) {
   const uint64_t wanted = std::min<uint64_t>(samples.size() / 2, framesLeft_);
   bytes_.resize(wanted * FrameBytes);
   const uint64_t before = remaining_;
-  if (!Take(bytes_.data(), bytes_.size())) {
-    error_ = "the file could not be read beyond frame " +
-             Number(frames_ - framesLeft_ + (before - remaining_) / FrameBytes);
-    framesLeft_ = 0;
-  }
+  const bool whole = Take(bytes_.data(), bytes_.size());
   const std::size_t frames = (before - remaining_) / FrameBytes;
-  framesLeft_ -= std::min<uint64_t>(framesLeft_, frames);
+  framesTaken_ += frames;
+  framesLeft_ = whole ? framesLeft_ - frames : 0;
+  if (!whole && sized_) error_ = "the file could not be read beyond frame " + Number(framesTaken_);
   for (std::size_t i = 0; i < 2 * frames; ++i) {
     samples[i] = static_cast<int16_t>(Le16(bytes_.data() + 2 * i));
   }
@@ -148,8 +177,7 @@ std::size_t WavReader::Read(std::span<int16_t> samples) {
 }
 
 bool WavReader::Take(char* bytes, uint64_t count) {
-  if (count > remaining_) return false;
-  in_.read(bytes, static_cast<std::streamsize>(count));
+  in_.read(bytes, static_cast<std::streamsize>(std::min(count, remaining_)));
   const auto got = static_cast<uint64_t>(in_.gcount());
   remaining_ -= got;
   return got == count;
@@ -157,7 +185,8 @@ bool WavReader::Take(char* bytes, uint64_t count) {
 
 bool WavReader::Skip(uint64_t count) {
   if (count > remaining_) return false;
-  in_.seekg(static_cast<std::streamoff>(count), std::ios::cur);
-  remaining_ -= count;
-  return static_cast<bool>(in_);
+  in_.ignore(static_cast<std::streamsize>(count));
+  const auto got = static_cast<uint64_t>(in_.gcount());
+  remaining_ -= got;
+  return got == count;
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/profile/FileReplacement.h"
+
 namespace profile {
 namespace {
 
@@ -100,22 +102,6 @@ bool WriteAll(int fd, std::string_view text) {
     text.remove_prefix(std::size_t(written));
   }
   return true;
-}
-
-// A new file next to the target with a name no one else uses, so that two writers never share
-// one.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
-  for (int attempt = 0;; ++attempt) {
-    tempPath = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
-  }
-}
-
-// The replacement keeps the permissions of the file it replaces.
-bool CopyPermissions(const std::string& path, int fd) {
-  struct stat target {};
-  return ::stat(path.c_str(), &target) != 0 || ::fchmod(fd, target.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -238,9 +224,13 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
   }
   if (const auto line = FindKey(lines_, *span, key)) {
     // Keeps the key as the file spells it and the blanks around the equals sign, so that only
-    // the value changes.
+    // the value changes; a value that brings blanks of its own puts them in place of the file's,
+    // so that writing what was read gives the same line again.
     std::string& text = lines_[*line];
-    const std::size_t valueStart = text.find_first_not_of(" \t", text.find('=') + 1);
+    const std::size_t afterEquals = text.find('=') + 1;
+    const bool ownBlanks = value.starts_with(' ') || value.starts_with('\t');
+    const std::size_t valueStart =
+        ownBlanks ? afterEquals : text.find_first_not_of(" \t", afterEquals);
     text = text.substr(0, valueStart) + SingleLine(value);
     return;
   }
@@ -269,27 +259,36 @@ std::string ProfileFile::Text() const {
 }
 
 bool ProfileFile::Save(const std::string& path, std::string* reason) const {
+  auto failed = [reason](const std::string& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const std::optional<files::ReplacementTarget> target = files::FindReplacementTarget(path);
+  if (!target) return failed("not a regular file");
   std::string tempPath;
-  const int fd = CreateTemporary(path, tempPath);
-  if (fd < 0) {
-    if (reason) *reason = SystemReason(errno);
-    return false;
-  }
-  auto fail = [&](int error) {
+  const int fd = files::CreateReplacement(*target, &tempPath);
+  if (fd < 0) return failed(SystemReason(errno));
+  auto fail = [&](const std::string& why) {
     ::unlink(tempPath.c_str());
-    if (reason) *reason = SystemReason(error);
-    return false;
+    return failed(why);
   };
   // On the disk before the rename, so that a crash leaves the old file or the new one, never an
   // empty one.
-  if (!CopyPermissions(path, fd) || !WriteAll(fd, Text()) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, Text()) || ::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
-    return fail(error);
+    return fail(SystemReason(error));
   }
-  if (::close(fd) != 0) return fail(errno);
-  if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail(errno);
-  return true;
+  if (::close(fd) != 0) return fail(SystemReason(errno));
+  switch (files::PutInPlace(tempPath, *target)) {
+    case files::Placed::Done:
+      return true;
+    case files::Placed::TargetChanged:
+      return fail("not a regular file");
+    case files::Placed::Failed:
+      break;
+  }
+  return fail(SystemReason(errno));
 }
 
 }  // namespace profile

@@ -53,7 +53,10 @@ class ProfileFile {
 
   // The whole file as it would be saved.
   std::string Text() const;
-  // Writes Text() to path; on failure returns false and puts the system's reason in *reason.
+  // Writes Text() in place of the file at path, which is replaced whole or not at all. A link to
+  // a regular file stays a link: the file it leads to is replaced in its own folder, keeping its
+  // permission bits as any replaced file does. A name that leads to anything but a regular file
+  // is refused. On failure returns false and puts the reason in *reason.
   bool Save(const std::string& path, std::string* reason) const;
 
  private:

@@ -11,8 +11,12 @@ QUrl HelpTopicUrl(const QString& helpPage, const QString& topic) {
   return url;
 }
 
-void DesktopLauncher::ShowHelp(const QString& topic) {
-  QDesktopServices::openUrl(HelpTopicUrl(helpPage_, topic));
+HelpOutcome DesktopLauncher::ShowHelp(const QString& topic) {
+  if (!QFileInfo(helpPage_).isFile()) return HelpOutcome::PageMissing;
+  return QDesktopServices::openUrl(HelpTopicUrl(helpPage_, topic)) ? HelpOutcome::Shown
+                                                                    : HelpOutcome::NoViewer;
 }
+
+QString DesktopLauncher::HelpPage() const { return QFileInfo(helpPage_).absoluteFilePath(); }
 
 }  // namespace ui

@@ -19,7 +19,10 @@ class DesktopLauncher : public Launcher {
   // helpPage: the page's file; a relative path counts from the current folder.
   explicit DesktopLauncher(QString helpPage) : helpPage_(std::move(helpPage)) {}
 
-  void ShowHelp(const QString& topic) override;
+  // Nothing is started for a page that is not there: the browser would show its own error page
+  // at best.
+  HelpOutcome ShowHelp(const QString& topic) override;
+  QString HelpPage() const override;
 
  private:
   QString helpPage_;

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/ui/ScriptedLauncher.h"
+#include "platform/ui/ScriptedPrompts.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ QColor TextColour(const QLabel* label) { return label->palette().color(QPalette:
 class AboutFormTest : public testing::Test {
  protected:
   ui::ScriptedLauncher launcher_;
-  TAboutForm form_{launcher_};
+  ui::ScriptedPrompts prompts_;
+  TAboutForm form_{launcher_, prompts_};
 };
 
 struct Place {
@@ -80,11 +82,34 @@ TEST_F(AboutFormTest, LinkOpensTheHelpPageOnEveryClickAndStaysMaroonOnceVisited)
   EXPECT_EQ(TextColour(form_.Label8), Maroon);
   QTest::mouseClick(form_.Label8, Qt::LeftButton);
   EXPECT_EQ(launcher_.HelpTopics(), std::vector<QString>(2, QString()));
+  EXPECT_TRUE(prompts_.Calls().empty());
 
   // The box is kept for the whole run: shown again, it still shows the link as visited.
   QTest::mouseClick(form_.Close, Qt::LeftButton);
   form_.show();
   EXPECT_EQ(TextColour(form_.Label8), Maroon);
+}
+
+// Without a browser or without the page the user learns where the page is, once a click.
+TEST_F(AboutFormTest, ALinkThatCannotBeShownSaysWhereThePageIs) {
+  form_.show();
+  const struct {
+    ui::HelpOutcome outcome;
+    QString text;
+  } cases[] = {
+      {ui::HelpOutcome::NoViewer, "No browser could be started for the help page. Open " +
+                                      QString(ui::ScriptedLauncher::Page) + " in a browser."},
+      {ui::HelpOutcome::PageMissing, "The help page is missing: there is no file " +
+                                         QString(ui::ScriptedLauncher::Page) + "."},
+  };
+  for (const auto& c : cases) {
+    prompts_ = ui::ScriptedPrompts();
+    launcher_.AnswerWith(c.outcome);
+    QTest::mouseClick(form_.Label8, Qt::LeftButton);
+    ASSERT_EQ(prompts_.Calls().size(), 1u);
+    EXPECT_EQ(prompts_.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+    EXPECT_EQ(prompts_.Calls()[0].text, c.text);
+  }
 }
 
 TEST_F(AboutFormTest, OtherClicksOnTheLinkOpenNothing) {

@@ -79,6 +79,9 @@ TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
   ASSERT_TRUE(folder.isValid());
   const QString odd = QDir(folder.path()).filePath("my help #2");
   ASSERT_TRUE(QDir().mkpath(odd));
+  QFile oddPage(QDir(odd).filePath(HelpPageName));
+  ASSERT_TRUE(oddPage.open(QIODevice::WriteOnly));
+  oddPage.close();
 
   struct Case {
     QString page;
@@ -91,13 +94,29 @@ TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
   };
   for (const Case& c : cases) {
     DesktopOpener desktop;
-    ui::DesktopLauncher(c.page).ShowHelp(c.topic);
+    ui::DesktopLauncher launcher(c.page);
+    EXPECT_EQ(launcher.HelpPage(), QFileInfo(c.page).absoluteFilePath());
+    EXPECT_EQ(launcher.ShowHelp(c.topic), ui::HelpOutcome::Shown);
     ASSERT_EQ(desktop.opened.size(), 1u) << c.page.toStdString();
     const QUrl& url = desktop.opened.front();
     EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
     EXPECT_EQ(url.toLocalFile(), QFileInfo(c.page).absoluteFilePath());
     EXPECT_EQ(url.fragment(), c.topic);
     EXPECT_EQ(url.hasFragment(), !c.topic.isEmpty());
+  }
+}
+
+// A page that is not there is no address for the desktop: the user is told instead, and a
+// folder of the page's name is no page either.
+TEST(DesktopLauncher, OpensNothingForAPageThatIsNotThere) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString folderPage = QDir(folder.path()).filePath("Folder.html");
+  ASSERT_TRUE(QDir().mkpath(folderPage));
+  for (const QString& page : {QDir(folder.path()).filePath(HelpPageName), folderPage}) {
+    DesktopOpener desktop;
+    EXPECT_EQ(ui::DesktopLauncher(page).ShowHelp("Description"), ui::HelpOutcome::PageMissing);
+    EXPECT_TRUE(desktop.opened.empty()) << page.toStdString();
   }
 }
 

@@ -90,6 +90,13 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
 TEST_F(CaptureCycleTest, HelpOpensTheDescription) {
   window->Help->click();
   EXPECT_EQ(launcher.HelpTopics(), std::vector<QString>{"Description"});
+  EXPECT_TRUE(prompts.Calls().empty());
+
+  launcher.AnswerWith(ui::HelpOutcome::NoViewer);
+  window->Help->click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_TRUE(prompts.Calls()[0].text.contains(ui::ScriptedLauncher::Page));
 }
 
 TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {

@@ -19,6 +19,7 @@
 #include "app/ReadoutLabel.h"
 #include "app/TAboutForm.h"
 #include "platform/ui/ScriptedLauncher.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/app/SoundMeterFixture.h"
@@ -165,7 +166,8 @@ TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
 
 TEST_F(CaptionFit, AboutBoxCaptionsShowWhole) {
   ui::ScriptedLauncher aboutLauncher;
-  TAboutForm about(aboutLauncher);
+  ui::ScriptedPrompts aboutPrompts;
+  TAboutForm about(aboutLauncher, aboutPrompts);
   about.show();
   QCoreApplication::processEvents();
   const auto misfits = Misfits(about);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/record/SettingsFolder.h"
+#include "tests/support/UnprivilegedFileAccess.h"
 
 namespace {
 
@@ -61,6 +63,20 @@ TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
   EXPECT_EQ(next->CaptureTime->text(), "2,5 min");
   EXPECT_EQ(next->TimeMeasure->ItemIndex(), 1);
   EXPECT_EQ(next->CaptureSeconds(), 120u);
+}
+
+// Every Close writes every value again: the file must settle after the first one, the hand-set
+// blanks of a key that is not the dialog's included.
+TEST_F(DataCaptureClose, ClosingAgainAndAgainLeavesTheFileAsAfterTheFirstClose) {
+  folder_.Write("[Capture]\nSamplingType=  wav\nTimeMeasure =\tmin\nComment =  mine\n");
+  Made()->Close->click();
+  const std::string first = folder_.Read();
+  EXPECT_EQ(first,
+            "[Capture]\nSamplingType= WAV\nTimeMeasure = min\nComment =  mine\n"
+            "NameOfFile=captured.csv\nCaptureTime=1\nSamplingPeriod=1\n");
+  for (int close = 2; close <= 50; ++close) Made()->Close->click();
+  EXPECT_EQ(folder_.Read(), first);
+  EXPECT_TRUE(prompts_.Calls().empty());
 }
 
 TEST_F(DataCaptureClose, StoresUnchangedAndUnusableValuesToo) {
@@ -155,12 +171,17 @@ TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
   EXPECT_EQ(Made()->NameOfFile->text(), longest);
 }
 
+// The user may write the file and its folder but not read the file: saving would drop every
+// line the dialog could not see.
 TEST_F(DataCaptureClose, FileThatCannotBeReadIsLeftAsItIs) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string text = "[Devices]\nDevice Name=USB Audio\n";
   folder_.Write(text);
   ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IWUSR), 0);
-  Made()->Close->click();
+  {
+    const UnprivilegedFileAccess user(std::filesystem::path(folder_.Path()).parent_path());
+    ASSERT_TRUE(user.Ready());
+    Made()->Close->click();
+  }
   ASSERT_EQ(prompts_.Calls().size(), 1u);
   EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + folder_.Path());
   ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IRUSR | S_IWUSR), 0);

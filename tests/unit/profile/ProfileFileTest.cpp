@@ -104,6 +104,32 @@ TEST(ProfileFile, WriteReplacesTheValueWhereTheKeyStands) {
             "Close=Close\n");
 }
 
+// The blanks after the equals sign are the file's unless the value brings its own: writing the
+// same value again, as every save does, gives the same line.
+TEST(ProfileFile, WritingAValueAgainGivesTheSameLine) {
+  const struct {
+    const char* line;
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"SamplingType=CSV", " WAV", "SamplingType= WAV"},
+      {"SamplingType= WAV", " WAV", "SamplingType= WAV"},
+      {"SamplingType=   WAV", " CSV", "SamplingType= CSV"},
+      {"TimeMeasure =\t s", "\tmin", "TimeMeasure =\tmin"},
+      {"NameOfFile =  a.csv", "b.csv", "NameOfFile =  b.csv"},
+      {"NameOfFile=", "b.csv", "NameOfFile=b.csv"},
+      {"NameOfFile=  ", "b.csv", "NameOfFile=  b.csv"},
+  };
+  for (const auto& c : cases) {
+    ProfileFile file = ProfileFile::FromText(std::string("[Capture]\n") + c.line + "\n");
+    const std::string key(c.line, std::string_view(c.line).find_first_of(" ="));
+    for (int time = 0; time < 3; ++time) {
+      file.WriteString("Capture", key, c.value);
+      EXPECT_EQ(file.Text(), std::string("[Capture]\n") + c.written + "\n") << c.line << time;
+    }
+  }
+}
+
 TEST(ProfileFile, WriteAddsAMissingKeyAfterTheLastLineOfItsSection) {
   ProfileFile file = ProfileFile::FromText(EditedFile);
   file.WriteInteger("Capture", "SamplingPeriod", 2);

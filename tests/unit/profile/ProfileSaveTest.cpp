@@ -86,6 +86,34 @@ TEST_F(ProfileSave, FailedSaveGivesTheReasonAndLeavesNoTrace) {
   EXPECT_EQ(FilesInFolder(), 1u) << "only the directory itself, no temporary file";
 }
 
+// A settings file kept elsewhere and linked in: the link stays, the file it leads to is
+// replaced in its own folder with its permission bits, and a relative link counts from the
+// link's folder.
+TEST_F(ProfileSave, SaveThroughALinkReplacesTheFileItLeadsTo) {
+  const fs::path elsewhere = folder_ / "dotfiles";
+  fs::create_directory(elsewhere);
+  const std::string real = (elsewhere / "Kalvinta.ini").string();
+  for (const fs::path& link : {fs::path(real), fs::path("dotfiles/Kalvinta.ini")}) {
+    SCOPED_TRACE(link);
+    Put(real, "[Capture]\nNameOfFile=a.csv\n");
+    ::chmod(real.c_str(), 0604);
+    fs::remove(path_);
+    fs::create_symlink(link, path_);
+    ProfileFile file = ProfileFile::Load(path_);
+    file.WriteString("Capture", "NameOfFile", "b.csv");
+    std::string reason;
+    ASSERT_TRUE(file.Save(path_, &reason)) << reason;
+
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(fs::read_symlink(path_), link);
+    EXPECT_EQ(Contents(real), "[Capture]\nNameOfFile=b.csv\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+  }
+}
+
 TEST_F(ProfileSave, LoadOfAMissingOrUnreadableFileIsEmpty) {
   for (const fs::path& path : {folder_ / "absent.ini", folder_}) {
     const ProfileFile file = ProfileFile::Load(path.string());
@@ -122,6 +150,26 @@ TEST(ProfileRead, RefusesAnythingButARegularFileOfAtMost1MiB) {
   const std::optional<ProfileFile> read = ProfileFile::Read(largest, nullptr);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->ReadValue("A", "k"), "1");
+}
+
+// A save takes the name's place only where a regular file or nothing stands.
+TEST(ProfileSaveRefuses, AnythingButARegularFileAndLeavesItAsItIs) {
+  const ScratchFolder folder;
+  ProfileFile file;
+  file.WriteString("Capture", "NameOfFile", "x.csv");
+  const std::vector<SpecialFile> specials = MakeSpecialFiles(folder.Path(), false);
+  for (const SpecialFile& special : specials) {
+    SCOPED_TRACE(special.kind);
+    const std::string before = Describe(special.path);
+    std::string reason;
+    EXPECT_FALSE(file.Save(special.path, &reason));
+    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_EQ(Describe(special.path), before);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            std::ptrdiff_t(specials.size()))
+      << "no temporary file is left behind";
 }
 
 }  // namespace

@@ -43,6 +43,33 @@ TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
   }
 }
 
+// "-" is standard input; after "--" every argument is the file, whatever it begins with.
+TEST(MeasureOptions, DashIsStandardInputAndDoubleDashEndsTheOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string wav;
+    std::string error;
+  } cases[] = {
+      {{"-"}, "-", ""},
+      {{"--raw", "on", "-"}, "-", ""},
+      {{"--", "-"}, "-", ""},
+      {{"--range-a", "2", "--", "-dash.wav"}, "-dash.wav", ""},
+      {{"--", "--help"}, "--help", ""},
+      {{"--", "--"}, "--", ""},
+      {{"-dash.wav"}, "", "unknown option '-dash.wav'"},
+      {{"--", "a.wav", "--raw"}, "a.wav", "one WAV file only, not also '--raw'"},
+      {{"--raw", "on", "--"}, "", "no WAV file given"},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.Error, c.error) << testing::PrintToString(c.arguments);
+    if (c.error.empty()) {
+      EXPECT_EQ(parsed.Options.WavPath, c.wav);
+    }
+    EXPECT_FALSE(parsed.Options.Help);
+  }
+}
+
 TEST(MeasureOptions, ReadsValuesInBothFormsAndTheLastCounts) {
   const ParsedOptions parsed =
       Parse({"--range-a=2", "in.wav", "--range-a", "3", "--csv", "0.25", "--seconds=60",

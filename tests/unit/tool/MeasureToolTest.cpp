@@ -151,6 +151,8 @@ TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
   }
 }
 
+const std::string Conversion = "; convert it with: sox IN -b 16 -c 2 OUT.wav";
+
 TEST(MeasureTool, NamesWhatIsWrongWithAFile) {
   const std::string fmt = Chunk("fmt ", FmtBody({}));
   const std::string data = Chunk("data", SampleBytes(Frames(10, Constant(1), Constant(2))));
@@ -165,6 +167,7 @@ TEST(MeasureTool, NamesWhatIsWrongWithAFile) {
   } cases[] = {
       {"", "the file is empty"},
       {"hello, this is no sound file", "not a WAV file: it does not begin with \"RIFF\""},
+      {"hello", "not a WAV file: it does not begin with \"RIFF\""},
       {Riff(Chunk("LIST", ""), "AVI "), "not a WAV file: its RIFF form is \"AVI \", not \"WAVE\""},
       {Riff("").substr(0, 10), "truncated: the file ends inside its RIFF header"},
       {Riff(fmt + "data"), "truncated: the file ends inside a chunk header"},
@@ -177,11 +180,17 @@ TEST(MeasureTool, NamesWhatIsWrongWithAFile) {
       {Riff(Chunk("fmt ", FmtBody({}).substr(0, 14)) + data),
        "the \"fmt \" chunk has 14 bytes, too few for PCM"},
       {Riff(with([](FmtFields& f) { f.Tag = 3; }) + data),
-       "not PCM: format tag 3 (only 16-bit stereo PCM is measured)"},
+       "floating-point samples: only 16-bit stereo PCM is measured" + Conversion},
+      {Riff(with([](FmtFields& f) { f.Tag = 6; }) + data),
+       "not PCM: format tag 6 (only 16-bit stereo PCM is measured)" + Conversion},
       {Riff(with([](FmtFields& f) { f.Channels = 1; }) + data),
-       "1 channel: only stereo files are measured"},
+       "1 channel: only stereo files are measured" + Conversion},
       {Riff(with([](FmtFields& f) { f.Bits = 24; }) + data),
-       "24 bits per sample: only 16-bit samples are measured"},
+       "24 bits per sample: only 16-bit samples are measured" + Conversion},
+      {Riff(fmt + Chunk("data", "")),
+       "no complete buffer: 0 frames, fewer than the 4096 of one buffer; nothing was measured"},
+      {Riff(fmt + Chunk("data", SampleBytes(Frames(4095, Constant(1), Constant(2))))),
+       "no complete buffer: 4095 frames, fewer than the 4096 of one buffer; nothing was measured"},
       {Riff(with([](FmtFields& f) { f.Rate = 0; }) + data), "the header lies: a sample rate of 0"},
       {Riff(with([](FmtFields& f) { f.BlockAlign = 2; }) + data),
        "the header lies: block align 2, where two 16-bit channels make 4"},
@@ -205,18 +214,109 @@ TEST(MeasureTool, NamesWhatIsWrongWithAFile) {
                              ": cannot open: No such file or directory\n");
 }
 
-TEST(MeasureTool, ReadsADataChunkCutShortWithAWarning) {
+// A recording cut short, and a streaming writer that left 0 as the data size: both are read to
+// the end of the file, with a warning.
+TEST(MeasureTool, ReadsADataChunkOfAWrongSizeWithAWarning) {
   ScratchFolder folder;
   const std::vector<int16_t> samples = Frames(SomeFrames, Sine(5000, 300, 44100), Constant(9));
   const std::string bytes = SampleBytes(samples);
+  const std::string size = std::to_string(bytes.size());
   const std::string path = folder.File("cut.wav");
-  WriteFile(path, Riff(Chunk("fmt ", FmtBody({})) + "data" + Le32(1 << 20) + bytes));
-  const ToolRun run = RunTool(folder, {path});
-  EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Err, "kalvinta-measure: " + path + ": warning: the data chunk holds " +
-                         std::to_string(bytes.size()) +
-                         " bytes where its header says 1048576; read to the end of the file\n");
-  EXPECT_EQ(run.Out, ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100)));
+  const struct {
+    uint32_t told;
+    std::string warning;
+  } cases[] = {
+      {1 << 20, "the data chunk holds " + size + " bytes where its header says 1048576"},
+      {0, "the data chunk's header says 0 bytes where " + size + " bytes follow"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(path, Riff(Chunk("fmt ", FmtBody({})) + "data" + Le32(c.told) + bytes));
+    const ToolRun run = RunTool(folder, {path});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "kalvinta-measure: " + path + ": warning: " + c.warning +
+                           "; read to the end of the file\n");
+    EXPECT_EQ(run.Out, ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100)));
+  }
+}
+
+// A name that is no file says what it is, at once: a FIFO that no one writes to is never waited
+// on, a device never read.
+TEST(MeasureTool, ANameThatIsNoFileSaysWhatItIs) {
+  ScratchFolder folder;
+  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), false, ".wav")) {
+    SCOPED_TRACE(special.kind);
+    const std::string message =
+        special.kind == "folder"            ? "Is a directory"
+        : special.kind == "FIFO"            ? "a FIFO with no writer: start the writer first, or "
+                                              "pipe the file to '-'"
+        : special.kind == "link to nothing" ? "cannot open: No such file or directory"
+                                            : "a character device, not a WAV file";
+    const ToolRun run = RunTool(folder, {special.path});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kalvinta-measure: " + special.path + ": " + message + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+// As from "sox IN -t wav - | kalvinta-measure -": a WAV of the right sizes or one with a
+// pipe writer's stand-in for the data size gives the lines a file gives; the stand-in's end is
+// the pipe's. "--" keeps "-" the standard input and lets a file begin with "-".
+TEST(MeasureTool, ReadsStandardInput) {
+  ScratchFolder folder;
+  const std::vector<int16_t> samples = Frames(SomeFrames, Sine(7000, 700, 44100), Constant(-3));
+  const std::string lines = ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100));
+  const std::string wav = Wav(44100, samples);
+  const std::string piped = Riff(Chunk("fmt ", FmtBody({}))) + "data" + Le32(0x7FFFF000) +
+                            SampleBytes(samples);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-"}, std::vector<std::string>{"--", "-"}}) {
+    for (const std::string& input : {wav, piped}) {
+      const ToolRun run = RunTool(folder, arguments, {}, input);
+      EXPECT_EQ(run.Status, 0);
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(run.Out, lines);
+    }
+  }
+  WriteFile(folder.File("-dash.wav"), wav);
+  const ToolRun dashed = RunTool(folder, {"--", "-dash.wav"});
+  EXPECT_EQ(dashed.Status, 0);
+  EXPECT_EQ(dashed.Out, lines);
+
+  // What a stream holds shows only at its end: the header line is out by then.
+  const ToolRun shortStream =
+      RunTool(folder, {"-"}, {}, Riff(Chunk("fmt ", FmtBody({}))) + "data" + Le32(0) +
+                                     SampleBytes(Frames(100, Constant(1), Constant(2))));
+  EXPECT_EQ(shortStream.Status, 1);
+  EXPECT_EQ(shortStream.Err,
+            "kalvinta-measure: standard input: no complete buffer: 100 frames, fewer than the "
+            "4096 of one buffer; nothing was measured\n");
+  const ToolRun notWav = RunTool(folder, {"-"}, {}, "just text");
+  EXPECT_EQ(notWav.Status, 1);
+  EXPECT_EQ(notWav.Err, "kalvinta-measure: standard input: not a WAV file: it does not begin "
+                        "with \"RIFF\"\n");
+  const ToolRun empty = RunTool(folder, {"-"}, {}, "");
+  EXPECT_EQ(empty.Err, "kalvinta-measure: standard input: the file is empty\n");
+}
+
+// A sampled recording stops reading a pipe once it has what it needs, and a picture beyond the
+// stream's end is told when the end shows.
+TEST(MeasureTool, AStreamFeedsTheRecordingAndThePicture) {
+  ScratchFolder folder;
+  const std::vector<int16_t> samples = Frames(SomeFrames, Constant(1600), Constant(0));
+  const std::string piped = Riff(Chunk("fmt ", FmtBody({.Rate = 8192}))) + "data" + Le32(0) +
+                            SampleBytes(samples) + std::string(1 << 20, '\0');
+  const ToolRun csv =
+      RunTool(folder, {"--ac-a", "off", "--csv", "0.5", "--seconds", "1", "-"}, {}, piped);
+  EXPECT_EQ(csv.Status, 0);
+  EXPECT_EQ(csv.Err, "");
+  EXPECT_EQ(csv.Out, "time;A;B;\r\n0.5;0.010V;\r\n1;0.010V;\r\n");
+
+  const std::string wav = Wav(44100, samples);
+  const ToolRun beyond = RunTool(folder, {"-", "--picture", "3", folder.File("p.png")}, {}, wav);
+  EXPECT_EQ(beyond.Status, 1);
+  EXPECT_TRUE(beyond.Err.ends_with("kalvinta-measure: standard input: no buffer 3 for the "
+                                   "picture: the file holds 3 complete buffers\n"))
+      << beyond.Err;
 }
 
 // At 8192 Hz a buffer lasts half a second: the ticks of a 1/4 s recording alternate between
@@ -376,7 +476,8 @@ TEST(MeasureTool, WithoutIniReadsTheSettingsFileThatTheProgramUses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
-    WriteFile(folder.File("in.wav"), Wav(44100, Frames(10, Constant(5), Constant(6))));
+    // One whole buffer: a file with none is an error of its own.
+    WriteFile(folder.File("in.wav"), Wav(44100, Frames(4096, Constant(5), Constant(6))));
     if (c.userIni) {
       std::filesystem::create_directories(folder.File("config/kalvinta"));
       WriteFile(UserSettingsOfRun(folder), c.userIni);
@@ -392,7 +493,7 @@ TEST(MeasureTool, WithoutIniReadsTheSettingsFileThatTheProgramUses) {
       WriteFile(folder.File("named.ini"), Calibrated);
       arguments.insert(arguments.begin(), {"--ini", folder.File("named.ini")});
     }
-    const ToolRun run = RunTool(folder, arguments, {}, program);
+    const ToolRun run = RunTool(folder, arguments, {}, {}, program);
     EXPECT_EQ(run.Status, c.status) << run.Err;
     // The tool only reads: no run leaves a per-user file where there was none.
     EXPECT_EQ(std::filesystem::exists(UserSettingsOfRun(folder)), c.userIni != nullptr);

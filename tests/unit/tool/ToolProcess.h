@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+#include <string_view>
 
 #include <string>
 #include <vector>
@@ -24,11 +29,13 @@ inline std::string UserSettingsOfRun(const ScratchFolder& folder) {
   return folder.File("config/kalvinta/Kalvinta.ini");
 }
 
-// Runs kalvinta-measure (or a copy of it at program) with these arguments in the C locale, its
-// standard output going to outPath (a file of the scratch folder unless given) and its standard
-// error to a file.
+// Runs kalvinta-measure (or a copy of it at program) with these arguments in the C locale and in
+// the scratch folder, its standard output going to outPath (a file of the scratch folder unless
+// given) and its standard error to a file. Given input, its standard input is a pipe that the
+// test writes it into.
 inline ToolRun RunTool(const ScratchFolder& folder, const std::vector<std::string>& arguments,
-                       std::string outPath = {}, std::string program = KALVINTA_MEASURE) {
+                       std::string outPath = {}, std::optional<std::string> input = {},
+                       std::string program = KALVINTA_MEASURE) {
   const bool ownOut = outPath.empty();
   if (ownOut) outPath = folder.File("tool.out");
   const std::string errPath = folder.File("tool.err");
@@ -55,9 +62,28 @@ inline ToolRun RunTool(const ScratchFolder& folder, const std::vector<std::strin
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+  int pipeEnds[2] = {-1, -1};
+  if (input) {
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  }
   ToolRun run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+  if (input) {
+    ::close(pipeEnds[0]);
+    // The tool may stop reading before the end; the write then fails, which is no fault here.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string_view rest = *input;
+    while (started && !rest.empty()) {
+      const ssize_t written = ::write(pipeEnds[1], rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(std::size_t(written));
+    }
+    ::close(pipeEnds[1]);
+  }
+  if (started) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);

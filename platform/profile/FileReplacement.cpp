@@ -1,0 +1,49 @@
+#include "platform/profile/FileReplacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+namespace files {
+
+std::optional<ReplacementTarget> FindReplacementTarget(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return ReplacementTarget{name, std::nullopt};
+  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  char resolved[PATH_MAX];
+  if (::realpath(name.c_str(), resolved) == nullptr) return std::nullopt;
+  return ReplacementTarget{resolved, info.st_mode & 07777};
+}
+
+int CreateReplacement(const ReplacementTarget& target, std::string* temporary) {
+  std::random_device random;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *temporary = target.path + "." + std::to_string(random()) + ".tmp";
+    fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0 || !target.mode || ::fchmod(fd, *target.mode) == 0) return fd;
+  const int error = errno;
+  ::close(fd);
+  ::unlink(temporary->c_str());
+  errno = error;
+  return -1;
+}
+
+Placed PutInPlace(const std::string& temporary, const ReplacementTarget& target) {
+  struct stat info {};
+  if (::lstat(target.path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return Placed::TargetChanged;
+  } else if (errno != ENOENT) {
+    return Placed::Failed;
+  }
+  return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? Placed::Done : Placed::Failed;
+}
+
+}  // namespace files

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+// The bytes of a WAV file from a file descriptor, counted as they are read. A failing read ends
+// the bytes like the end of the file does, and keeps its errno for the message.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  DescriptorBuffer() : bytes_(64 * 1024) {}
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  ~DescriptorBuffer() override;
+
+  // Takes the descriptor; it is closed with the buffer unless it is standard input.
+  void Attach(int fd) { fd_ = fd; }
+  // One read into the empty buffer, without waiting when the descriptor does not wait: the
+  // read's own result (0 at the end, -1 with errno when nothing could be read).
+  long FillOnce();
+
+  uint64_t BytesRead() const { return bytesRead_; }
+  int ReadError() const { return readError_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_ = -1;
+  std::vector<char> bytes_;
+  uint64_t bytesRead_ = 0;
+  int readError_ = 0;
+};
+
+// The file that kalvinta-measure is given, or standard input for "-". A name is looked at before
+// it is opened, so that a device is never opened at all and a FIFO without a writer is told
+// rather than waited on; anything but a regular file, a FIFO or (for standard input) a pipe is
+// refused with what it is.
+class WavInput {
+ public:
+  explicit WavInput(const std::string& path);
+
+  // How the input is named in messages.
+  const std::string& Name() const { return name_; }
+  // Why it cannot be read; empty when it can.
+  const std::string& Error() const { return error_; }
+  std::istream& Stream() { return stream_; }
+  // The bytes a regular file holds from where reading starts; none for a pipe or a FIFO, whose
+  // length shows only at their end.
+  std::optional<uint64_t> Size() const { return size_; }
+  uint64_t BytesRead() const { return buffer_.BytesRead(); }
+  // Why reading stopped early, "" when it ran to the end.
+  std::string ReadError() const;
+
+ private:
+  void OpenStandardInput();
+  void OpenNamed(const std::string& path);
+
+  std::string name_;
+  std::string error_;
+  std::optional<uint64_t> size_;
+  DescriptorBuffer buffer_;
+  std::istream stream_{&buffer_};
+};
