@@ -15,15 +15,9 @@ e2e_start_x
 e2e_install "$build/Kalvinta" "$work/app"
 cp "$root/app/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
-window=$E2E_WINDOW
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
 e2e_shot "$work/stopped.png"
-# Start.
-e2e_click_panel "$window" 6 416 75 26
-sleep 1
-e2e_shot "$work/running.png"
-e2e_same_readout_a "$work/stopped.png" "$work/running.png" &&
+e2e_click StartStop
+e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL ||
   e2e_fail "the readout did not change after Start: no buffers flow"
 
 cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses

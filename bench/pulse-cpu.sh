@@ -23,14 +23,11 @@ e2e_install "$build/Kalvinta" "$work/app"
 sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/app/Kalvinta.default.ini" \
   > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
-window=$E2E_WINDOW
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_rest
 e2e_shot "$work/stopped.png"
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 1
-e2e_shot "$work/running.png"
-e2e_same_readout_a "$work/stopped.png" "$work/running.png" &&
+e2e_click StartStop
+e2e_rest
+e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL ||
   e2e_fail "the readout did not change after Start: no buffers flow from the server"
 
 # ticks PID...: the CPU clock ticks (utime + stime) of each process, summed.

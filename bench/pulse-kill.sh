@@ -27,26 +27,26 @@ for run in $(seq 1 "$runs"); do
   "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
   e2e_run "$work/app"
   window=$E2E_WINDOW
-  sleep 0.5
-  e2e_click_panel "$window" 6 416 75 26  # StartStop
-  sleep 1
+  e2e_rest
+  e2e_shot "$work/stopped.png"
+  e2e_click StartStop
+  e2e_rest
+  e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL || echo "run $run: no readout" >&2
   kill -KILL "$E2E_PULSE"
   wait "$E2E_PULSE" 2>/dev/null || true
   E2E_PULSE=""
   kill "$E2E_FEEDER" 2>/dev/null || true
   wait "$E2E_FEEDER" 2>/dev/null || true
   # The message has the program's title, as the main window has.
-  box=""
-  for _ in $(seq 1 50); do
-    box=$(xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' | grep -vx "$window" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  if [ -n "$box" ]; then
+  message() {
+    xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' | grep -vx "$window" | head -n 1
+  }
+  if e2e_wait_for 5 message >/dev/null; then
     shown=$((shown + 1))
-    e2e_key "$box" Return
+    e2e_key "$(message)" Return
+    no_message() { [ -z "$(message)" ]; }
+    e2e_wait_for 5 no_message || echo "run $run: the message stayed" >&2
   fi
-  sleep 0.3
   start=$(date +%s%N)
   e2e_key "$window" Escape
   if e2e_wait_exit "$E2E_APP" 10; then

@@ -16,9 +16,7 @@ e2e_install "$build/Kalvinta" "$work/app"
   printf '\n[Capture]\nNameOfFile=soak.wav\nSamplingType=WAV\n'
   printf 'CaptureTime=%s\nTimeMeasure=min.\n' $((minutes + 5)); } > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
-window=$E2E_WINDOW
-sleep 1
-e2e_click_panel "$window" 6 448 155 26
+e2e_click Saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
 started=$(date +%s.%N)

@@ -13,7 +13,7 @@ sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$work/signal.raw" \
     synth 30 sine 1000 sine 50 vol 0.5
 e2e_test_pcm "$signalTool" "$work/signal.raw" "$work"
 
-e2e_start_x
+e2e_start_x "$out"
 e2e_install "$program" "$work/app"
 cat > "$work/app/Kalvinta.ini" <<SETTINGS
 [Program]
@@ -23,14 +23,7 @@ ChannelL=1
 Device Name=Kalvinta test feed
 LineIn Name=Line In
 SETTINGS
-(cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-window=$(e2e_window "Kalvinta and Devidozava") || {
-  e2e_shot "$out/alsa-no-window.png"
-  cat "$work/app/log.txt" >&2
-  e2e_fail "the main window did not appear"
-}
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_run "$work/app"
 e2e_shot "$out/alsa-stopped.png"
 
 grep -q $'^WaveInName\\[0\\] = \\[Kalvinta test feed\\]\r$' "$work/app/log.txt" ||
@@ -40,21 +33,24 @@ grep -q $'^SelectedDevice = \\[0\\]\r$' "$work/app/log.txt" ||
 grep -q $'^MixerName\\[[0-9]*\\] = \\[Signal generator\\]\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lists no mixer"
 
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 2
-e2e_shot "$out/alsa-1ms.png"
-e2e_same_readout_a "$out/alsa-stopped.png" "$out/alsa-1ms.png" &&
+e2e_click StartStop
+e2e_wait_for 10 e2e_changes "$out/alsa-stopped.png" ValueL ||
   e2e_fail "no readout from the ALSA device"
+cp "$E2E_TMP/now.png" "$out/alsa-1ms.png"
 
-# 30 ms per division: 2000 Hz, converted from the device's 44100 Hz.
-e2e_click_panel "$window" $((8 + 112)) $((294 + 17)) 33 24  # T2k
-sleep 5
-e2e_shot "$out/alsa-30ms.png"
-kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
-scope() { convert "$1" -crop "512x440+$((X + 4))+$((Y + 40))" rgb:-; }
-cmp -s <(scope "$out/alsa-1ms.png") <(scope "$out/alsa-30ms.png") &&
-  e2e_fail "the scope did not change with the time base"
-colours=$(convert "$out/alsa-30ms.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
-grep -q '#FFFF00' <<<"$colours" || e2e_fail "no trace of channel A at 30 ms/div"
+# 30 ms per division: 2000 Hz, converted from the device's 44100 Hz. A buffer takes 2 s to fill
+# at that rate; the scope changes and shows the trace of channel A once one has.
+e2e_click T2k
+at_30ms() {
+  e2e_shot "$out/alsa-30ms.png"
+  ! e2e_same "$out/alsa-1ms.png" "$out/alsa-30ms.png" ScopeTraces &&
+    e2e_colours "$out/alsa-30ms.png" ScopeTraces | grep -q '#FFFF00'
+}
+e2e_wait_for 20 at_30ms || {
+  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
+  e2e_same "$out/alsa-1ms.png" "$out/alsa-30ms.png" ScopeTraces &&
+    e2e_fail "the scope did not change with the time base"
+  e2e_fail "no trace of channel A at 30 ms/div"
+}
 
-e2e_escape "$window"
+e2e_escape

@@ -8,24 +8,22 @@ program=$1 defaultIni=$2 out=$3
 work=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
-e2e_start_x
+e2e_start_x "$out"
 
 e2e_install "$program" "$work"
 { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
   printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/Kalvinta.ini"
 # 300 KiB: about 1.7 s of recording at 44100 Hz.
-(cd "$work" && ulimit -f 300 && exec ./Kalvinta) & E2E_APP=$!
-window=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "the main window did not appear"
-sleep 1
+e2e_run "$work" ulimit -f 300
 
-e2e_click_panel "$window" 6 448 155 26  # Saving
+e2e_click Saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
 
 # The error box bears the program's name, as the main window does: a second window of it.
 boxes() { xdotool search --onlyvisible --name "^Kalvinta and Devidozava\$" 2>/dev/null | wc -l; }
 two_windows() { [ "$(boxes)" -ge 2 ]; }
-e2e_poll 20 two_windows || e2e_fail "no error box at the file size limit"
+e2e_wait_for 20 two_windows || e2e_fail "no error box at the file size limit"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program did not outlive the limit"
 e2e_shot "$out/file-limit.png"
 
@@ -40,4 +38,4 @@ echo "file size limit 300 KiB: the recording ended with $samples frames, header 
 
 box=$(xdotool search --onlyvisible --name "^Kalvinta and Devidozava\$" | tail -n 1)
 e2e_key "$box" Return
-e2e_escape "$window"
+e2e_escape

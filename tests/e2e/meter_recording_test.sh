@@ -20,7 +20,7 @@ export LC_ALL=C.UTF-8  # the point as decimal separator, in the readouts and in 
 readoutA=0.048V readoutB=0.031V frequencyA=689 frequencyB=344
 "$signalTool" write meter 60 "$work/meter.raw"
 e2e_test_pcm "$signalTool" "$work/meter.raw" "$work"
-e2e_start_x
+e2e_start_x "$out"
 
 # run_app DIR CAPTURE_KEY...: the program in DIR on the test feed, with the recording that the
 # [Capture] keys given define.
@@ -30,35 +30,28 @@ run_app() {
   e2e_install "$program" "$dir"
   e2e_feed_settings "$defaultIni" "$dir/Kalvinta.ini" "$@"
   e2e_run "$dir"
-  window=$E2E_WINDOW
 }
 
-# The Saving button sits at (6, 448), 155 x 26, in the control column at (574, 4). A click on it
-# keeps a screenshot of it from before, taken with the pointer at rest, so that no hover look
-# tells it apart later.
-saving_crop() { convert "$1" -crop "155x26+$((X + 580))+$((Y + 452))" rgb:-; }
-saving_shows_idle() {
-  e2e_shot "$work/now.png"
-  cmp -s <(saving_crop "$work/idle.png") <(saving_crop "$work/now.png")
-}
-saving_shows_recording() { ! saving_shows_idle; }
+# A click on the Saving button keeps a screenshot of it from before, taken with the pointer at
+# rest, so that no hover look tells it apart later.
 click_saving() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  e2e_rest "$window"
-  sleep 0.5
-  e2e_shot "$work/idle.png"
-  e2e_click_panel "$window" 6 448 155 26
+  e2e_rest
+  rm -f "$work/idle.png"
+  e2e_wait_for 10 e2e_settled "$work/idle.png" Saving ||
+    e2e_fail "the Saving button does not settle with the pointer away"
+  e2e_click Saving
 }
 
 # await_recording NAME: the recording under way, then ended by its time, told by the Saving
 # button: down and red while it runs, as before the click once it has ended.
 await_recording() {
-  e2e_rest "$window"
-  e2e_poll 10 saving_shows_recording || e2e_fail "$1: the Saving button does not show a recording"
-  sleep 1
-  e2e_shot "$out/meter-$1-running.png"
-  e2e_poll 30 saving_shows_idle || e2e_fail "$1: the recording did not end by its time"
-  e2e_shot "$out/meter-$1-ended.png"
+  e2e_rest
+  e2e_wait_for 10 e2e_changes "$work/idle.png" Saving ||
+    e2e_fail "$1: the Saving button does not show a recording"
+  cp "$E2E_TMP/now.png" "$out/meter-$1-running.png"
+  e2e_wait_for 30 e2e_looks_as "$work/idle.png" Saving ||
+    e2e_fail "$1: the recording did not end by its time"
+  cp "$E2E_TMP/now.png" "$out/meter-$1-ended.png"
 }
 
 # Sampled: 5 s at 1/4 s (SamplingPeriod stores its index + 1) gives 20 lines.
@@ -67,7 +60,7 @@ run_app "$work/csv" NameOfFile=readouts.csv SamplingType=CSV CaptureTime=5 TimeM
   SamplingPeriod=1
 click_saving
 await_recording sampled
-e2e_escape "$window"
+e2e_escape
 
 # Every line carries the fed signal's readouts, the first one too: the capture starts with the
 # recording and its first buffers are done long before the first tick, 1/4 s later.
@@ -87,7 +80,7 @@ click_saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
 await_recording continual
-e2e_escape "$window"
+e2e_escape
 
 header_field() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 size=$(stat -c %s "$wav")

@@ -18,7 +18,7 @@ truncate -s 192M "$work/disk.img"
 mkfs.ext4 -q -F "$work/disk.img" || { echo "SKIP: mkfs.ext4 failed"; exit 77; }
 mount -o loop "$work/disk.img" "$mnt" 2>"$work/mount.err" ||
   { echo "SKIP: no loop mount here: $(cat "$work/mount.err")"; exit 77; }
-e2e_start_x
+e2e_start_x "$out"
 
 # start_recording DIR CAPTURE_KEYS: the program in DIR on the disk image, its recording started.
 apps=()
@@ -27,8 +27,7 @@ start_recording() {
   { cat "$defaultIni"; printf '\n[Capture]\n%b' "$2"; } > "$1/Kalvinta.ini"
   e2e_run "$1"
   apps+=("$E2E_APP")
-  sleep 1
-  e2e_click_panel "$E2E_WINDOW" 6 448 155 26  # Saving
+  e2e_click Saving
 }
 start_recording "$mnt/wav" 'NameOfFile=captured.wav\nSamplingType=WAV\nCaptureTime=60\n'
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
@@ -36,7 +35,14 @@ e2e_key "$box" Return
 start_recording "$mnt/csv" \
   'NameOfFile=captured.csv\nSamplingType=CSV\nCaptureTime=60\nSamplingPeriod=1\n'
 
-sleep 5
+# The cut comes once both have recorded 5 s, as far as the program can tell: the WAV's 882000
+# bytes of data and the CSV's 20 lines after its heading, in the page cache if not on the disk.
+five_seconds_recorded() {
+  local wav="$mnt/wav/captured.wav" csv="$mnt/csv/captured.csv"
+  [ -f "$wav" ] && [ "$(stat -c %s "$wav")" -ge $((44 + 882000)) ] &&
+    [ -f "$csv" ] && [ "$(tr -cd '\n' <"$csv" | wc -c)" -ge 21 ]
+}
+e2e_wait_for 30 five_seconds_recorded || e2e_fail "the recordings did not reach 5 s"
 cp --sparse=always "$work/disk.img" "$work/cut.img"
 for app in "${apps[@]}"; do kill -KILL "$app"; done
 E2E_APP=""

@@ -20,7 +20,7 @@ SCRIPT
   pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
     --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
   E2E_PULSE=$!
-  e2e_poll 10 pactl info >/dev/null 2>&1 || { cat "$dir/server.log" >&2; e2e_fail "no PulseAudio server"; }
+  e2e_wait_for 10 pactl info >/dev/null 2>&1 || { cat "$dir/server.log" >&2; e2e_fail "no PulseAudio server"; }
 }
 
 # pulse_stop: ends the server that pulse_start started.

@@ -19,20 +19,21 @@ export LC_ALL=C.UTF-8
 # The meter signal, whose every buffer holds whole periods: the readouts do not depend on where
 # a buffer starts.
 "$signalTool" write meter 60 "$work/meter.raw"
-e2e_start_x
+e2e_start_x "$out"
 
 # The reference: the same signal through the ALSA test device.
 e2e_test_pcm "$signalTool" "$work/meter.raw" "$work"
 e2e_install "$program" "$work/alsa"
 e2e_feed_settings "$defaultIni" "$work/alsa/Kalvinta.ini"
 e2e_run "$work/alsa"
-window=$E2E_WINDOW
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 2
+e2e_rest
+e2e_shot "$work/alsa-stopped.png"
+e2e_click StartStop
+e2e_wait_for 10 e2e_changes "$work/alsa-stopped.png" ValueL ||
+  e2e_fail "no readout from the ALSA reference"
+# Every buffer of the signal holds whole periods: the first readout is the one to compare with.
 e2e_shot "$out/pulse-reference.png"
-e2e_escape "$window"
+e2e_escape
 kill "$E2E_FEEDER" 2>/dev/null || true
 wait "$E2E_FEEDER" 2>/dev/null || true
 E2E_FEEDER=""
@@ -47,39 +48,41 @@ e2e_install "$program" "$work/app"
 cp "$defaultIni" "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
 window=$E2E_WINDOW
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_rest
 e2e_shot "$out/pulse-generator.png"
 
-# The device box: its arrow opens the list, whose first entry is the server's first source.
-e2e_click_panel "$window" $((6 + 155 - 20)) 200 20 21
-sleep 1
+# The device box opens its list, whose first entry is the server's first source.
+e2e_click WaveInDevices
+list_open() { xdotool search --onlyvisible --class Kalvinta 2>/dev/null | grep -vqx "$window"; }
+e2e_wait_for 10 list_open || e2e_fail "the device box did not open its list"
 e2e_shot "$out/pulse-device-list.png"
 xdotool key Home Return
-sleep 1
+# The change ends with the line set to full volume, which unmutes the source.
+source_chosen() { [ "$(pulse_source Mute)" = no ]; }
+e2e_wait_for 10 source_chosen || e2e_fail "the device change did not open the source"
 e2e_shot "$out/pulse-chosen.png"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended on the device change"
 [ "$(pulse_source Mute)" = no ] || e2e_fail "the source is still muted after the change"
 pulse_source Volume | grep -q '65536 / 100%.*65536 / 100%' ||
   e2e_fail "the source is not at full volume: $(pulse_source Volume)"
 
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 2
-e2e_shot "$out/pulse-running.png"
-e2e_same_readout_a "$out/pulse-generator.png" "$out/pulse-running.png" &&
-  e2e_fail "the readout did not change from the generator's"
-e2e_same_readout_a "$out/pulse-reference.png" "$out/pulse-running.png" ||
+e2e_rest
+e2e_click StartStop
+e2e_rest
+e2e_wait_for 10 e2e_looks_as "$out/pulse-reference.png" ValueL ||
   e2e_fail "the readout is not the fed tone's"
+e2e_shot "$out/pulse-running.png"
+e2e_same "$out/pulse-generator.png" "$out/pulse-running.png" ValueL &&
+  e2e_fail "the readout did not change from the generator's"
 
 # 30 ms per division: 2000 Hz, which the program converts from the source's 44100 Hz.
-e2e_click_panel "$window" $((8 + 112)) $((294 + 17)) 33 24  # T2k
-sleep 5
-e2e_shot "$out/pulse-30ms.png"
+e2e_click T2k
+e2e_rest
+trace_a() { e2e_shot "$out/pulse-30ms.png"; e2e_colours "$out/pulse-30ms.png" ScopeTraces | grep -q '^#FFFF00$'; }
+e2e_wait_for 15 trace_a || e2e_fail "no trace of channel A at 30 ms/div"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at the 30 ms time base"
-colours=$(convert "$out/pulse-30ms.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
-grep -q '#FFFF00' <<<"$colours" || e2e_fail "no trace of channel A at 30 ms/div"
 
-e2e_escape "$window"
+e2e_escape
 pulse_source Volume | grep -q '19661 /  30%.*19661 /  30%' ||
   e2e_fail "the source's volume was not given back: $(pulse_source Volume)"
 [ "$(pulse_source Mute)" = yes ] || e2e_fail "the source's mute was not given back"
@@ -91,11 +94,12 @@ e2e_install "$program" "$work/wav"
 } > "$work/wav/Kalvinta.ini"
 e2e_run "$work/wav"
 window=$E2E_WINDOW
-sleep 1
-e2e_click_panel "$window" 6 448 155 26  # Saving
+e2e_click Saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
-sleep 2
+wav="$work/wav/captured.wav"
+two_seconds_recorded() { [ "$(stat -c %s "$wav" 2>/dev/null || echo 0)" -ge $((44 + 176400)) ]; }
+e2e_wait_for 20 two_seconds_recorded || e2e_fail "the WAV recording did not get 2 s of samples"
 kill -KILL "$E2E_PULSE"
 wait "$E2E_PULSE" 2>/dev/null || true
 E2E_PULSE=""
@@ -103,15 +107,15 @@ E2E_PULSE=""
 other_window() {
   xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' 2>/dev/null | grep -vx "$window"
 }
-e2e_poll 10 other_window >/dev/null || e2e_fail "no message after the server died"
+e2e_wait_for 10 other_window >/dev/null || e2e_fail "no message after the server died"
 e2e_shot "$out/pulse-server-killed.png"
 grep -q $'^The input device stopped working: Connection terminated\r$' "$work/wav/log.txt" ||
   e2e_fail "the debug log lacks the server's reason"
 e2e_key "$(other_window | head -n 1)" Return
-sleep 0.5
-e2e_escape "$window"
+box_gone() { ! other_window >/dev/null; }
+e2e_wait_for 10 box_gone || e2e_fail "the message did not go with Return"
+e2e_escape
 
-wav="$work/wav/captured.wav"
 header_field() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 size=$(stat -c %s "$wav")
 data=$((size - 44))

@@ -8,24 +8,22 @@ program=$1 defaultIni=$2 out=$3
 work=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
-e2e_start_x
+e2e_start_x "$out"
 
 for signal in TERM INT HUP; do
   e2e_install "$program" "$work/$signal"
   { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
     printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"
   e2e_run "$work/$signal"
-  window=$E2E_WINDOW
-  sleep 1
 
-  # Saving; the size question takes Return.
-  e2e_click_panel "$window" 6 448 155 26  # Saving
+  # Saving; the size question takes Return. The signal comes once samples follow the header.
+  e2e_click Saving
   box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
   e2e_key "$box" Return
   wav="$work/$signal/captured.wav"
-  sleep 2
+  recorded() { [ -f "$wav" ] && [ "$(stat -c %s "$wav")" -gt 44 ]; }
+  e2e_wait_for 10 recorded || e2e_fail "SIG$signal: nothing was recorded"
   e2e_shot "$out/recording-$signal.png"
-  [ "$(stat -c %s "$wav")" -gt 44 ] || e2e_fail "SIG$signal: nothing was recorded"
 
   kill -s "$signal" "$E2E_APP"
   e2e_wait_exit "$E2E_APP" 10 || e2e_fail "SIG$signal did not end the program"

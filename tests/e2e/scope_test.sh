@@ -15,43 +15,47 @@ export LC_ALL=C.UTF-8
 # buffer triggered on A's sine shows the same picture, whatever frame it starts at.
 "$signalTool" write scope 60 "$work/scope.raw"
 e2e_test_pcm "$signalTool" "$work/scope.raw" "$work"
-e2e_start_x
+e2e_start_x "$out"
 e2e_install "$program" "$work/app"
 e2e_feed_settings "$defaultIni" "$work/app/Kalvinta.ini" NameOfFile=scope.wav SamplingType=WAV \
   CaptureTime=2 TimeMeasure=s
 e2e_run "$work/app"
-window=$E2E_WINDOW
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_shot "$work/stopped.png"
 lamp_lit() {
   e2e_shot "$work/now.png"
-  [ "$(e2e_pixel "$work/now.png" $((X + 574 + 72 + 12)) $((Y + 4 + 260 + 12)))" = "255,255,0" ]
+  [ "$(e2e_pixel "$work/now.png" Synchronized)" = "255,255,0" ]
 }
 
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 1
-e2e_shot "$out/scope-1ms.png"
-e2e_click_panel "$window" $((8 + 43)) $((294 + 17)) 33 24  # T16k, 3 ms per division
-e2e_click_panel "$window" 8 228 153 26  # TriggerEnable, on channel A
-e2e_rest "$window"
-e2e_poll 10 lamp_lit || e2e_fail "the trigger lamp did not light at 3 ms/div"
-# The first buffers after the change of time base are past, their rate converter's start among
-# them.
-sleep 1.5
+e2e_click StartStop
+e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL || e2e_fail "no readout after Start"
+cp "$E2E_TMP/now.png" "$out/scope-1ms.png"
+e2e_click T16k  # 3 ms per division
+e2e_click TriggerEnable  # on channel A
+e2e_rest
+e2e_wait_for 10 lamp_lit || e2e_fail "the trigger lamp did not light at 3 ms/div"
+# The first buffers after the change of time base, their rate converter's start among them,
+# show pictures of their own; every later one shows the same. Settled, then, is a scope that
+# looks the same in two screenshots more than a buffer apart (4096 frames at 16000 Hz: 0.26 s).
+settled() {
+  mv "$out/scope-3ms-triggered.png" "$work/earlier.png"
+  sleep 0.3
+  e2e_shot "$out/scope-3ms-triggered.png"
+  e2e_same "$work/earlier.png" "$out/scope-3ms-triggered.png" Oscilloscope
+}
 e2e_shot "$out/scope-3ms-triggered.png"
+e2e_wait_for 10 settled || e2e_fail "the triggered picture does not settle at 3 ms/div"
 
 # The export: a click on the scope opens the file dialog; the typed name ends in ".bmp".
 mkdir "$work/export"
 picture="$work/export/scope-picture.bmp"
-xdotool mousemove --window "$window" $((4 + 256)) $((4 + 256)) click 1
+e2e_click Oscilloscope
 dialog=$(e2e_window "Save As") || e2e_fail "no file dialog after a click on the scope"
-sleep 0.5
 e2e_shot "$out/scope-export-dialog.png"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key ctrl+a
 xdotool type --delay 20 "$picture"
 xdotool key Return
-e2e_poll 10 test -s "$picture" || {
+e2e_wait_for 10 test -s "$picture" || {
   e2e_shot "$out/scope-export-failed.png"
   e2e_fail "the picture was not saved under the typed name"
 }
@@ -60,22 +64,28 @@ cp "$picture" "$out/scope-exported.bmp"
 format=$(identify -format '%m %w %h' "$picture")
 [[ "$format" =~ ^BMP[23]?\ 512\ 512$ ]] ||
   e2e_fail "the saved picture is $format, not a 512 x 512 BMP"
-e2e_rest "$window"
 
 # Recorded buffers for the offline picture; a continual recording holds the time base still.
-e2e_click_panel "$window" 6 448 155 26  # Saving
+# The screenshot is taken once a buffer is recorded: what the scope shows is then a recorded
+# one. The recording has ended when the Saving button looks again as before the click, with
+# the header stating the data written.
+e2e_rest
+e2e_wait_for 10 e2e_settled "$work/idle.png" Saving ||
+  e2e_fail "the Saving button does not settle with the pointer away"
+e2e_click Saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
-e2e_rest "$window"
-sleep 1
-e2e_shot "$out/scope-3ms-recording.png"
+e2e_rest
 wav="$work/app/scope.wav"
+recording() { [ -f "$wav" ] && [ "$(stat -c %s "$wav")" -gt 44 ]; }
+e2e_wait_for 10 recording || e2e_fail "the continual recording did not start"
+e2e_shot "$out/scope-3ms-recording.png"
 wav_ended() {
-  [ -f "$wav" ] &&
+  e2e_looks_as "$work/idle.png" Saving &&
     [ "$(od -An -tu4 -j 40 -N4 "$wav" | tr -d ' ')" = $(($(stat -c %s "$wav") - 44)) ]
 }
-e2e_poll 20 wav_ended || e2e_fail "the continual recording did not end"
-e2e_escape "$window"
+e2e_wait_for 20 wav_ended || e2e_fail "the continual recording did not end"
+e2e_escape
 
 [ "$(soxi -r "$wav")" = 16000 ] || e2e_fail "the recording is not at 16000 Hz"
 "$measureTool" --ini "$work/app/Kalvinta.ini" --trigger a --picture 1 "$out/scope-offline.png" \
@@ -101,7 +111,7 @@ start=$(lowest_yellow 0) later=$(lowest_yellow 8)
 
 # The scope picture of both screenshots and the saved picture: pixel for pixel the offline one.
 for shot in scope-3ms-triggered scope-3ms-recording; do
-  convert "$out/$shot.png" -crop "512x512+$((X + 4))+$((Y + 4))" +repage "$work/$shot.png"
+  convert "$out/$shot.png" -crop "$(e2e_rect Oscilloscope)" +repage "$work/$shot.png"
 done
 for seen in "$work/scope-3ms-triggered.png" "$work/scope-3ms-recording.png" "$picture"; do
   cmp -s <(convert "$seen" rgb:-) <(convert "$out/scope-offline.png" rgb:-) || {

@@ -8,7 +8,7 @@ program=$1 defaultIni=$2 out=$3
 work=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
-e2e_start_x
+e2e_start_x "$out"
 
 # The per-user settings file, in a folder of the test's own.
 export XDG_CONFIG_HOME="$work/config"
@@ -47,43 +47,43 @@ e2e_install "$program" "$work/app"
   printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
   printf 'TimeMeasure=s\nSamplingPeriod=1\n'; } > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
-window=$E2E_WINDOW
-sleep 1
-read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+read -r width height < <(xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 [ "$width" = 744 ] && [ "$height" = 549 ] || e2e_fail "client area is ${width}x${height}, not 744x549"
-eval "$(xdotool getwindowgeometry --shell "$window")"
 e2e_shot "$out/front-panel.png"
 
-# Start.
-e2e_click_panel "$window" 6 416 75 26  # StartStop
-sleep 2
-e2e_shot "$out/running.png"
-# The readout of channel A no longer shows the start-up text.
-e2e_same_readout_a "$out/front-panel.png" "$out/running.png" &&
+# Start: the readout of channel A no longer shows the start-up text.
+e2e_click StartStop
+e2e_wait_for 10 e2e_changes "$out/front-panel.png" ValueL ||
   e2e_fail "the readout of channel A did not change after Start"
+cp "$E2E_TMP/now.png" "$out/running.png"
 
 # The trigger on channel A: the lamp between the source buttons lights yellow, and the scope
 # shows the generator's yellow sine and aqua square over the teal graticule.
-e2e_click_panel "$window" 8 228 153 26  # TriggerEnable
-sleep 2
-e2e_shot "$out/triggered.png"
-lamp=$(e2e_pixel "$out/triggered.png" $((X + 574 + 72 + 12)) $((Y + 4 + 260 + 12)))
-[ "$lamp" = "255,255,0" ] || e2e_fail "the trigger lamp is $lamp, not yellow"
-colours=$(convert "$out/triggered.png" -crop "512x512+$((X + 4))+$((Y + 4))" -unique-colors txt:-)
-for colour in '#FFFF00' '#00FFFF' '#008080'; do
-  grep -q "$colour" <<<"$colours" || e2e_fail "the scope picture has no $colour"
-done
+e2e_click TriggerEnable
+triggered() {
+  e2e_shot "$out/triggered.png"
+  lamp=$(e2e_pixel "$out/triggered.png" Synchronized)
+  colours=$(e2e_colours "$out/triggered.png" ScopeTraces)
+  [ "$lamp" = "255,255,0" ] && grep -q '#FFFF00' <<<"$colours" &&
+    grep -q '#00FFFF' <<<"$colours" && grep -q '#008080' <<<"$colours"
+}
+e2e_wait_for 10 triggered || {
+  [ "$lamp" = "255,255,0" ] || e2e_fail "the trigger lamp is $lamp, not yellow"
+  for colour in '#FFFF00' '#00FFFF' '#008080'; do
+    grep -q "$colour" <<<"$colours" || e2e_fail "the scope picture has no $colour"
+  done
+}
 
 # The readouts are the generator's: A a sine of 8000 counts (mean of |s| 5093 counts), B a
 # square of 4000, at 0.1 V per 16000 counts: 0.032 V and 0.025 V. A sampled recording of 1 s at
-# 1/4 s (Saving at (6, 448)) writes them as the panel shows them.
-e2e_click_panel "$window" 6 448 155 26  # Saving
+# 1/4 s writes them as the panel shows them.
+e2e_click Saving
 csv="$work/app/readouts.csv"
-e2e_poll 10 grep -q '^1;' "$csv" || e2e_fail "the sampled recording did not reach 1 s"
+e2e_wait_for 10 grep -q '^1;' "$csv" || e2e_fail "the sampled recording did not reach 1 s"
 printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.025V\r\n1;0.032V;0.025V\r\n' |
   cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
-e2e_escape "$window"
+e2e_escape
 [ "$(head -n 1 "$work/app/log.txt")" = "$work/app/Kalvinta.ini file was read."$'\r' ] ||
   e2e_fail "the debug log does not begin with the settings file beside the program"
 grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||

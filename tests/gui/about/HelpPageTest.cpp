@@ -7,12 +7,12 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <vector>
 
 #include "app/TAboutForm.h"
 #include "platform/ui/DesktopLauncher.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -42,9 +42,8 @@ TEST(HelpPage, LiesBesideTheProgramWithTheDescriptionTopicAndWholeLinks) {
 // In a build folder the page lies beside the program; installed, in share/kalvinta/ of the
 // program's prefix. Where it is in neither place, the launcher is given the first.
 TEST(HelpPage, IsFoundBesideTheProgramElseWhereTheInstallationPutsIt) {
-  QTemporaryDir prefix;
-  ASSERT_TRUE(prefix.isValid());
-  const QDir root(prefix.path());
+  const ScratchFolder prefix;
+  const QDir root(QString::fromStdString(prefix.Path().string()));
   ASSERT_TRUE(root.mkpath("bin") && root.mkpath("share/kalvinta"));
   const QString bin = root.filePath("bin");
   const QString beside = QDir(bin).filePath(HelpPageName);
@@ -75,9 +74,8 @@ class DesktopOpener : public QObject {
 
 TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
   // Blanks and a hash sign in a folder name must not leak into the address's fragment.
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString odd = QDir(folder.path()).filePath("my help #2");
+  const ScratchFolder folder;
+  const QString odd = QString::fromStdString(folder.File("my help #2"));
   ASSERT_TRUE(QDir().mkpath(odd));
   QFile oddPage(QDir(odd).filePath(HelpPageName));
   ASSERT_TRUE(oddPage.open(QIODevice::WriteOnly));
@@ -109,11 +107,11 @@ TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
 // A page that is not there is no address for the desktop: the user is told instead, and a
 // folder of the page's name is no page either.
 TEST(DesktopLauncher, OpensNothingForAPageThatIsNotThere) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString folderPage = QDir(folder.path()).filePath("Folder.html");
+  const ScratchFolder folder;
+  const QDir inside(QString::fromStdString(folder.Path().string()));
+  const QString folderPage = inside.filePath("Folder.html");
   ASSERT_TRUE(QDir().mkpath(folderPage));
-  for (const QString& page : {QDir(folder.path()).filePath(HelpPageName), folderPage}) {
+  for (const QString& page : {inside.filePath(HelpPageName), folderPage}) {
     DesktopOpener desktop;
     EXPECT_EQ(ui::DesktopLauncher(page).ShowHelp("Description"), ui::HelpOutcome::PageMissing);
     EXPECT_TRUE(desktop.opened.empty()) << page.toStdString();

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,28 +16,17 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/wavein/ScriptedBackend.h"
 #include "platform/wavein/ScriptedDevice.h"
+#include "tests/support/ScratchFolder.h"
 
 // The real main window over scripted devices and prompts, with its settings file and log in a
 // scratch folder of its own.
 class SoundMeterFixture : public ::testing::Test {
  protected:
-  SoundMeterFixture() {
-    folder = std::filesystem::temp_directory_path() /
-             ("kalvinta-gui-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  ~SoundMeterFixture() override {
-    window.reset();
-    std::filesystem::remove_all(folder);
-  }
-
   static constexpr const char* Minimal =
       "[Devices]\nDevice Name=Signal generator\nLineIn Name=Line In\n";
 
-  void WriteSettings(const std::string& text) {
-    std::ofstream(folder / "Kalvinta.ini", std::ios::binary) << text;
+  void WriteSettings(const std::string& text) const {
+    WriteWholeFile((folder / "Kalvinta.ini").string(), text);
   }
 
   // Builds the window and runs its start-up; the result of FormCreate.
@@ -72,19 +60,16 @@ class SoundMeterFixture : public ::testing::Test {
     return true;
   }
 
-  std::string LogText() const {
-    std::ifstream in(folder / "log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string LogText() const { return ReadWholeFile((folder / "log.txt").string()); }
 
   // Lets the window handle the notifications posted to it.
   static void Pump() { QCoreApplication::processEvents(); }
 
   wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
 
-  std::filesystem::path folder;
+  // Made first, so that it outlives the window, which writes its log there to the end.
+  const ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.Path();
   std::string logPath;
   ui::ScriptedPrompts prompts;
   ui::ScriptedLauncher launcher;

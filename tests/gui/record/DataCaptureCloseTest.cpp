@@ -13,7 +13,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
-#include "tests/gui/record/SettingsFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/UnprivilegedFileAccess.h"
 
 namespace {
@@ -23,10 +23,11 @@ using Kind = ui::ScriptedPrompts::Kind;
 class DataCaptureClose : public testing::Test {
  protected:
   std::unique_ptr<TDataCapture> Made() {
-    return std::make_unique<TDataCapture>(folder_.Path(), &prompts_);
+    return std::make_unique<TDataCapture>(settings_, &prompts_);
   }
 
-  SettingsFolder folder_;
+  const ScratchFolder folder_;
+  const std::string settings_ = folder_.File("Kalvinta.ini");
   ui::ScriptedPrompts prompts_;
 };
 
@@ -53,7 +54,7 @@ TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
     dialog->TimeMeasure->Button(1)->click();
     dialog->Close->click();
   }
-  EXPECT_EQ(folder_.Read(),
+  EXPECT_EQ(ReadWholeFile(settings_),
             "[Capture]\nNameOfFile=/tmp/run.wav\nSamplingType= WAV\nCaptureTime=2,5 min\n"
             "SamplingPeriod=1\nTimeMeasure= min\n");
   const auto next = Made();
@@ -68,34 +69,34 @@ TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
 // Every Close writes every value again: the file must settle after the first one, the hand-set
 // blanks of a key that is not the dialog's included.
 TEST_F(DataCaptureClose, ClosingAgainAndAgainLeavesTheFileAsAfterTheFirstClose) {
-  folder_.Write("[Capture]\nSamplingType=  wav\nTimeMeasure =\tmin\nComment =  mine\n");
+  WriteWholeFile(settings_, "[Capture]\nSamplingType=  wav\nTimeMeasure =\tmin\nComment =  mine\n");
   Made()->Close->click();
-  const std::string first = folder_.Read();
+  const std::string first = ReadWholeFile(settings_);
   EXPECT_EQ(first,
             "[Capture]\nSamplingType= WAV\nTimeMeasure = min\nComment =  mine\n"
             "NameOfFile=captured.csv\nCaptureTime=1\nSamplingPeriod=1\n");
   for (int close = 2; close <= 50; ++close) Made()->Close->click();
-  EXPECT_EQ(folder_.Read(), first);
+  EXPECT_EQ(ReadWholeFile(settings_), first);
   EXPECT_TRUE(prompts_.Calls().empty());
 }
 
 TEST_F(DataCaptureClose, StoresUnchangedAndUnusableValuesToo) {
-  folder_.Write("[Capture]\nSamplingType=csv\nTimeMeasure=S\n");
+  WriteWholeFile(settings_, "[Capture]\nSamplingType=csv\nTimeMeasure=S\n");
   const auto dialog = Made();
   dialog->NameOfFile->clear();
   dialog->CaptureTime->setText("never");
   dialog->Close->click();
-  EXPECT_EQ(folder_.Read(),
+  EXPECT_EQ(ReadWholeFile(settings_),
             "[Capture]\nSamplingType= CSV\nTimeMeasure= s\nNameOfFile=\nCaptureTime=never\n"
             "SamplingPeriod=1\n");
 }
 
 TEST_F(DataCaptureClose, KeepsEveryOtherLineOfTheFile) {
-  folder_.Write(
+  WriteWholeFile(settings_,
       "; written by hand\r\n[Devices]\r\nDevice Name=USB Audio\r\nLineIn Name=Line\r\n\r\n"
       "[capture]\r\nnameoffile = old.csv\r\nComment=mine\r\n\r\n[Visible]\r\nClose=Konec\r\n");
   Made()->Close->click();
-  EXPECT_EQ(folder_.Read(),
+  EXPECT_EQ(ReadWholeFile(settings_),
             "; written by hand\r\n[Devices]\r\nDevice Name=USB Audio\r\nLineIn Name=Line\r\n\r\n"
             "[capture]\r\nnameoffile = old.csv\r\nComment=mine\r\nSamplingType= CSV\r\n"
             "CaptureTime=1\r\nSamplingPeriod=1\r\nTimeMeasure= s\r\n\r\n[Visible]\r\n"
@@ -105,7 +106,7 @@ TEST_F(DataCaptureClose, KeepsEveryOtherLineOfTheFile) {
 // Settings that cannot be written never keep the user in the dialog: the box comes once, the
 // dialog closes, and what the user set holds for the rest of the run.
 TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
-  const std::string missingFolder = folder_.Path() + ".d/Kalvinta.ini";
+  const std::string missingFolder = settings_ + ".d/Kalvinta.ini";
   TDataCapture dialog(missingFolder, &prompts_);
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
@@ -128,7 +129,7 @@ TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
 
 // A settings file that is no regular file is neither waited on nor replaced.
 TEST_F(DataCaptureClose, ASpecialSettingsFileIsLeftAsItIs) {
-  const std::string fifo = folder_.Path() + ".fifo";
+  const std::string fifo = settings_ + ".fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TDataCapture dialog(fifo, &prompts_);
   EXPECT_EQ(dialog.NameOfFile->text(), "captured.csv");
@@ -147,7 +148,7 @@ TEST_F(DataCaptureClose, ASpecialSettingsFileIsLeftAsItIs) {
 TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
   const QString longest = "/tmp/" + QString(2047 - 5, 'n');
   const QString tooLong = longest + "x";
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.show();
 
   dialog.NameOfFile->setText(tooLong);
@@ -157,7 +158,7 @@ TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
   EXPECT_TRUE(prompts_.Calls()[0].text.contains("longer than 2047 characters"));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.NameOfFile->text(), tooLong);
-  EXPECT_EQ(folder_.Read(), "");
+  EXPECT_EQ(ReadWholeFile(settings_), "");
 
   prompts_.QueueSaveFile(ui::SaveFileAnswer{tooLong, 1});
   dialog.Browse->click();
@@ -175,43 +176,43 @@ TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
 // line the dialog could not see.
 TEST_F(DataCaptureClose, FileThatCannotBeReadIsLeftAsItIs) {
   const std::string text = "[Devices]\nDevice Name=USB Audio\n";
-  folder_.Write(text);
-  ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IWUSR), 0);
+  WriteWholeFile(settings_, text);
+  ASSERT_EQ(::chmod(settings_.c_str(), S_IWUSR), 0);
   {
-    const UnprivilegedFileAccess user(std::filesystem::path(folder_.Path()).parent_path());
+    const UnprivilegedFileAccess user(folder_.Path());
     ASSERT_TRUE(user.Ready());
     Made()->Close->click();
   }
   ASSERT_EQ(prompts_.Calls().size(), 1u);
-  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + folder_.Path());
-  ASSERT_EQ(::chmod(folder_.Path().c_str(), S_IRUSR | S_IWUSR), 0);
-  EXPECT_EQ(folder_.Read(), text);
+  EXPECT_EQ(prompts_.Calls()[0].text.toStdString(), "Unable to write to " + settings_);
+  ASSERT_EQ(::chmod(settings_.c_str(), S_IRUSR | S_IWUSR), 0);
+  EXPECT_EQ(ReadWholeFile(settings_), text);
 }
 
 TEST_F(DataCaptureClose, EscapeAndTheWindowManagerLeaveThroughClose) {
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   dialog.CaptureTime->setText("5");
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_NE(folder_.Read().find("CaptureTime=5\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(settings_).find("CaptureTime=5\n"), std::string::npos);
 
   dialog.show();
   dialog.CaptureTime->setText("6");
   EXPECT_TRUE(dialog.close());
-  EXPECT_NE(folder_.Read().find("CaptureTime=6\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(settings_).find("CaptureTime=6\n"), std::string::npos);
 }
 
 TEST_F(DataCaptureClose, ReturnInAnEditFieldNeitherBrowsesNorCloses) {
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   for (QLineEdit* edit : {dialog.NameOfFile, dialog.CaptureTime}) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
   }
   EXPECT_TRUE(prompts_.Calls().empty());
-  EXPECT_EQ(folder_.Read(), "");
+  EXPECT_EQ(ReadWholeFile(settings_), "");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
-#include "tests/gui/record/SettingsFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -22,14 +22,15 @@ class DataCaptureForm : public testing::Test {
  protected:
   // A dialog made from a settings file holding text.
   std::unique_ptr<TDataCapture> Made(std::string_view text) {
-    folder_.Write(text);
-    return std::make_unique<TDataCapture>(folder_.Path(), &prompts_);
+    WriteWholeFile(settings_, text);
+    return std::make_unique<TDataCapture>(settings_, &prompts_);
   }
   std::unique_ptr<TDataCapture> MadeWithCapture(const std::string& lines) {
     return Made("[Capture]\n" + lines + "\n");
   }
 
-  SettingsFolder folder_;
+  const ScratchFolder folder_;
+  const std::string settings_ = folder_.File("Kalvinta.ini");
   ui::ScriptedPrompts prompts_;
 };
 
@@ -40,7 +41,7 @@ QStringList EntryTexts(const RadioGroup& group) {
 }
 
 TEST_F(DataCaptureForm, FirstStartWithoutSettingsFileShowsTheDefaults) {
-  const TDataCapture dialog(folder_.Path(), &prompts_);
+  const TDataCapture dialog(settings_, &prompts_);
   EXPECT_EQ(dialog.NameOfFile->text(), "captured.csv");
   EXPECT_EQ(dialog.RecordType(), TDataCapture::Sampled);
   EXPECT_TRUE(dialog.SamplingPeriod->isEnabled());
@@ -67,7 +68,7 @@ TEST_F(DataCaptureForm, FirstStartWithoutSettingsFileShowsTheDefaults) {
 }
 
 TEST_F(DataCaptureForm, ControlsSitWhereTheFormPutsThem) {
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   EXPECT_EQ(dialog.size(), QSize(440, 118));
   EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
@@ -110,7 +111,7 @@ QWidget* FocusedControl() {
 }
 
 TEST_F(DataCaptureForm, TabGoesThroughTheControlsInTheFormsOrder) {
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   EXPECT_EQ(FocusedControl(), dialog.SamplingType);
@@ -215,7 +216,7 @@ TEST_F(DataCaptureForm, CaptureTimeTextsGiveWholeSeconds) {
       {".5", 0, 1},  {"", 0, 1},     {"12000", 0, 9999},   {"abc", 0, 1},
       {"-5", 0, 5},  {"10", 1, 600}, {"12000", 1, 599940},
   };
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   for (const Case& c : cases) {
     dialog.CaptureTime->setText(c.text);
     dialog.TimeMeasure->Button(c.unit)->click();
@@ -224,7 +225,7 @@ TEST_F(DataCaptureForm, CaptureTimeTextsGiveWholeSeconds) {
 }
 
 TEST_F(DataCaptureForm, BrowseTakesTheChosenPathAndOffersItNextTime) {
-  TDataCapture dialog(folder_.Path(), &prompts_);
+  TDataCapture dialog(settings_, &prompts_);
   dialog.NameOfFile->setText("typed.csv");
   prompts_.QueueSaveFile(ui::SaveFileAnswer{"/data/first.wav", 1});
   dialog.Browse->click();

@@ -10,9 +10,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace ui {
 namespace {
@@ -96,15 +97,16 @@ TEST(QtPrompts, ConfirmIsTrueOnlyOnOk) {
 class QtPromptsSaveFile : public testing::Test {
  protected:
   SaveFileRequest PictureRequest() const {
-    return {"", folder_.filePath("scope"), kPictureFilter, 1, "*.bmp", false};
+    return {"", InFolder("scope"), kPictureFilter, 1, "*.bmp", false};
   }
+  QString InFolder(const char* name) const { return QString::fromStdString(folder_.File(name)); }
   // Types the name and presses Save, as a user would.
   static void SaveAs(QFileDialog& dialog, const QString& name) {
     dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
     dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
   }
 
-  QTemporaryDir folder_;
+  const ScratchFolder folder_;
   QtPrompts prompts_{nullptr};
 };
 
@@ -125,9 +127,9 @@ TEST_F(QtPromptsSaveFile, OpensAsAskedAndReturnsNameWithSuffixAndFilterIndex) {
 
   EXPECT_EQ(openFilter, "CompuServe GIF Image (*.gif)");
   EXPECT_EQ(openName, "scope");
-  EXPECT_EQ(openFolder, folder_.path());
+  EXPECT_EQ(openFolder, QString::fromStdString(folder_.Path().string()));
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->fileName, folder_.filePath("picture.bmp"));
+  EXPECT_EQ(answer->fileName, InFolder("picture.bmp"));
   EXPECT_EQ(answer->filterIndex, 3);
 }
 
@@ -140,7 +142,7 @@ TEST_F(QtPromptsSaveFile, CancelGivesNothing) {
 }
 
 TEST_F(QtPromptsSaveFile, AsksBeforeOverwritingOnlyWhenTold) {
-  QFile existing(folder_.filePath("scope.gif"));
+  QFile existing(InFolder("scope.gif"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
 

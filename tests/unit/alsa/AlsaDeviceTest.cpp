@@ -14,7 +14,7 @@
 #include "tests/unit/alsa/FifoFeeder.h"
 #include "tests/unit/alsa/SineFit.h"
 #include "tests/unit/wavein/NotificationCounter.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {
 namespace {
@@ -28,14 +28,14 @@ constexpr uint32_t FeedRate = 192000;  // a period every 21 ms
 
 WaveFormat Stereo16(uint32_t rate) { return {1, 2, rate, 4 * rate, 4, 16, 0}; }
 
-std::vector<int16_t> Samples(const TestBuffer& buffer) {
+std::vector<int16_t> Samples(const DeviceBuffer& buffer) {
   std::vector<int16_t> samples(2 * buffer.FramesRecorded());
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = buffer.Sample(i);
   return samples;
 }
 
 // Whether the buffer holds counting frames without a gap: first, first + 1, ...
-bool Consecutive(const TestBuffer& buffer) {
+bool Consecutive(const DeviceBuffer& buffer) {
   if (buffer.FramesRecorded() == 0) return true;
   const auto first = static_cast<uint16_t>(buffer.Sample(0));
   for (size_t i = 0; i < buffer.FramesRecorded(); ++i) {
@@ -65,7 +65,7 @@ class AlsaDeviceTest : public testing::Test {
   }
   void Queue(std::initializer_list<size_t> frames) {
     for (const size_t count : frames) {
-      TestBuffer& buffer = buffers_.emplace_back(count);
+      DeviceBuffer& buffer = buffers_.emplace_back(count);
       ASSERT_EQ(device_->Prepare(buffer.header), WaveInResult::Ok);
       ASSERT_EQ(device_->AddBuffer(buffer.header), WaveInResult::Ok);
     }
@@ -73,7 +73,7 @@ class AlsaDeviceTest : public testing::Test {
   uint32_t DeviceRate() const { return static_cast<const AlsaDevice&>(*device_).DeviceRate(); }
 
   AlsaBackend backend_;
-  std::deque<TestBuffer> buffers_;
+  std::deque<DeviceBuffer> buffers_;
   NotificationCounter counter_;
   std::unique_ptr<WaveInDevice> device_;  // last: closed before what its thread touches
 };
@@ -87,7 +87,7 @@ TEST_F(AlsaDeviceTest, DeliversTheSamplesUnchangedInBuffersOfAnySize) {
   ASSERT_TRUE(counter_.WaitFor(5));
 
   std::vector<int16_t> received;
-  for (const TestBuffer& buffer : buffers_) {
+  for (const DeviceBuffer& buffer : buffers_) {
     EXPECT_TRUE(buffer.header.Done());
     EXPECT_EQ(buffer.header.bytesRecorded, buffer.header.bufferLength);
     const auto samples = Samples(buffer);
@@ -184,7 +184,7 @@ TEST_F(AlsaFeedTest, ResetHandsBackEveryQueuedBuffer) {
 
   EXPECT_GT(buffers_[0].header.bytesRecorded, 0u) << "the front one keeps its frames";
   EXPECT_TRUE(Consecutive(buffers_[0]));
-  for (TestBuffer& buffer : buffers_) {
+  for (DeviceBuffer& buffer : buffers_) {
     EXPECT_TRUE(buffer.header.Done());
     EXPECT_EQ(device_->Unprepare(buffer.header), WaveInResult::Ok);
   }
@@ -216,7 +216,7 @@ TEST_F(AlsaDeviceTest, AFailingDeviceSaysWhyAndKeepsWhatItRecorded) {
   ASSERT_TRUE(counter_.WaitFor(1));
 
   EXPECT_EQ(device_->Failure(), "Input/output error");
-  const TestBuffer& buffer = buffers_[0];
+  const DeviceBuffer& buffer = buffers_[0];
   EXPECT_FALSE(buffer.header.Done()) << "the failure hands nothing back by itself";
   EXPECT_EQ(device_->Start(), WaveInResult::Failed);
   EXPECT_EQ(device_->OverrunCount(), 0u);
@@ -245,7 +245,7 @@ TEST_F(AlsaDeviceTest, ABurstySourceLosesNothingWhileTheConsumerHoldsTheBuffers)
   const size_t wanted = 10 * Rate / ProgramBuffer + 1;
   for (unsigned taken = 0; taken < wanted; ++taken) {
     ASSERT_TRUE(counter_.WaitFor(taken + 1)) << "buffer " << taken;
-    TestBuffer& buffer = buffers_[taken % 2];
+    DeviceBuffer& buffer = buffers_[taken % 2];
     ASSERT_TRUE(buffer.header.Done());
     ASSERT_EQ(buffer.FramesRecorded(), ProgramBuffer);
     const std::vector<int16_t> samples = Samples(buffer);
@@ -260,7 +260,7 @@ TEST_F(AlsaDeviceTest, ABurstySourceLosesNothingWhileTheConsumerHoldsTheBuffers)
   DrainFifo(FeedPath());
 
   // Every buffer boundary included: frame n + 1 follows frame n.
-  TestBuffer all(received.size() / 2);
+  DeviceBuffer all(received.size() / 2);
   for (size_t i = 0; i < received.size(); ++i) {
     std::memcpy(all.memory.data() + 2 * i, &received[i], 2);
   }

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tests/support/FullDevice.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/unit/alsa/SineFit.h"
 
 namespace alsatest {
@@ -19,10 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& Folder() {
-  static fs::path folder;
-  return folder;
+// The run's folder, made when the environment sets up and removed when it tears down.
+std::unique_ptr<ScratchFolder>& Scratch() {
+  static std::unique_ptr<ScratchFolder> scratch;
+  return scratch;
 }
+const fs::path& Folder() { return Scratch()->Path(); }
 
 // The writer held open on each FIFO, by path.
 std::map<std::string, int>& Writers() {
@@ -56,9 +60,8 @@ std::string OnlyRatePcm(const std::string& name, const std::string& slave, unsig
 class AlsaTestEnvironment : public testing::Environment {
  public:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kalvinta-alsa-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = Folder() = pattern;
+    Scratch() = std::make_unique<ScratchFolder>();
+    const fs::path folder = Folder();
 
     std::vector<int16_t> counting(2 * CountingFrames);
     for (size_t i = 0; i < counting.size(); ++i) counting[i] = CountingSample(i / 2, i % 2);
@@ -103,8 +106,7 @@ class AlsaTestEnvironment : public testing::Environment {
   void TearDown() override {
     for (const auto& [path, fd] : Writers()) close(fd);
     Writers().clear();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
+    Scratch().reset();
   }
 };
 

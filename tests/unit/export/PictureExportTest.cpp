@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "ScopePicture.h"
 #include "export/BmpWriter.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/SpecialFiles.h"
 
 namespace picture {
@@ -43,15 +43,18 @@ int ColourDistance(QRgb a, QRgb b) {
          std::abs(qBlue(a) - qBlue(b));
 }
 
-QStringList FilesIn(const QTemporaryDir& folder) {
-  return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+QStringList FilesIn(const ScratchFolder& folder) {
+  return QDir(QString::fromStdString(folder.Path().string()))
+      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 class PictureExportTest : public ::testing::Test {
  protected:
-  QString File(const QString& name) const { return folder_.filePath(name); }
+  QString File(const QString& name) const {
+    return QString::fromStdString(folder_.File(name.toStdString()));
+  }
 
-  QTemporaryDir folder_;
+  const ScratchFolder folder_;
 };
 
 struct FormatCase {
@@ -212,7 +215,7 @@ TEST_F(PictureExportTest, ExistingFileIsKeptOnFailureAndReplacedOnSuccess) {
 // A name that does not lead to a regular file is refused with a message naming it, in every
 // format, and left as it was: no device node, FIFO or folder ever becomes a picture.
 TEST_F(PictureExportTest, ANameThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
-  const std::filesystem::path folder = folder_.path().toStdString();
+  const std::filesystem::path folder = folder_.Path();
   for (const char* extension : {".gif", ".jpg", ".bmp", ".png"}) {
     const std::filesystem::path here = folder / extension;
     std::filesystem::create_directory(here);
@@ -238,7 +241,7 @@ TEST_F(PictureExportTest, ANameThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
 // A replaced file keeps its permission bits; a link to a regular file stays a link, and the file
 // it leads to, in its own folder, is what is replaced.
 TEST_F(PictureExportTest, AReplacedFileKeepsItsModeAndALinkStaysALink) {
-  const std::filesystem::path folder = folder_.path().toStdString();
+  const std::filesystem::path folder = folder_.Path();
   const std::filesystem::path elsewhere = folder / "elsewhere";
   std::filesystem::create_directory(elsewhere);
   const std::string real = (elsewhere / "real.bmp").string();

@@ -8,13 +8,13 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/unit/measure/TestBuffer.h"
+#include "tests/unit/measure/TestFrames.h"
 
 namespace {
 
 using enum Channel;
 
-AnalysisResult Analyse(const TestBuffer& buffer, const PanelSnapshot& panel = {},
+AnalysisResult Analyse(const TestFrames& buffer, const PanelSnapshot& panel = {},
                        const Calibration& calibration = {}, uint32_t sampleRate = 44100,
                        char separator = '.') {
   return AnalyseBuffer(buffer.Frames(), panel, calibration, sampleRate, separator);
@@ -36,7 +36,7 @@ TEST(BufferAnalysis, SilentInputReadsZero) {
   Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.ZeroRight = -50;
-  TestBuffer atOffsets;
+  TestFrames atOffsets;
   atOffsets.Fill(A, 100).Fill(B, -50);
 
   const AnalysisResult calibrated = Analyse(atOffsets, {}, calibration);
@@ -44,7 +44,7 @@ TEST(BufferAnalysis, SilentInputReadsZero) {
     EXPECT_EQ(channel->Display, "0.000V ");
     EXPECT_EQ(channel->FrequencyText, "0 ");
   }
-  const AnalysisResult raw = Analyse(TestBuffer{}, Raw(), calibration);
+  const AnalysisResult raw = Analyse(TestFrames{}, Raw(), calibration);
   for (const ChannelResult* channel : {&raw.A, &raw.B}) {
     EXPECT_EQ(channel->Display, "0  ");
     EXPECT_EQ(channel->FrequencyText, "0 ");
@@ -54,34 +54,34 @@ TEST(BufferAnalysis, SilentInputReadsZero) {
 TEST(BufferAnalysis, CountsFrequencyOverTheCompletePeriods) {
   struct Case {
     const char* name;
-    std::function<void(TestBuffer&)> signal;
+    std::function<void(TestFrames&)> signal;
     uint32_t sampleRate;
     const char* expected;
   };
   const Case cases[] = {
       // 44100 x 91 / 4013 = 1000.02 Hz
       {"91 periods over 4013 frames",
-       [](TestBuffer& b) { b.Pulses(A, EvenlySpread(10, 4013, 91)); }, 44100, "1000 "},
+       [](TestFrames& b) { b.Pulses(A, EvenlySpread(10, 4013, 91)); }, 44100, "1000 "},
       {"100-frame period at 16000",
-       [](TestBuffer& b) { b.Pulses(A, EvenlySpread(50, 4000, 40)); }, 16000, "160 "},
+       [](TestFrames& b) { b.Pulses(A, EvenlySpread(50, 4000, 40)); }, 16000, "160 "},
       {"sine of 441 Hz",
-       [](TestBuffer& b) {
+       [](TestFrames& b) {
          for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
            const double phase = 2 * std::numbers::pi * frame / 100;
            b.Set(A, frame, static_cast<int16_t>(std::lround(10000 * std::sin(phase))));
          }
        },
        44100, "441 "},
-      {"one crossing", [](TestBuffer& b) { b.Pulses(A, {2000}); }, 44100, "0 "},
-      {"never reaches 1000", [](TestBuffer& b) { b.Fill(A, -20000).Pulses(A, {100, 200}, 999); },
+      {"one crossing", [](TestFrames& b) { b.Pulses(A, {2000}); }, 44100, "0 "},
+      {"never reaches 1000", [](TestFrames& b) { b.Fill(A, -20000).Pulses(A, {100, 200}, 999); },
        44100, "0 "},
       // The previous sample of frame 0 is frame 0's own, so frame 0 never counts here.
-      {"high on frame 0", [](TestBuffer& b) { b.Pulses(A, {0, 1000, 1500}, 2000, 1); }, 44100,
+      {"high on frame 0", [](TestFrames& b) { b.Pulses(A, {0, 1000, 1500}, 2000, 1); }, 44100,
        "88 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBuffer buffer;
+    TestFrames buffer;
     c.signal(buffer);
     EXPECT_EQ(Analyse(buffer, {}, {}, c.sampleRate).A.FrequencyText, c.expected);
   }
@@ -90,7 +90,7 @@ TEST(BufferAnalysis, CountsFrequencyOverTheCompletePeriods) {
 TEST(BufferAnalysis, PreviousSamplesStartFromTheFirstDisplayedFrame) {
   // Triggered on B at frame 99, the window starts on frame 100, where A is low: A's rise on
   // frame 0 now counts, so three crossings give 44100 x 2 / 1500 and not 44100 / 500.
-  TestBuffer buffer;
+  TestFrames buffer;
   buffer.Pulses(A, {0, 1000, 1500}, 2000, 1).Pulses(B, {99});
   PanelSnapshot panel;
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
@@ -124,7 +124,7 @@ TEST(BufferAnalysis, MeanIsTruncatedTowardZeroBeforeScaling) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firstSample << (c.hz ? " AC" : " DC")
                                     << (c.raw ? " raw" : " calibrated"));
-    TestBuffer buffer;
+    TestFrames buffer;
     buffer.Set(A, 0, c.firstSample);
     PanelSnapshot panel;
     panel.RawMode = c.raw;
@@ -137,7 +137,7 @@ TEST(BufferAnalysis, CalibratedReadingUsesThePressedRangeOfEachChannel) {
   Calibration calibration;
   calibration.RangeTable[2] = {10, 20};
   calibration.RangeTable[4] = {1000, 1e6};
-  TestBuffer buffer;
+  TestFrames buffer;
   buffer.Fill(A, 1600).Fill(B, 1600);
   PanelSnapshot panel;
   panel.A.HzDown = panel.B.HzDown = false;
@@ -164,7 +164,7 @@ TEST(BufferAnalysis, CalibratedReadingUsesThePressedRangeOfEachChannel) {
 TEST(BufferAnalysis, SwitchesChooseTheCaptionsButNotTheSums) {
   // Even frames 3000, odd frames -1000: DC mean 1000, AC mean 2000, and a rising crossing of
   // 1000 on every even frame but the first.
-  TestBuffer buffer;
+  TestFrames buffer;
   for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
     buffer.Set(B, frame, frame % 2 == 0 ? 3000 : -1000);
   }
@@ -197,7 +197,7 @@ TEST(BufferAnalysis, RawPassesLeaveTheConfiguredZeroOffsets) {
   Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.ZeroRight = -50;
-  TestBuffer atOffsets;
+  TestFrames atOffsets;
   atOffsets.Fill(A, 100).Fill(B, -50);
   PanelSnapshot dc;
   dc.A.HzDown = dc.B.HzDown = false;
@@ -226,7 +226,7 @@ TEST(BufferAnalysis, ReadsRawCountsWithoutCalibration) {
   Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.RangeTable[3].Right = 0;
-  TestBuffer buffer;
+  TestFrames buffer;
   buffer.Fill(A, 1234);
 
   const AnalysisResult result = Analyse(buffer, {}, calibration);
@@ -243,7 +243,7 @@ TEST(BufferAnalysis, ZeroOffsetsFarOutOfRangeDoNotOverflowTheSums) {
   panel.A.HzDown = false;
 
   // 2^31 counts x 0.1 V / 16000 = 13421.77 V
-  const AnalysisResult result = Analyse(TestBuffer{}, panel, calibration);
+  const AnalysisResult result = Analyse(TestFrames{}, panel, calibration);
   EXPECT_EQ(result.A.Display, "1.342E04V ");
   EXPECT_EQ(result.B.Display, "1.342E04V ");
 }

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QImage>
 
-#include "GuiApplication.h"
 #include "platform/canvas/Canvas.h"
 
 // The screen copy of a canvas for a high-density screen: drawn sharp at its density, while the
@@ -36,7 +35,6 @@ void Draw(Canvas& canvas) {
 }
 
 TEST(CanvasScreen, ThePictureIsTheSameWithOrWithoutAScreenCopy) {
-  EnsureGuiApplication();
   Canvas plain;
   Canvas sharp;
   sharp.SetScreenScale(2);
@@ -47,7 +45,6 @@ TEST(CanvasScreen, ThePictureIsTheSameWithOrWithoutAScreenCopy) {
 }
 
 TEST(CanvasScreen, LinesAreDrawnAtTheScreensDensity) {
-  EnsureGuiApplication();
   Canvas canvas;
   canvas.SetScreenScale(2);
   Draw(canvas);
@@ -69,7 +66,6 @@ TEST(CanvasScreen, LinesAreDrawnAtTheScreensDensity) {
 }
 
 TEST(CanvasScreen, TextHasTheDetailOfTheDensityNotEnlargedPixels) {
-  EnsureGuiApplication();
   Canvas canvas;
   canvas.SetScreenScale(2);
   Draw(canvas);
@@ -85,7 +81,6 @@ TEST(CanvasScreen, TextHasTheDetailOfTheDensityNotEnlargedPixels) {
 }
 
 TEST(CanvasScreen, CopyTakesTheScreenCopyAndANewScaleStartsFromThePicture) {
-  EnsureGuiApplication();
   Canvas graticule;
   graticule.SetScreenScale(2);
   Draw(graticule);

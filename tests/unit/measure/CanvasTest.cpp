@@ -6,8 +6,6 @@
 
 #include <QFont>
 
-#include "GuiApplication.h"
-
 namespace {
 
 constexpr QRgb White = qRgb(255, 255, 255);
@@ -118,7 +116,6 @@ TEST(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips) {
 }
 
 TEST(CanvasTest, TextOutDrawsOnAnOpaqueBoxOfTheBrushColourFromItsTopLeftCorner) {
-  EnsureGuiApplication();
   constexpr QRgb Box = qRgb(0, 128, 128);
   constexpr QRgb Letters = qRgb(255, 255, 0);
   Canvas canvas;

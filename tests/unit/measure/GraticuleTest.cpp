@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "GuiApplication.h"
-
 namespace {
 
 constexpr QRgb White = qRgb(255, 255, 255);
@@ -64,8 +62,6 @@ void ExpectText(const Canvas& picture, const ExpectedText& expected) {
 
 class GraticuleTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
-
   Canvas picture_;
   Canvas graticuleBitmap_;
 };

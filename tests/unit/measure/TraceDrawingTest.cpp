@@ -5,7 +5,7 @@
 #include <limits>
 #include <ostream>
 
-#include "TestBuffer.h"
+#include "tests/unit/measure/TestFrames.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ class TraceDrawingTest : public testing::Test {
 
   Canvas graticule_;
   Canvas picture_;
-  TestBuffer buffer_;
+  TestFrames buffer_;
   TraceView view_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/unit/measure/TestBuffer.h"
+#include "tests/unit/measure/TestFrames.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ PanelSnapshot TriggerOn(bool onA, bool onB, int32_t position = Level1000) {
 
 struct TriggerCase {
   const char* name;
-  std::function<void(TestBuffer&)> signal;
+  std::function<void(TestFrames&)> signal;
   PanelSnapshot panel;
   uint16_t expectedStart;
   uint16_t maxLevel = MaxLevel;
@@ -31,42 +31,42 @@ struct TriggerCase {
 TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
   using enum Channel;
   const TriggerCase cases[] = {
-      {"on A", [](TestBuffer& b) { b.Pulses(A, {100, 200}); }, TriggerOn(true, false), 101},
-      {"on B", [](TestBuffer& b) { b.Pulses(B, {100}).Pulses(A, {50}); }, TriggerOn(false, true),
+      {"on A", [](TestFrames& b) { b.Pulses(A, {100, 200}); }, TriggerOn(true, false), 101},
+      {"on B", [](TestFrames& b) { b.Pulses(B, {100}).Pulses(A, {50}); }, TriggerOn(false, true),
        101},
-      {"between frames 0 and 1", [](TestBuffer& b) { b.Pulses(A, {1}); }, TriggerOn(true, false),
+      {"between frames 0 and 1", [](TestFrames& b) { b.Pulses(A, {1}); }, TriggerOn(true, false),
        2},
-      {"crossing on frame 0 is not seen", [](TestBuffer& b) { b.Pulses(A, {0}); },
+      {"crossing on frame 0 is not seen", [](TestFrames& b) { b.Pulses(A, {0}); },
        TriggerOn(true, false), 0},
-      {"last frame that counts", [](TestBuffer& b) { b.Pulses(A, {3582}); },
+      {"last frame that counts", [](TestFrames& b) { b.Pulses(A, {3582}); },
        TriggerOn(true, false), 3583},
-      {"one frame too late", [](TestBuffer& b) { b.Pulses(A, {3583}); }, TriggerOn(true, false),
+      {"one frame too late", [](TestFrames& b) { b.Pulses(A, {3583}); }, TriggerOn(true, false),
        0},
-      {"never crossed", [](TestBuffer& b) { b.Fill(A, 999); }, TriggerOn(true, false), 0},
-      {"flat run at the level", [](TestBuffer& b) { b.Fill(A, 1000); }, TriggerOn(true, false),
+      {"never crossed", [](TestFrames& b) { b.Fill(A, 999); }, TriggerOn(true, false), 0},
+      {"flat run at the level", [](TestFrames& b) { b.Fill(A, 1000); }, TriggerOn(true, false),
        0},
-      {"rise from a run at the level", [](TestBuffer& b) { b.Fill(A, 1000).Set(A, 300, 1001); },
+      {"rise from a run at the level", [](TestFrames& b) { b.Fill(A, 1000).Set(A, 300, 1001); },
        TriggerOn(true, false), 301},
-      {"rise onto the level", [](TestBuffer& b) { b.Pulses(A, {300}, 1000); },
+      {"rise onto the level", [](TestFrames& b) { b.Pulses(A, {300}, 1000); },
        TriggerOn(true, false), 301},
-      {"falling edge only", [](TestBuffer& b) { b.Pulses(A, {0}, 2000, 300); },
+      {"falling edge only", [](TestFrames& b) { b.Pulses(A, {0}, 2000, 300); },
        TriggerOn(true, false), 0},
       {"level from the slider",
-       [](TestBuffer& b) { b.Pulses(A, {50}, 1500).Pulses(A, {200}, 2500); },
+       [](TestFrames& b) { b.Pulses(A, {50}, 1500).Pulses(A, {200}, 2500); },
        TriggerOn(true, false, MaxLevel - 2000), 201},
       {"level above full scale",
-       [](TestBuffer& b) { b.Fill(A, -32768).Pulses(A, {100}, 32767); },
+       [](TestFrames& b) { b.Fill(A, -32768).Pulses(A, {100}, 32767); },
        TriggerOn(true, false, 0), 0, 40000},
-      {"source on but trigger button up", [](TestBuffer& b) { b.Pulses(A, {100}); },
+      {"source on but trigger button up", [](TestFrames& b) { b.Pulses(A, {100}); },
        TriggerOn(false, false), 0},
       // Both sources at once cannot be set on the panel; the B search then goes on from A's.
-      {"B after A's crossing", [](TestBuffer& b) { b.Pulses(A, {10}).Pulses(B, {5, 50}); },
+      {"B after A's crossing", [](TestFrames& b) { b.Pulses(A, {10}).Pulses(B, {5, 50}); },
        TriggerOn(true, true), 51},
-      {"B after A ran out", [](TestBuffer& b) { b.Pulses(B, {100}); }, TriggerOn(true, true), 0},
+      {"B after A ran out", [](TestFrames& b) { b.Pulses(B, {100}); }, TriggerOn(true, true), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBuffer buffer;
+    TestFrames buffer;
     c.signal(buffer);
     const TriggerResult result = SearchTrigger(buffer.Frames(), c.panel, c.maxLevel);
     EXPECT_TRUE(result.TriggerEnabled);
@@ -77,7 +77,7 @@ TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
 }
 
 TEST(TriggerSearch, IsOffWhileBothSourceButtonsAreDisabled) {
-  TestBuffer buffer;
+  TestFrames buffer;
   buffer.Pulses(Channel::A, {100});
   PanelSnapshot panel = TriggerOn(true, false);
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = false;

@@ -1,11 +1,9 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/profile/ProfileFile.h"
 #include "tests/support/ScratchFolder.h"
@@ -18,42 +16,24 @@ namespace fs = std::filesystem;
 
 class ProfileSave : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("profile-save-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    path_ = (folder_ / "Kalvinta.ini").string();
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
   std::size_t FilesInFolder() const {
     return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder_;
-  std::string path_;
+  const ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.Path();
+  const std::string path_ = scratch_.File("Kalvinta.ini");
 };
 
 TEST_F(ProfileSave, SaveReplacesTheFileAndLoadReadsItBack) {
-  Put(path_, "; mine\r\n[Capture]\r\nNameOfFile=a.csv\r\n");
+  WriteWholeFile(path_, "; mine\r\n[Capture]\r\nNameOfFile=a.csv\r\n");
   ::chmod(path_.c_str(), 0640);
   ProfileFile file = ProfileFile::Load(path_);
   file.WriteString("Capture", "NameOfFile", "b.wav");
   std::string reason;
   ASSERT_TRUE(file.Save(path_, &reason)) << reason;
 
-  EXPECT_EQ(Contents(path_), "; mine\r\n[Capture]\r\nNameOfFile=b.wav\r\n");
+  EXPECT_EQ(ReadWholeFile(path_), "; mine\r\n[Capture]\r\nNameOfFile=b.wav\r\n");
   EXPECT_EQ(ProfileFile::Load(path_).ReadValue("Capture", "NameOfFile"), "b.wav");
   struct stat info {};
   ASSERT_EQ(::stat(path_.c_str(), &info), 0);
@@ -66,7 +46,7 @@ TEST_F(ProfileSave, SaveCreatesANewFileWithLineFeeds) {
   file.WriteString("Capture", "TimeMeasure", " s");
   std::string reason;
   ASSERT_TRUE(file.Save(path_, &reason)) << reason;
-  EXPECT_EQ(Contents(path_), "[Capture]\nTimeMeasure= s\n");
+  EXPECT_EQ(ReadWholeFile(path_), "[Capture]\nTimeMeasure= s\n");
 }
 
 TEST_F(ProfileSave, FailedSaveGivesTheReasonAndLeavesNoTrace) {
@@ -78,11 +58,11 @@ TEST_F(ProfileSave, FailedSaveGivesTheReasonAndLeavesNoTrace) {
 
   const fs::path directory = folder_ / "taken";
   fs::create_directory(directory);
-  Put((directory / "inside.txt").string(), "kept");
+  WriteWholeFile((directory / "inside.txt").string(), "kept");
   reason.clear();
   EXPECT_FALSE(file.Save(directory.string(), &reason));
   EXPECT_FALSE(reason.empty());
-  EXPECT_EQ(Contents((directory / "inside.txt").string()), "kept");
+  EXPECT_EQ(ReadWholeFile((directory / "inside.txt").string()), "kept");
   EXPECT_EQ(FilesInFolder(), 1u) << "only the directory itself, no temporary file";
 }
 
@@ -95,7 +75,7 @@ TEST_F(ProfileSave, SaveThroughALinkReplacesTheFileItLeadsTo) {
   const std::string real = (elsewhere / "Kalvinta.ini").string();
   for (const fs::path& link : {fs::path(real), fs::path("dotfiles/Kalvinta.ini")}) {
     SCOPED_TRACE(link);
-    Put(real, "[Capture]\nNameOfFile=a.csv\n");
+    WriteWholeFile(real, "[Capture]\nNameOfFile=a.csv\n");
     ::chmod(real.c_str(), 0604);
     fs::remove(path_);
     fs::create_symlink(link, path_);
@@ -106,7 +86,7 @@ TEST_F(ProfileSave, SaveThroughALinkReplacesTheFileItLeadsTo) {
 
     EXPECT_TRUE(fs::is_symlink(path_));
     EXPECT_EQ(fs::read_symlink(path_), link);
-    EXPECT_EQ(Contents(real), "[Capture]\nNameOfFile=b.csv\n");
+    EXPECT_EQ(ReadWholeFile(real), "[Capture]\nNameOfFile=b.csv\n");
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/wavein/WaveIn.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 // The consumer of a capture as the program's window is: on its own thread it takes each buffer
 // handed back, in queue order, keeps its frames, holds it for a while (a buffer pass, a busy
@@ -22,7 +22,7 @@ class Collector {
   using Hold = std::function<std::chrono::milliseconds(size_t)>;
 
   Collector(size_t bufferCount, size_t frames, Hold hold = {})
-      : storage_(MakeBuffers(bufferCount, frames)), hold_(std::move(hold)) {}
+      : storage_(MakeDeviceBuffers(bufferCount, frames)), hold_(std::move(hold)) {}
   ~Collector() { Stop(); }
 
   wavein::BufferDoneNotify Notify() {
@@ -38,7 +38,7 @@ class Collector {
   // Prepares and queues every buffer, then consumes until Stop.
   void Begin(wavein::WaveInDevice& device) {
     device_ = &device;
-    for (TestBuffer& buffer : storage_) {
+    for (DeviceBuffer& buffer : storage_) {
       device.Prepare(buffer.header);
       device.AddBuffer(buffer.header);
       queued_.push_back(&buffer);
@@ -74,7 +74,7 @@ class Collector {
     return notifications_;
   }
   // The buffer the device fills now.
-  TestBuffer& Front() { return *queued_.front(); }
+  DeviceBuffer& Front() { return *queued_.front(); }
 
  private:
   void Run() {
@@ -82,7 +82,7 @@ class Collector {
     while (!stopping_) {
       changed_.wait_for(lock, std::chrono::milliseconds(10));
       while (!stopping_ && queued_.front()->header.Done()) {
-        TestBuffer* buffer = queued_.front();
+        DeviceBuffer* buffer = queued_.front();
         queued_.pop_front();
         for (size_t i = 0; i < 2 * buffer->FramesRecorded(); ++i) {
           samples_.push_back(buffer->Sample(i));
@@ -97,13 +97,13 @@ class Collector {
     }
   }
 
-  std::deque<TestBuffer> storage_;
+  std::deque<DeviceBuffer> storage_;
   Hold hold_;
   size_t taken_ = 0;
   wavein::WaveInDevice* device_ = nullptr;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<TestBuffer*> queued_;
+  std::deque<DeviceBuffer*> queued_;
   std::vector<int16_t> samples_;
   unsigned notifications_ = 0;
   bool stopping_ = false;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/wavein/BufferQueue.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {
 namespace {
@@ -26,7 +26,7 @@ class Numbered {
 };
 
 // The frame numbers a buffer holds, after checking that each right sample matches its left.
-std::vector<int> Numbers(const TestBuffer& buffer) {
+std::vector<int> Numbers(const DeviceBuffer& buffer) {
   std::vector<int> numbers;
   for (size_t i = 0; i < buffer.FramesRecorded(); ++i) {
     EXPECT_EQ(buffer.Sample(2 * i + 1), -buffer.Sample(2 * i));
@@ -43,7 +43,7 @@ std::vector<int> Range(int first, int count) {
 
 class BufferQueueTest : public testing::Test {
  protected:
-  void Queue(TestBuffer& buffer) {
+  void Queue(DeviceBuffer& buffer) {
     ASSERT_EQ(queue.Prepare(buffer.header), WaveInResult::Ok);
     ASSERT_EQ(queue.Add(buffer.header), WaveInResult::Ok);
   }
@@ -54,7 +54,7 @@ class BufferQueueTest : public testing::Test {
 
   BufferQueue queue{2, 250};
   Numbered source;
-  std::deque<TestBuffer> buffers = MakeBuffers(2, 100);
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(2, 100);
 };
 
 TEST_F(BufferQueueTest, ABurstBiggerThanBothBuffersWaitsInTheRingAndComesOutInOrder) {
@@ -68,7 +68,7 @@ TEST_F(BufferQueueTest, ABurstBiggerThanBothBuffersWaitsInTheRingAndComesOutInOr
   // The window hands the buffers back one at a time; newer frames arrive meanwhile.
   std::vector<int> received;
   for (int round = 0; round < 4; ++round) {
-    TestBuffer& buffer = buffers[static_cast<size_t>(round % 2)];
+    DeviceBuffer& buffer = buffers[static_cast<size_t>(round % 2)];
     Queue(buffer);
     EXPECT_EQ(queue.Drain(), 1u);
     const std::vector<int> numbers = Numbers(buffer);
@@ -120,7 +120,7 @@ TEST_F(BufferQueueTest, StopFillsTheFrontBufferFromTheRingAndDropsTheRest) {
   Push(60);  // 40..239 left the ring for the buffers; 200..299 wait, across the ring's end
   EXPECT_EQ(queue.RingFrames(), 100u);
 
-  std::deque<TestBuffer> large = MakeBuffers(1, 150);
+  std::deque<DeviceBuffer> large = MakeDeviceBuffers(1, 150);
   Queue(large[0]);
   ASSERT_TRUE(queue.HandBackFront());
   EXPECT_TRUE(large[0].header.Done());
@@ -128,7 +128,7 @@ TEST_F(BufferQueueTest, StopFillsTheFrontBufferFromTheRingAndDropsTheRest) {
   EXPECT_EQ(queue.RingFrames(), 0u);
 
   Push(120);
-  std::deque<TestBuffer> small = MakeBuffers(2, 50);
+  std::deque<DeviceBuffer> small = MakeDeviceBuffers(2, 50);
   Queue(small[0]);
   Queue(small[1]);
   EXPECT_EQ(queue.HandBackAll(), 2u) << "the reset";

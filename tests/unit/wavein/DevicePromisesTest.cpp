@@ -13,7 +13,7 @@
 #include "platform/wavein/ScriptedBackend.h"
 #include "platform/wavein/pulse/PulseBackend.h"
 #include "tests/unit/wavein/NotificationCounter.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {
 namespace {
@@ -88,8 +88,8 @@ class DevicePromises : public testing::Test {
     ASSERT_NE(device_, nullptr);
   }
   void Queue(size_t count, size_t frames) {
-    buffers_ = MakeBuffers(count, frames);
-    for (TestBuffer& buffer : buffers_) {
+    buffers_ = MakeDeviceBuffers(count, frames);
+    for (DeviceBuffer& buffer : buffers_) {
       ASSERT_EQ(device_->Prepare(buffer.header), WaveInResult::Ok);
       ASSERT_EQ(device_->AddBuffer(buffer.header), WaveInResult::Ok);
     }
@@ -98,7 +98,7 @@ class DevicePromises : public testing::Test {
   // when a notification comes: always some first buffers, never a later one before an earlier.
   void OnNotify() {
     bool later = false;
-    for (const TestBuffer& buffer : buffers_) {
+    for (const DeviceBuffer& buffer : buffers_) {
       if (buffer.header.Done() && later) outOfOrder_ = true;
       if (!buffer.header.Done()) later = true;
     }
@@ -106,7 +106,7 @@ class DevicePromises : public testing::Test {
   }
 
   Rig rig_;
-  std::deque<TestBuffer> buffers_;
+  std::deque<DeviceBuffer> buffers_;
   NotificationCounter counter_;
   std::atomic<bool> outOfOrder_{false};
   std::unique_ptr<WaveInDevice> device_;  // last: closed before what its thread touches
@@ -131,7 +131,7 @@ TYPED_TEST(DevicePromises, HandsBuffersBackFullInQueueOrder) {
   ASSERT_TRUE(this->counter_.WaitFor(3));
 
   EXPECT_FALSE(this->outOfOrder_);
-  for (const TestBuffer& buffer : this->buffers_) {
+  for (const DeviceBuffer& buffer : this->buffers_) {
     EXPECT_TRUE(buffer.header.Done());
     EXPECT_EQ(buffer.header.bytesRecorded, buffer.header.bufferLength);
   }
@@ -175,7 +175,7 @@ TYPED_TEST(DevicePromises, ResetHandsBackEveryQueuedBuffer) {
 
   EXPECT_FALSE(this->outOfOrder_);
   EXPECT_GT(this->buffers_[0].header.bytesRecorded, 0u) << "the front one keeps its frames";
-  for (TestBuffer& buffer : this->buffers_) {
+  for (DeviceBuffer& buffer : this->buffers_) {
     EXPECT_TRUE(buffer.header.Done());
     EXPECT_EQ(this->device_->Unprepare(buffer.header), WaveInResult::Ok);
   }
@@ -206,7 +206,7 @@ TYPED_TEST(DevicePromises, NothingIsDeliveredOnceTheDeviceIsDestroyed) {
 TYPED_TEST(DevicePromises, RefusesBuffersThatBreakTheRules) {
   this->Open();
   WaveInDevice& device = *this->device_;
-  std::deque<TestBuffer> buffers = MakeBuffers(1, 16);
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(1, 16);
   WaveHeader& header = buffers[0].header;
 
   WaveHeader noMemory;

@@ -9,7 +9,7 @@
 #include "platform/wavein/GeneratorBackend.h"
 #include "platform/wavein/GeneratorDevice.h"
 #include "tests/unit/wavein/NotificationCounter.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {
 namespace {
@@ -68,8 +68,8 @@ TEST(GeneratorBackend, BuffersArriveInRealTimeCarryingTheSignalWithoutABreak) {
   NotificationCounter counter;
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(backend.Open(0, Stereo16(44100), counter.Notify(), device), WaveInResult::Ok);
-  std::deque<TestBuffer> buffers = MakeBuffers(2, Frames);
-  for (TestBuffer& buffer : buffers) {
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(2, Frames);
+  for (DeviceBuffer& buffer : buffers) {
     ASSERT_EQ(device->Prepare(buffer.header), WaveInResult::Ok);
     ASSERT_EQ(device->AddBuffer(buffer.header), WaveInResult::Ok);
   }
@@ -101,8 +101,8 @@ TEST(GeneratorBackend, StartAfterAStopResumesFromNow) {
   NotificationCounter counter;
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(backend.Open(0, Stereo16(Rate), counter.Notify(), device), WaveInResult::Ok);
-  std::deque<TestBuffer> buffers = MakeBuffers(2, 2 * Rate);
-  for (TestBuffer& buffer : buffers) {
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(2, 2 * Rate);
+  for (DeviceBuffer& buffer : buffers) {
     ASSERT_EQ(device->Prepare(buffer.header), WaveInResult::Ok);
     ASSERT_EQ(device->AddBuffer(buffer.header), WaveInResult::Ok);
   }
@@ -140,7 +140,7 @@ TEST(GeneratorBackend, DestructionWaitsForANotificationInProgress) {
     finished = true;
   };
   ASSERT_EQ(backend.Open(0, Stereo16(192000), notify, device), WaveInResult::Ok);
-  std::deque<TestBuffer> buffers = MakeBuffers(1, 64);
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(1, 64);
   ASSERT_EQ(device->Prepare(buffers[0].header), WaveInResult::Ok);
   ASSERT_EQ(device->AddBuffer(buffers[0].header), WaveInResult::Ok);
   ASSERT_EQ(device->Start(), WaveInResult::Ok);

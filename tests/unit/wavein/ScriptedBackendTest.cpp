@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/wavein/ScriptedBackend.h"
-#include "tests/unit/wavein/TestBuffer.h"
+#include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {
 namespace {
@@ -19,14 +19,14 @@ class ScriptedBackendTest : public testing::Test {
     return *backend_.LastDevice();
   }
   void Queue(ScriptedDevice& device) {
-    for (TestBuffer& buffer : buffers_) {
+    for (DeviceBuffer& buffer : buffers_) {
       ASSERT_EQ(device.Prepare(buffer.header), WaveInResult::Ok);
       ASSERT_EQ(device.AddBuffer(buffer.header), WaveInResult::Ok);
     }
   }
 
   ScriptedBackend backend_{{"Line In", std::nullopt, "USB Audio"}};
-  std::deque<TestBuffer> buffers_ = MakeBuffers(2, 4);
+  std::deque<DeviceBuffer> buffers_ = MakeDeviceBuffers(2, 4);
   unsigned notified_ = 0;
   std::unique_ptr<WaveInDevice> device_;
 };

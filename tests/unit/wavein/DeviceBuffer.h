@@ -8,8 +8,8 @@
 #include "platform/wavein/WaveIn.h"
 
 // A header with stereo 16-bit memory of its own, as the capture engine gives to a device.
-struct TestBuffer {
-  explicit TestBuffer(size_t frames) : memory(frames * 4) {
+struct DeviceBuffer {
+  explicit DeviceBuffer(size_t frames) : memory(frames * 4) {
     header.data = memory.data();
     header.bufferLength = static_cast<uint32_t>(memory.size());
   }
@@ -26,8 +26,8 @@ struct TestBuffer {
 };
 
 // Headers never move once made: a device holds their addresses.
-inline std::deque<TestBuffer> MakeBuffers(size_t count, size_t frames) {
-  std::deque<TestBuffer> buffers;
+inline std::deque<DeviceBuffer> MakeDeviceBuffers(size_t count, size_t frames) {
+  std::deque<DeviceBuffer> buffers;
   for (size_t i = 0; i < count; ++i) buffers.emplace_back(frames);
   return buffers;
 }
