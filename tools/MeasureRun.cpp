@@ -106,15 +106,17 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   ProgressMeter progress(err, wanted, errIsTerminal, ProgressMeter::Clock::now());
   for (uint64_t buffer = 0; buffer < wanted && out; ++buffer) {
     if (reader.Read(samples) < std::size_t{capture::FramesPerBuffer}) break;
-    const AnalysisResult result =
-        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+    AnalysisResult result;
+    if (buffer == options.PictureBuffer) {
+      picture = DrawScopePicture(samples, choice, settings->Cal, rate, decimalSeparator);
+      result = picture->Result;
+    } else {
+      result = AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+    }
     if (recording) {
       recording->BufferDone(buffer, result.A.Display, result.B.Display);
     } else {
       WriteReadouts(out, buffer, result);
-    }
-    if (buffer == options.PictureBuffer) {
-      picture = DrawScopePicture(samples, choice, result, settings->Cal, rate, decimalSeparator);
     }
     progress.Update(buffer + 1, ProgressMeter::Clock::now());
   }
