@@ -58,29 +58,38 @@ class FakePanel : public RecordingPanel {
   std::optional<uint32_t> timerMs;
 };
 
-class RecordingControlTest : public ::testing::Test {
- protected:
-  void Define(bool continual, uint32_t seconds, uint32_t intervalMs = 0) {
-    panel.next = {continual, File(), seconds, intervalMs};
-  }
-  std::string File() const { return folder.File("recorded"); }
+// A recording control with a panel and prompts of its own.
+struct Rig {
+  FakePanel panel;
+  ui::ScriptedPrompts prompts;
+  RecordingControl control{panel, prompts, ','};
 
-  void ExpectIdle() {
+  void ExpectIdle() const {
     EXPECT_FALSE(control.Active());
     EXPECT_FALSE(panel.saving);
     EXPECT_FALSE(panel.recordTypeLocked);
     EXPECT_TRUE(panel.timeBaseEnabled);
     EXPECT_FALSE(panel.timerMs);
   }
+};
+
+class RecordingControlTest : public ::testing::Test {
+ protected:
+  // The next recording, of the given kind, to the scratch folder's file.
+  RecordingDefinition Next(bool continual, uint32_t seconds, uint32_t intervalMs = 0) const {
+    return {continual, File(), seconds, intervalMs};
+  }
+  std::string File() const { return folder.File("recorded"); }
 
   ScratchFolder folder;
-  FakePanel panel;
-  ui::ScriptedPrompts prompts;
-  RecordingControl control{panel, prompts, ','};
+  Rig rig;
+  FakePanel& panel = rig.panel;
+  ui::ScriptedPrompts& prompts = rig.prompts;
+  RecordingControl& control = rig.control;
 };
 
 TEST_F(RecordingControlTest, AContinualRecordingRunsFromItsQuestionToItsTick) {
-  Define(true, 1);
+  panel.next = Next(true, 1);
   prompts.QueueConfirm(true);
   control.SavingClick();
   ASSERT_EQ(prompts.Calls().size(), 1u);
@@ -97,7 +106,7 @@ TEST_F(RecordingControlTest, AContinualRecordingRunsFromItsQuestionToItsTick) {
   control.BufferDone(first);
   control.BufferDone(second);
   control.TimerTick();
-  ExpectIdle();
+  rig.ExpectIdle();
   EXPECT_FALSE(panel.running);
   EXPECT_EQ(panel.toggles, 2);
   EXPECT_EQ(panel.status, "");
@@ -116,7 +125,7 @@ TEST_F(RecordingControlTest, AContinualRecordingRunsFromItsQuestionToItsTick) {
 
 // A capture found running is left running by the start; the end switches it over once.
 TEST_F(RecordingControlTest, ASampledRecordingWritesTheReadoutsOfEachTickUntilItsLastLine) {
-  Define(false, 1, 500);
+  panel.next = Next(false, 1, 500);
   panel.running = true;
   control.SavingClick();
   EXPECT_TRUE(prompts.Calls().empty());
@@ -130,7 +139,7 @@ TEST_F(RecordingControlTest, ASampledRecordingWritesTheReadoutsOfEachTickUntilIt
   EXPECT_TRUE(control.Active());
   panel.readouts = {"     ", "1.250V "};
   control.TimerTick();
-  ExpectIdle();
+  rig.ExpectIdle();
   EXPECT_EQ(panel.toggles, 1);
   EXPECT_FALSE(panel.running);
   EXPECT_EQ(ReadWholeFile(File()), "time;A;B;\r\n0,5;0.050V;-0.005V\r\n1;;1.250V\r\n");
@@ -147,22 +156,20 @@ TEST_F(RecordingControlTest, TheStatusTellsTheFramesLostSinceTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.continual);
-    FakePanel fresh;
-    ui::ScriptedPrompts answers;
-    RecordingControl recording(fresh, answers, '.');
-    fresh.next = {c.continual, File(), 1, 1000};
-    fresh.lostFrames = 40;  // lost before the start
-    answers.QueueConfirm(true);
-    recording.SavingClick();
-    const std::string atStart = fresh.status;
-    recording.BufferDone(std::vector<uint8_t>(4, 0));
-    EXPECT_EQ(fresh.status, atStart) << "no frame lost yet";
-    fresh.lostFrames = 43;
-    recording.BufferDone(std::vector<uint8_t>(4, 0));
-    EXPECT_EQ(fresh.status, c.whileRecording);
-    recording.TimerTick();
-    EXPECT_FALSE(recording.Active());
-    EXPECT_EQ(fresh.status, c.afterTheEnd);
+    Rig fresh;
+    fresh.panel.next = Next(c.continual, 1, 1000);
+    fresh.panel.lostFrames = 40;  // lost before the start
+    fresh.prompts.QueueConfirm(true);
+    fresh.control.SavingClick();
+    const std::string atStart = fresh.panel.status;
+    fresh.control.BufferDone(std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(fresh.panel.status, atStart) << "no frame lost yet";
+    fresh.panel.lostFrames = 43;
+    fresh.control.BufferDone(std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(fresh.panel.status, c.whileRecording);
+    fresh.control.TimerTick();
+    EXPECT_FALSE(fresh.control.Active());
+    EXPECT_EQ(fresh.panel.status, c.afterTheEnd);
   }
 }
 
@@ -181,40 +188,39 @@ TEST_F(RecordingControlTest, AStartGoesNoFurtherOnceTheProgramHasEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
-    FakePanel fresh;
-    ui::ScriptedPrompts answers;
-    RecordingControl recording(fresh, answers, '.');
-    fresh.next = {c.continual, File(), 1, 1000};
-    fresh.running = c.captureRunning;
+    Rig fresh;
+    FakePanel& fake = fresh.panel;
+    fake.next = Next(c.continual, 1, 1000);
+    fake.running = c.captureRunning;
     if (c.endInTheBox) {
-      answers.QueueConfirm(true);
-      answers.SetWhileOpen([&](const ui::ScriptedPrompts::Call&) { fresh.ended = true; });
+      fresh.prompts.QueueConfirm(true);
+      fresh.prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call&) { fake.ended = true; });
     } else {
-      fresh.whileMessagesRun = [&] { fresh.ended = true; };
+      fake.whileMessagesRun = [&] { fake.ended = true; };
     }
-    recording.SavingClick();
-    EXPECT_FALSE(recording.Active());
-    EXPECT_FALSE(fresh.timerMs);
-    EXPECT_FALSE(fresh.saving);
-    EXPECT_EQ(answers.Calls().size(), c.endInTheBox ? 1u : 0u);
-    EXPECT_EQ(fresh.toggles, c.captureRunning ? 0 : 1);
+    fresh.control.SavingClick();
+    EXPECT_FALSE(fresh.control.Active());
+    EXPECT_FALSE(fake.timerMs);
+    EXPECT_FALSE(fake.saving);
+    EXPECT_EQ(fresh.prompts.Calls().size(), c.endInTheBox ? 1u : 0u);
+    EXPECT_EQ(fake.toggles, c.captureRunning ? 0 : 1);
     // The end of the program closes what the start had opened, without a word.
-    recording.End();
-    EXPECT_EQ(answers.Calls().size(), c.endInTheBox ? 1u : 0u);
+    fresh.control.End();
+    EXPECT_EQ(fresh.prompts.Calls().size(), c.endInTheBox ? 1u : 0u);
   }
 }
 
 // The error box runs the event loop; inside the pass it would let another pass take the buffer
 // still being handed back.
 TEST_F(RecordingControlTest, AFailedAppendIsToldOnceThePassIsOver) {
-  Define(true, 10);
+  panel.next = Next(true, 10);
   prompts.QueueConfirm(true);
   control.SavingClick();
   {
     FileSizeLimit limit(WavHeaderSize + 100);
     control.BufferDone(std::vector<uint8_t>(400, 7));
   }
-  ExpectIdle();
+  rig.ExpectIdle();
   EXPECT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(panel.toggles, 1);
   ASSERT_EQ(panel.afterPass.size(), 1u);
