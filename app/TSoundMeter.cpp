@@ -303,7 +303,9 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
   try {
     work();
   } catch (const FatalFailure& failure) {
-    Fatal(failure);
+    // Work under way when a handler it let run ended the program may fail after that end; the
+    // user has been told once.
+    if (!ended_) Fatal(failure);
   }
   return !ended_;
 }
