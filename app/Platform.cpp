@@ -52,6 +52,9 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   // The user's locale decides how numbers are read and shown; taken once, here.
   const QString point = QLocale::system().decimalPoint();
   platform.DecimalSeparator = point.isEmpty() ? '.' : char(point.at(0).toLatin1());
+  platform.SetDeviceMessageSink = [](wavein::AlsaMessageSink sink) {
+    wavein::SetAlsaMessageSink(std::move(sink));
+  };
   platform.Quit = [](int status) { QApplication::exit(status); };
   return platform;
 }

@@ -17,25 +17,25 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "audio/FatalFailure.h"
+#include "platform/canvas/ClassicColours.h"
 #include "platform/ui/Launcher.h"
-#include "platform/wavein/AlsaMessages.h"
+#include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/TDataCapture.h"
 
 namespace {
 
-const QColor ClGreen(0, 128, 0);
-const QColor ClRed(255, 0, 0);
+using ui::Q;
 
 // The classic desktop frame around a client area: outer size = client + this.
 const QSize ClassicFrame(10, 29);
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
-    : QWidget(parent), platform_(std::move(platform)) {
+    : QWidget(parent),
+      platform_(std::move(platform)),
+      recording_(*this, *platform_.Prompts, platform_.DecimalSeparator) {
   BuildLayout();
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -74,7 +74,7 @@ TSoundMeter::~TSoundMeter() {
       if (mixer::MixerDevice* mixer = mixers_->Mixer(i)) mixer->RestoreLines();
     }
   }
-  wavein::SetAlsaMessageSink({});
+  if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
 }
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
@@ -149,20 +149,17 @@ void TSoundMeter::DeviceStopped(const std::string& reason) {
   deviceStoppedShown_ = true;
   // Stopping hands back the buffer being filled; it is consumed, and recorded, in the click.
   if (engine_->CaptureRunning()) StartStopClick();
-  EndRecording();
+  recording_.End();
   Log("The input device stopped working: " + reason, true);
   platform_.Prompts->Error(Q("The input device stopped working: " + reason));
 }
 
 void TSoundMeter::WaveInDevicesChange() {
-  if (ended_) return;
-  try {
+  Guard([this] {
     deviceStoppedShown_ = false;
     overrunsLogged_ = 0;
     selection_->WaveInDevicesChange();
-  } catch (const FatalFailure& failure) {
-    Fatal(failure);
-  }
+  });
 }
 
 void TSoundMeter::BringPanelToStartState() {
@@ -197,7 +194,6 @@ void TSoundMeter::BringPanelToStartState() {
   TriggerEnable->setText(Q(p.Trigger));
   TriggerL->setEnabled(false);
   TriggerR->setEnabled(false);
-  recordingActive_ = false;
   MyTimer->stop();
   const bool calibrated = settings_.Cal.IsCalibrated();
   rawMode_ = !calibrated;
@@ -224,14 +220,16 @@ bool TSoundMeter::FormCreate() {
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
     }
   }
-  // ALSA's own complaints go to the debug log, from whichever thread they come.
-  wavein::SetAlsaMessageSink([this](const std::string& line) {
-    if (QThread::currentThread() == thread()) {
-      Log(line);
-    } else {
-      QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
-    }
-  });
+  // The sound system's own complaints go to the debug log, from whichever thread they come.
+  if (platform_.SetDeviceMessageSink) {
+    platform_.SetDeviceMessageSink([this](const std::string& line) {
+      if (QThread::currentThread() == thread()) {
+        Log(line);
+      } else {
+        QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
+      }
+    });
+  }
   if (settings_.DeviceName == NotConfigured || settings_.LineInName == NotConfigured) {
     platform_.Prompts->Message(
         "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...");
@@ -240,7 +238,7 @@ bool TSoundMeter::FormCreate() {
     exitStatus_ = 1;
     return false;
   }
-  try {
+  const bool started = Guard([this] {
     SelectInputDevice();
     BringPanelToStartState();
     engine_->SetSampleRate(capture::StartSampleRate);
@@ -248,10 +246,8 @@ bool TSoundMeter::FormCreate() {
     Log("Going to start OpenViaCallBack(SoundMeter)....", true);
     engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
     Log("Done OpenViaCallBack(SoundMeter)....", true);
-  } catch (const FatalFailure& failure) {
-    Fatal(failure);
-    return false;
-  }
+  });
+  if (!started) return false;
   DrawGraticule();
   Log("FormCreate section completed...");
   Log(std::string(59, '='));
@@ -273,7 +269,10 @@ void TSoundMeter::HelpClick() {
 }
 
 void TSoundMeter::StartStopClick() {
-  if (ended_) return;
+  Guard([this] { StartOrStopCapture(); });
+}
+
+void TSoundMeter::StartOrStopCapture() {
   const PanelCaptions& p = settings_.Panel;
   if (!engine_->CaptureRunning()) {
     if (!engine_->Start()) {
@@ -307,8 +306,20 @@ bool TSoundMeter::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+bool TSoundMeter::Guard(const std::function<void()>& work) {
+  if (ended_) return false;
+  try {
+    work();
+  } catch (const FatalFailure& failure) {
+    // Work under way when a handler it let run ended the program may fail after that end; the
+    // user has been told once.
+    if (!ended_) Fatal(failure);
+  }
+  return !ended_;
+}
+
 void TSoundMeter::Fatal(const FatalFailure& failure) {
-  EndRecording();  // whatever ends the program keeps what was recorded
+  recording_.End();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));
   if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
@@ -320,7 +331,7 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
 
 void TSoundMeter::Shutdown() {
   if (ended_) return;
-  EndRecording();
+  recording_.End();
   if (engine_) engine_->Stop();
   ended_ = true;
   std::string reason;

@@ -10,13 +10,13 @@
 #include "app/Settings.h"
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceSelection.h"
-#include "measure/BufferAnalysis.h"
+#include "measure/BufferPass.h"
 #include "measure/Graticule.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
-#include "record/CsvRecorder.h"
-#include "record/WavRecorder.h"
+#include "record/RecordingControl.h"
+#include "record/RecordingPanel.h"
 
 class QComboBox;
 class QFrame;
@@ -49,14 +49,17 @@ struct SoundMeterPlatform {
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
   char DecimalSeparator = '.';
+  // Where the sound system's own messages go: the sink is called from any thread, and an empty
+  // one drops them. Left unset, nothing is routed.
+  std::function<void(std::function<void(const std::string& line)> sink)> SetDeviceMessageSink;
   // Ends the program with an exit status.
   std::function<void(int)> Quit;
   // For tests: runs at the end of every buffer pass (to make the pass slow, say).
   std::function<void()> AfterPass;
 };
 
-// The front panel.
-class TSoundMeter : public QWidget {
+// The front panel. It is the panel that its recordings run on.
+class TSoundMeter : public QWidget, private record::RecordingPanel {
   Q_OBJECT
  public:
   // Posted from the device's thread for every buffer it hands back.
@@ -69,7 +72,7 @@ class TSoundMeter : public QWidget {
   // status is then ExitStatus().
   bool FormCreate();
   int ExitStatus() const { return exitStatus_; }
-  bool Ended() const { return ended_; }
+  bool Ended() const override { return ended_; }
 
   void LoadSettings();
   // The capture definition dialog and the About box, made once the window stands.
@@ -188,50 +191,41 @@ class TSoundMeter : public QWidget {
   void MeasureBuffer(const int16_t* samples);
   // The controls that one buffer pass reads, as they stand now.
   PanelSnapshot TakeSnapshot() const;
+  TraceControls TakeTraceControls() const;
   void ShowPass(const AnalysisResult& result);
   void ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
                           ReadoutLabel* display, ReadoutLabel* frequency);
+  void StartOrStopCapture();
   void Shutdown();
   void ChangeTimeBase();
   // The device stopped working: capture stops, a recording ends with all it holds, and the
   // user may choose another device.
   void DeviceStopped(const std::string& reason);
-  // Recording, in TSoundMeterRecording.cpp: the append of a buffer to a running continual
-  // recording (a step of every pass) with the bytes the device recorded in the buffer, and the
-  // end of any running recording with everything written kept (shutdown, a failing device).
-  void ContinualAppend(const int16_t* samples, uint32_t recordedBytes);
-  // Tells in the status bar of a running recording that the device lost frames meanwhile.
-  void ShowLostFrames();
-  // The status bar's text while a recording runs: a sampled one's progress, and the frames
-  // lost since the start when there are any.
-  QString RecordingStatus() const;
-  void EndRecording();
-  // --- recording state (TSoundMeterRecording.cpp) begins
-  void StartRecording();
-  // The two kinds' own steps of a start; false when the start ends there.
-  bool OpenContinual(uint32_t captureSeconds);
-  bool OpenSampled(uint32_t captureSeconds);
-  bool RefuseStart(const std::string& message);
-  void TakeSample();
-  // Back to idle with everything written kept: the error of closing the file, if any.
-  record::FileError CloseRecording();
-  void ReportEnd(const record::FileError& error);
-  void ShowSaving(bool recording);
-  void SetTimeBaseEnabled(bool enabled);
-  // A continual recording holds its WAV file open from its start to its end.
-  record::WavRecorder wavFile_;
-  record::CsvRecorder csvFile_;
-  uint32_t samplingIntervalMs_ = 0;
-  uint32_t plannedSamples_ = 0;
-  uint32_t savedSamples_ = 0;
-  uint64_t lostFramesAtStart_ = 0;  // the device's count when the recording started
-  uint64_t lostFramesShown_ = 0;
-  // --- recording state ends
-  // Handles a fatal failure at the edge of a handler: box, log line, flush and close, quit.
+  // The edge of every handler: the work runs only while the program runs, and a fatal failure
+  // from any depth of it is handled here, once. True when the program still runs afterwards.
+  bool Guard(const std::function<void()>& work);
+  // Handles a fatal failure: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
   void Log(const std::string& line, bool flush = false);
 
+  // The panel that the recordings run on, in TSoundMeterRecording.cpp.
+  bool CaptureRunning() const override;
+  void ToggleCapture() override;
+  record::WavLayout CaptureLayout() const override;
+  uint64_t LostFrames() const override;
+  void LetMessagesRun() override;
+  void AfterThisPass(std::function<void()> step) override;
+  record::RecordingDefinition NextRecording() const override;
+  void LockRecordType(bool locked) override;
+  void ShowSaving(bool recording) override;
+  void ShowStatus(const std::string& text) override;
+  void SetTimeBaseEnabled(bool enabled) override;
+  record::Readouts ReadReadouts() const override;
+  void StartTimer(uint32_t intervalMs) override;
+  void StopTimer() override;
+
   SoundMeterPlatform platform_;
+  record::RecordingControl recording_;
   Settings settings_;
   DebugLog debugLog_;
   std::unique_ptr<wavein::WaveInBackend> devices_;
@@ -243,7 +237,6 @@ class TSoundMeter : public QWidget {
   QSize outerSize_;
   bool rawMode_ = false;
   bool triggerEnabled_ = false;
-  bool recordingActive_ = false;
   bool ended_ = false;
   int exitStatus_ = 0;
   long buffersConsumed_ = 0;

@@ -9,13 +9,11 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
+#include "platform/canvas/ClassicColours.h"
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
-
-const QColor Teal(0, 128, 128);
-const QColor Lime(0, 255, 0);
 
 template <typename Widget>
 Widget* Bold(Widget* widget) {
@@ -43,7 +41,7 @@ QFrame* MakeReadoutPanel(QWidget* parent, const char* name, int left, int top, i
                          int height) {
   QFrame* panel = MakePanel(parent, name, left, top, width, height);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, Teal);
+  palette.setColor(QPalette::Window, ClTeal);
   panel->setPalette(palette);
   panel->setAutoFillBackground(true);
   return panel;
@@ -76,7 +74,7 @@ ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, 
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFont(ReadoutFont(pixelSize, bold, height));
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Lime);
+  palette.setColor(QPalette::WindowText, ClLime);
   label->setPalette(palette);
   label->SetCaption(caption);
   return label;

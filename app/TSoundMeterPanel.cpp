@@ -7,18 +7,15 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
-#include "audio/FatalFailure.h"
+#include "measure/BufferPass.h"
 #include "measure/Graticule.h"
-#include "measure/TraceDrawing.h"
+#include "platform/canvas/ClassicColours.h"
+#include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
 
-const QColor ClGreen(0, 128, 0);
-const QColor ClRed(255, 0, 0);
-const QColor ClYellow(255, 255, 0);
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using ui::Q;
 
 // The range (1..4, the buttons' tags) whose button is down.
 int32_t PressedRange(std::initializer_list<ui::SpeedButton*> buttons) {
@@ -62,6 +59,14 @@ PanelSnapshot TSoundMeter::TakeSnapshot() const {
   return snapshot;
 }
 
+TraceControls TSoundMeter::TakeTraceControls() const {
+  TraceControls traces;
+  traces.A = {LZero->value(), LGain->value()};
+  traces.B = {RZero->value(), RGain->value()};
+  traces.RawDataDown = RawData->Down();
+  return traces;
+}
+
 GraticuleInputs TSoundMeter::CurrentGraticule() const {
   GraticuleInputs inputs;
   inputs.TimeBaseCaption = PressedCaption({T44k1, T16k, T6k, T2k});
@@ -80,22 +85,24 @@ void TSoundMeter::DrawGraticule() {
 }
 
 void TSoundMeter::ScopeScreenScaleChanged(qreal scale) {
-  if (ended_ || !engine_) return;
-  Oscilloscope->Picture().SetScreenScale(scale);
-  graticuleBitmap_.SetScreenScale(scale);
-  // Drawn on a scratch picture: the scope's own keeps its traces, and a held one stays held.
-  // The graticule is the one drawn before, so a legend that failed then has been reported.
-  Canvas scratch;
-  scratch.SetScreenScale(scale);
-  ::DrawGraticule(scratch, graticuleBitmap_, CurrentGraticule());
-  Oscilloscope->update();
+  Guard([this, scale] {
+    // A scope painted before start-up has no time base to draw yet.
+    if (!engine_) return;
+    Oscilloscope->Picture().SetScreenScale(scale);
+    graticuleBitmap_.SetScreenScale(scale);
+    // Drawn on a scratch picture: the scope's own keeps its traces, and a held one stays held.
+    // The graticule is the one drawn before, so a legend that failed then has been reported.
+    Canvas scratch;
+    scratch.SetScreenScale(scale);
+    ::DrawGraticule(scratch, graticuleBitmap_, CurrentGraticule());
+    Oscilloscope->update();
+  });
 }
 
 // One buffer, in the order the instrument has always kept: take it, append it to a running
 // recording, reset the picture, trigger, sums and traces, texts, hand it back.
 void TSoundMeter::BufferDone() {
-  if (ended_ || !engine_) return;
-  try {
+  Guard([this] {
     if (const std::optional<std::string> failure = engine_->DeviceFailure()) {
       if (!deviceStoppedShown_) DeviceStopped(*failure);
     }
@@ -107,33 +114,22 @@ void TSoundMeter::BufferDone() {
     if (samples == nullptr) return;
     ++buffersConsumed_;
     const uint32_t recorded = std::min(engine_->DoneBytes(), capture::BufferBytes);
-    ContinualAppend(samples, recorded);
-    ShowLostFrames();
+    recording_.BufferDone({reinterpret_cast<const uint8_t*>(samples), recorded});
     // A buffer that a stop handed back part-filled is recorded as it is, but its zeroed tail
     // would read as a signal that was never there: the readouts, the lamp and the picture keep
     // those of the last whole buffer.
     if (recorded == capture::BufferBytes) MeasureBuffer(samples);
     engine_->Recycle();
     if (platform_.AfterPass) platform_.AfterPass();
-  } catch (const FatalFailure& failure) {
-    Fatal(failure);
-  }
+  });
 }
 
 void TSoundMeter::MeasureBuffer(const int16_t* samples) {
-  const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
   const PanelSnapshot snapshot = TakeSnapshot();
-  ResetPicture(Oscilloscope->Picture(), graticuleBitmap_, snapshot.Hold);
-  const AnalysisResult result = AnalyseBuffer(frames, snapshot, settings_.Cal,
-                                              engine_->SampleRate(), platform_.DecimalSeparator);
-  TraceView view;
-  view.A = {snapshot.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale,
-            LZero->value(), LGain->value()};
-  view.B = {snapshot.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale,
-            RZero->value(), RGain->value()};
-  view.RawDataDown = RawData->Down();
-  view.HoldDown = snapshot.Hold;
-  DrawTraces(Oscilloscope->Picture(), frames, result.Trigger.TriggerStart, view);
+  const AnalysisResult result =
+      BufferPass(BufferFrames(samples, 2 * capture::FramesPerBuffer), snapshot,
+                 TakeTraceControls(), settings_.Cal, engine_->SampleRate(),
+                 platform_.DecimalSeparator, Oscilloscope->Picture(), graticuleBitmap_);
   if (!snapshot.Hold) Oscilloscope->update();
   ShowPass(result);
 }
@@ -142,7 +138,7 @@ void TSoundMeter::ShowPass(const AnalysisResult& result) {
   triggerEnabled_ = result.Trigger.TriggerEnabled;
   Synchronized->setEnabled(triggerEnabled_);
   SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow
-                                   ? ClYellow
+                                   ? QColor(ClYellow)
                                    : palette().color(QPalette::Button));
   DisplayL->SetCaption(Q(result.A.Display));
   LFrequency->SetCaption(Q(result.A.FrequencyText));
@@ -154,12 +150,14 @@ void TSoundMeter::ShowPass(const AnalysisResult& result) {
 // once. A buffer waiting meanwhile is analysed before the click returns.
 void TSoundMeter::ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
                                      ReadoutLabel* display, ReadoutLabel* frequency) {
-  for (QWidget* control : controls) control->setEnabled(on);
-  if (!on) {
-    display->SetCaption("     ");
-    frequency->SetCaption("     ");
-  }
-  QCoreApplication::processEvents();
+  Guard([&] {
+    for (QWidget* control : controls) control->setEnabled(on);
+    if (!on) {
+      display->SetCaption("     ");
+      frequency->SetCaption("     ");
+    }
+    QCoreApplication::processEvents();
+  });
 }
 
 void TSoundMeter::ChAClick() {

@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 
 #include "app/TSoundMeter.h"
-#include "audio/FatalFailure.h"
 #include "platform/ui/SpeedButton.h"
 
 void TSoundMeter::T44k1Click() { ChangeTimeBase(); }
@@ -12,8 +11,7 @@ void TSoundMeter::T2kClick() { ChangeTimeBase(); }
 
 // Leaves the capture running or stopped as it found it; the Start/Stop button keeps its look.
 void TSoundMeter::ChangeTimeBase() {
-  if (ended_) return;
-  try {
+  Guard([this] {
     const bool wasRunning = engine_->CaptureRunning();
     if (wasRunning) engine_->Stop();
     engine_->CloseWaveIn();
@@ -26,9 +24,6 @@ void TSoundMeter::ChangeTimeBase() {
     engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
     DrawGraticule();
     if (wasRunning) engine_->Start();
-  } catch (const FatalFailure& failure) {
-    Fatal(failure);
-    return;
-  }
-  QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  });
 }

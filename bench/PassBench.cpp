@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "measure/BufferAnalysis.h"
-#include "measure/TraceDrawing.h"
+#include "measure/BufferPass.h"
 
 // Every heap allocation of the process, counted so that a pass can show it makes none.
 std::atomic<uint64_t> Allocations{0};
@@ -79,30 +79,25 @@ void BareLoop(benchmark::State& state) {
 }
 BENCHMARK(BareLoop);
 
-// One whole pass: the analysis, both traces of 513 frames and the four texts; with the reset of
-// the picture from the graticule copy before it, as the window runs it, when resetting.
-void Pass(benchmark::State& state, bool resetting) {
+// One whole pass as the window runs it: the reset of the picture from the graticule copy, the
+// analysis, both traces of 513 frames and the four texts.
+void WholePassWithReset(benchmark::State& state) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
+  const TraceControls traces;
   Canvas graticule;
   Canvas picture;
   const uint64_t allocationsBefore = Allocations.load();
   for (auto _ : state) {
-    if (resetting) ResetPicture(picture, graticule, false);
-    const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
-    TraceView view;
-    view.A = {true, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale, 0, 0};
-    view.B = {true, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale, 0, 0};
-    DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
+    const AnalysisResult result =
+        BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
+    benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
   state.counters["allocations_per_pass"] = benchmark::Counter(
       double(Allocations.load() - allocationsBefore) / double(state.iterations()));
 }
-void WholePass(benchmark::State& state) { Pass(state, false); }
-void WholePassWithReset(benchmark::State& state) { Pass(state, true); }
-BENCHMARK(WholePass);
 BENCHMARK(WholePassWithReset);
 
 }  // namespace

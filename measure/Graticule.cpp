@@ -8,12 +8,9 @@
 #include "measure/LegendText.h"
 #include "measure/ScopeGeometry.h"
 #include "measure/TraceColours.h"
+#include "platform/canvas/ClassicColours.h"
 
 namespace {
-
-constexpr QRgb Teal = qRgb(0, 128, 128);
-constexpr QRgb MoneyGreen = qRgb(192, 220, 192);
-constexpr QRgb Red = qRgb(255, 0, 0);
 
 // In extended precision: at 1 ms/div, 5 x 44.1 rounds to exactly 220.5 in double precision,
 // and the tie would put the outer lines at 36 and 476 instead of 35 and 477.
@@ -42,34 +39,34 @@ QFont LegendFont() {
 
 std::optional<LegendFailure> DrawGraticule(Canvas& picture, Canvas& graticuleBitmap,
                                            const GraticuleInputs& inputs) {
-  picture.SetBrushColour(Teal);
-  picture.SetPenColour(Teal);
+  picture.SetBrushColour(ClTeal);
+  picture.SetPenColour(ClTeal);
   picture.FillRect(0, 0, Canvas::Size, Canvas::Size);
 
   const int64_t msPerDivision = inputs.TimeBaseCaption.toInt();
   const double divisionWidth = static_cast<double>(msPerDivision * inputs.SampleRate) / 1000.0;
   picture.SetPenWidth(1);
-  picture.SetPenColour(MoneyGreen);
+  picture.SetPenColour(ClMoneyGreen);
   for (int division = -5; division <= 5; ++division) {
     if (division == 0) continue;
     const int x = TimeLineX(division, divisionWidth);
     Line(picture, x, 0, x, 2 * ScopeCentreY);
   }
 
-  picture.SetPenColour(Red);
+  picture.SetPenColour(ClRed);
   picture.SetPenWidth(2);
   Line(picture, 0, ScopeCentreY, Canvas::Size, ScopeCentreY);
   picture.SetPenWidth(1);
   Line(picture, ScopeCentreX, 0, ScopeCentreX, 2 * ScopeCentreY);
   for (int division = -3; division <= 3; ++division) {
     if (division == 0) continue;
-    picture.SetPenColour(std::abs(division) == 2 ? Red : MoneyGreen);
+    picture.SetPenColour(std::abs(division) == 2 ? ClRed : ClMoneyGreen);
     const int y = division * ScopeDivHeight + ScopeCentreY;
     Line(picture, 0, y, Canvas::Size, y);
   }
 
   picture.SetFont(LegendFont());
-  picture.SetFontColour(MoneyGreen);
+  picture.SetFontColour(ClMoneyGreen);
   picture.TextOut(10, 9, QStringLiteral(" X  = ") + inputs.TimeBaseCaption + " ms/div ");
 
   const LegendText legendA =

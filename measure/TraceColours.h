@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QRgb>
+#include "platform/canvas/ClassicColours.h"
 
 // Each channel's trace and its scale legend share one colour.
-inline constexpr QRgb TraceColourA = qRgb(255, 255, 0);  // yellow
-inline constexpr QRgb TraceColourB = qRgb(0, 255, 255);  // aqua
+inline constexpr QRgb TraceColourA = ClYellow;
+inline constexpr QRgb TraceColourB = ClAqua;

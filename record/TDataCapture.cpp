@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/profile/ProfileFile.h"
+#include "platform/ui/QtString.h"
 #include "platform/ui/WindowFont.h"
 #include "record/CaptureSeconds.h"
 #include "platform/ui/RadioGroup.h"
@@ -23,7 +24,7 @@ constexpr std::string_view VisibleSection = "Visible";
 constexpr int Seconds = 0;  // the TimeMeasure entries
 constexpr int Minutes = 1;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using ui::Q;
 
 QString QtPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 

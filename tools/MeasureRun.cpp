@@ -127,15 +127,17 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     const std::size_t read = reader.Read(samples);
     frames += read;
     if (read < std::size_t{capture::FramesPerBuffer}) break;
-    const AnalysisResult result =
-        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+    AnalysisResult result;
+    if (measured == options.PictureBuffer) {
+      picture = DrawScopePicture(samples, choice, settings->Cal, rate, decimalSeparator);
+      result = picture->Result;
+    } else {
+      result = AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+    }
     if (recording) {
       recording->BufferDone(measured, result.A.Display, result.B.Display);
     } else {
       WriteReadouts(out, measured, result);
-    }
-    if (measured == options.PictureBuffer) {
-      picture = DrawScopePicture(samples, choice, result, settings->Cal, rate, decimalSeparator);
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "measure/TraceDrawing.h"
+#include "measure/BufferPass.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ QString TimeBaseCaptionFor(uint32_t sampleRate) {
 }
 
 ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
-                              const AnalysisResult& result, const Calibration& calibration,
-                              uint32_t sampleRate, char decimalSeparator) {
+                              const Calibration& calibration, uint32_t sampleRate,
+                              char decimalSeparator) {
   const PanelSnapshot& panel = choice.Panel;
   GraticuleInputs inputs;
   inputs.TimeBaseCaption = TimeBaseCaptionFor(sampleRate);
@@ -44,12 +44,10 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   Canvas graticuleBitmap;
   ScopePicture scope;
   scope.Failure = DrawGraticule(picture, graticuleBitmap, inputs);
-  ResetPicture(picture, graticuleBitmap, false);
-  TraceView view;
-  view.A = {panel.A.SwitchDown, result.Mode.A.ZeroOffset, result.Mode.A.TraceScale, 0, 0};
-  view.B = {panel.B.SwitchDown, result.Mode.B.ZeroOffset, result.Mode.B.TraceScale, 0, 0};
-  view.RawDataDown = choice.RawDataDown;
-  DrawTraces(picture, frames, result.Trigger.TriggerStart, view);
+  TraceControls traces;
+  traces.RawDataDown = choice.RawDataDown;
+  scope.Result = BufferPass(frames, panel, traces, calibration, sampleRate, decimalSeparator,
+                            picture, graticuleBitmap);
   scope.Image = picture.Image().copy();
   return scope;
 }

@@ -19,10 +19,12 @@ struct ScopePicture {
   QImage Image;
   // A range label without a number: as on the panel the picture then lacks its graticule.
   std::optional<LegendFailure> Failure;
+  AnalysisResult Result;
 };
 
-// The scope picture of one buffer as the window draws it right after start-up: the graticule
-// and legend of the panel's ranges, then both traces at full gain and without zero shift.
+// The pass over the buffer whose picture is wanted, on the scope as the window has it right
+// after start-up: the graticule and legend of the panel's ranges, both traces at full gain and
+// without zero shift.
 ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
-                              const AnalysisResult& result, const Calibration& calibration,
-                              uint32_t sampleRate, char decimalSeparator);
+                              const Calibration& calibration, uint32_t sampleRate,
+                              char decimalSeparator);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "measure/BufferAnalysis.h"
+#include "platform/canvas/Canvas.h"
+
+// A channel's trace sliders: they move the trace on the picture and change no readout.
+struct TraceSliders {
+  int32_t ZeroShift = 0;  // LZero / RZero
+  int32_t Gain = 0;       // LGain / RGain
+};
+
+// The controls that only the traces read.
+struct TraceControls {
+  TraceSliders A;
+  TraceSliders B;
+  bool RawDataDown = false;  // the button, not the pass mode, chooses the raw trace scale
+};
+
+// One pass over a filled buffer, the same for every consumer: the picture back to the bare
+// graticule, the analysis, then both traces from the trigger start in the scale of the pass
+// mode. A held panel keeps its picture untouched; the readouts are measured all the same.
+AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
+                          const TraceControls& traces, const Calibration& calibration,
+                          uint32_t sampleRate, char decimalSeparator, Canvas& picture,
+                          const Canvas& graticuleBitmap);
