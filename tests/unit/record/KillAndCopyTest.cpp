@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -57,9 +58,11 @@ uint32_t U32At(const std::string& bytes, std::size_t offset) {
 }
 
 // Our own reading of the file, then sox's: the header is whole, states no more than the file
-// holds and no less than all but the buffer in flight (in a copy, all but what arrived while
-// the copy was read), and the frames it states run on without a gap.
-void ExpectValidWav(const std::string& bytes, const std::string& path, bool killed) {
+// holds and no less than all but the buffer in flight of the heldBytes the file had when it was
+// read from its start (a killed file: all it holds; a copy: its size just before the copy was
+// taken, for what arrives while a copy is read can be any amount on a busy machine), and the
+// frames it states run on without a gap.
+void ExpectValidWav(const std::string& bytes, const std::string& path, std::size_t heldBytes) {
   ASSERT_GE(bytes.size(), WavHeaderSize);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
   EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
@@ -68,8 +71,8 @@ void ExpectValidWav(const std::string& bytes, const std::string& path, bool kill
   const uint32_t dataBytes = U32At(bytes, 40);
   EXPECT_EQ(U32At(bytes, 4), dataBytes + 36);
   ASSERT_LE(dataBytes, bytes.size() - WavHeaderSize);
-  const std::size_t buffersBeyond = killed ? 1 : 16;
-  EXPECT_LE(bytes.size() - WavHeaderSize - dataBytes, buffersBeyond * 4 * FramesPerBuffer);
+  EXPECT_GE(WavHeaderSize + dataBytes + 4 * FramesPerBuffer, heldBytes)
+      << "the header states less than all but the buffer in flight";
   ASSERT_EQ(dataBytes % 4, 0u);
   const auto* samples = reinterpret_cast<const int16_t*>(bytes.data() + WavHeaderSize);
   for (uint32_t frame = 0; frame < dataBytes / 4; ++frame) {
@@ -124,7 +127,8 @@ TEST_F(KillAndCopyTest, AKilledRecordingIsAValidWavOfAllButTheBufferInFlight) {
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(RandomMoment());
     Kill(child);
-    ExpectValidWav(ReadWholeFile(wav_), wav_, true);
+    const std::string bytes = ReadWholeFile(wav_);
+    ExpectValidWav(bytes, wav_, bytes.size());
     ExpectWholeLines(ReadWholeFile(csv_));
   }
 }
@@ -137,10 +141,11 @@ TEST_F(KillAndCopyTest, ACopyTakenWhileRecordingIsAValidWav) {
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE(run);
     std::this_thread::sleep_for(RandomMoment() / 4);
+    const std::size_t held = std::filesystem::file_size(wav_);
     const std::string bytes = ReadWholeFile(wav_);
     const std::string lines = ReadWholeFile(csv_);
     std::ofstream(copy, std::ios::binary) << bytes;
-    ExpectValidWav(bytes, copy, false);
+    ExpectValidWav(bytes, copy, held);
     // The line being written may be cut in a copy; every line before it is whole.
     ExpectWholeLines(lines.substr(0, lines.rfind("\r\n") + 2));
   }
