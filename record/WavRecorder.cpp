@@ -27,15 +27,9 @@ std::size_t WriteAll(int fd, const uint8_t* data, std::size_t size) {
   return done;
 }
 
-// The little-endian 32-bit size at a fixed offset of the header.
-bool WriteSizeAt(int fd, off_t offset, uint32_t size) {
-  const uint8_t bytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
-                            uint8_t(size >> 24)};
-  return ::pwrite(fd, bytes, sizeof bytes, offset) == ssize_t(sizeof bytes);
-}
-
-constexpr off_t RiffSizeOffset = 4;
-constexpr off_t DataSizeOffset = 40;
+// Both size fields lie in the header's bytes 4 to 43 (the RIFF size at 4, the data size at 40),
+// written again in one write: a kill or a copy never finds one field updated and not the other.
+constexpr off_t SizesFrom = 4;
 
 }  // namespace
 
@@ -87,8 +81,10 @@ FileError WavRecorder::Append(std::span<const uint8_t> buffer) {
 }
 
 bool WavRecorder::WriteSizes(uint32_t dataBytes) {
-  return WriteSizeAt(fd_, RiffSizeOffset, dataBytes + WavHeaderSize - 8) &&
-         WriteSizeAt(fd_, DataSizeOffset, dataBytes);
+  const WavHeaderBytes header = SerializeWavHeader(layout_, dataBytes + WavHeaderSize - 8,
+                                                   dataBytes);
+  const auto length = static_cast<std::size_t>(WavHeaderSize - SizesFrom);
+  return ::pwrite(fd_, header.data() + SizesFrom, length, SizesFrom) == ssize_t(length);
 }
 
 FileError WavRecorder::Sync() {

@@ -35,7 +35,9 @@ e2e_start_x() {
   E2E_OUT=${1:-}
   E2E_TMP=$(mktemp -d)
   mkfifo "$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" 2>/dev/null &
+  # -noreset: a server resets when its last client leaves, and refuses the next one meanwhile.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_TMP/display" \
+    2>/dev/null &
   E2E_XVFB=$!
   local number
   read -r number <"$E2E_TMP/display"
