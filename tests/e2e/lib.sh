@@ -60,10 +60,12 @@ e2e_install() {
   cp "$1" "$2/Kalvinta"
 }
 
-# e2e_visible NAME: prints the id of a shown window of that name; fails when there is none.
+# e2e_visible NAME [PID]: prints the id of a shown window of that name, of that process when one
+# is given (two programs show windows of one name); fails when there is none.
 e2e_visible() {
   local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+  id=$(xdotool search --onlyvisible ${2:+--pid "$2"} --name "^$1\$" 2>/dev/null | head -n 1 ||
+    true)
   [ -n "$id" ] && echo "$id"
 }
 
@@ -296,7 +298,7 @@ e2e_run() {
   local dir=$1
   shift
   (cd "$dir" && { [ $# -eq 0 ] || "$@"; } && exec ./Kalvinta) & E2E_APP=$!
-  E2E_WINDOW=$(e2e_window "Kalvinta and Devidozava") || {
+  E2E_WINDOW=$(e2e_wait_for 10 e2e_visible "Kalvinta and Devidozava" "$E2E_APP") || {
     cat "$dir/log.txt" >&2 || true
     e2e_fail "the main window did not appear"
   }
