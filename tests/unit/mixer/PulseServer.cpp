@@ -1,5 +1,6 @@
 #include "PulseServer.h"
 
+#include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -115,6 +116,12 @@ bool PulseServer::StartPipeWire() {
   ::mkdir((wireplumber + "/main.lua.d").c_str(), 0700);
   Copy(ConfigFolder + "/PulseServer.wireplumber.conf", wireplumber + "/wireplumber.conf");
   Copy(ConfigFolder + "/PulseServer.wireplumber.lua", wireplumber + "/main.lua.d/60-test.lua");
+  // PulseAudio's package makes ALSA's default devices its clients; with PipeWire they are not,
+  // or PipeWire's own plugin's: here they go through the pulse plugin, as on PulseAudio.
+  const std::string alsa = folder_.File("asound.conf");
+  std::ofstream(alsa) << "<" << snd_config_topdir() << "/alsa.conf>\n"
+                      << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+  environment_.Set("ALSA_CONFIG_PATH", alsa);
 
   if (!Spawn({"pipewire", "-c", ConfigFolder + "/PulseServer.pipewire.conf"},
              folder_.File("pipewire.log"))) {
