@@ -1,5 +1,6 @@
 #include "PulseServer.h"
 
+#include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -40,110 +41,205 @@ bool Exited(pid_t pid) {
   return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
+// The configuration files of a private PipeWire, beside this file.
+const std::string ConfigFolder = KD_PULSE_SERVER_CONFIG_DIR;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// A module's properties argument that gives its device a description with spaces, as the shell
+// and both servers read it.
+std::string Described(const std::string& properties, const std::string& description) {
+  return "\"" + properties + "=\\\"device.description='" + description + "'\\\"\"";
+}
+
+void Copy(const std::string& from, const std::string& to) { std::ofstream(to) << ReadFile(from); }
+
 }  // namespace
 
-PulseServer::PulseServer() { Start(); }
-
-PulseServer::~PulseServer() { Stop(); }
-
-void PulseServer::Start() {
-  const std::string socket = folder_.File("native");
-  for (const char* sub : {"runtime", "xdg", "config"}) ::mkdir(folder_.File(sub).c_str(), 0700);
+PulseServer::PulseServer() {
+  for (const char* sub : {"runtime", "xdg", "config", "state"}) {
+    ::mkdir(folder_.File(sub).c_str(), 0700);
+  }
   environment_.Set("HOME", folder_.Path().string());
   environment_.Set("PULSE_COOKIE", folder_.File("cookie"));
   environment_.Set("PULSE_RUNTIME_PATH", folder_.File("runtime"));
+  environment_.Set("PULSE_SERVER", "unix:" + folder_.File("runtime/native"));
   environment_.Set("XDG_RUNTIME_DIR", folder_.File("xdg"));
   environment_.Set("XDG_CONFIG_HOME", folder_.File("config"));
-  environment_.Set("PULSE_SERVER", "unix:" + socket);
+  environment_.Set("XDG_STATE_HOME", folder_.File("state"));
+  // Where PipeWire's programs meet, whatever a desktop's session has set.
+  environment_.Set("PIPEWIRE_RUNTIME_DIR", folder_.File("xdg"));
+  environment_.Set("PIPEWIRE_REMOTE", "pipewire-0");
+  environment_.Set("PIPEWIRE_CORE", "pipewire-0");
   // A bus that is not there, so that neither the server nor a client starts a session bus.
   environment_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder_.File("no-bus"));
 
-  const std::string script = folder_.File("server.pa");
-  std::ofstream(script) << "load-module module-native-protocol-unix socket=" << socket
-                        << " auth-anonymous=1\n"
-                        << "load-module module-null-sink sink_name=kd_sink "
-                        << "sink_properties=device.description=\"Kalvinta\\ Output\"\n"
-                        << "load-module module-pipe-source source_name=kd_source file="
-                        << SourceFifo() << " format=s16le rate=44100 channels=2 "
-                        << "source_properties=device.description=\"Kalvinta\\ Line\\ In\"\n"
-                        << "load-module module-sine-source source_name=kd_sine rate=44100 "
-                        << "frequency=440\n"
-                        << "set-default-sink kd_sink\n"
-                        << "set-default-source kd_source\n";
+  if (OnPath("pulseaudio")) {
+    if (!StartPulseAudio() || !Answers() || !AddDevices()) Stop();
+  } else if (OnPath("pipewire") && OnPath("pipewire-pulse") && OnPath("wireplumber")) {
+    pipeWire_ = true;
+    if (!StartPipeWire() || !Answers() || !AddDevices()) Stop();
+  } else {
+    missing_ = true;
+    failure_ =
+        "neither pulseaudio nor pipewire with pipewire-pulse and "
+        "wireplumber is installed";
+  }
+}
 
-  const std::string log = folder_.File("server.log");
+PulseServer::~PulseServer() { Stop(); }
+
+bool PulseServer::StartPulseAudio() {
+  const std::string script = folder_.File("server.pa");
+  std::ofstream(script) << "load-module module-native-protocol-unix socket="
+                        << folder_.File("runtime/native") << " auth-anonymous=1\n";
+  return Spawn(
+      {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+       "--use-pid-file=false", "--realtime=false", "--high-priority=false",
+       // The crudest conversion, which lets every alias through, so that a test can tell the
+       // program's own.
+       "--resample-method=trivial"},
+      folder_.File("server.log"));
+}
+
+bool PulseServer::StartPipeWire() {
+  const std::string wireplumber = folder_.File("config/wireplumber");
+  ::mkdir(wireplumber.c_str(), 0700);
+  ::mkdir((wireplumber + "/main.lua.d").c_str(), 0700);
+  Copy(ConfigFolder + "/PulseServer.wireplumber.conf", wireplumber + "/wireplumber.conf");
+  Copy(ConfigFolder + "/PulseServer.wireplumber.lua", wireplumber + "/main.lua.d/60-test.lua");
+  // PulseAudio's package makes ALSA's default devices its clients; with PipeWire they are not,
+  // or PipeWire's own plugin's: here they go through the pulse plugin, as on PulseAudio.
+  const std::string alsa = folder_.File("asound.conf");
+  std::ofstream(alsa) << "<" << snd_config_topdir() << "/alsa.conf>\n"
+                      << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+  environment_.Set("ALSA_CONFIG_PATH", alsa);
+
+  if (!Spawn({"pipewire", "-c", ConfigFolder + "/PulseServer.pipewire.conf"},
+             folder_.File("pipewire.log"))) {
+    return false;
+  }
+  // The session manager and the pulse server give up at once when the graph is not there yet.
+  const auto limit = std::chrono::steady_clock::now() + StartLimit;
+  while (::access(folder_.File("xdg/pipewire-0").c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() >= limit) {
+      failure_ = "pipewire did not start:\n" + ReadFile(folder_.File("pipewire.log"));
+      return false;
+    }
+    std::this_thread::sleep_for(PollInterval);
+  }
+  return Spawn({"wireplumber"}, folder_.File("wireplumber.log")) &&
+         Spawn({"pipewire-pulse", "-c", ConfigFolder + "/PulseServer.pipewire-pulse.conf"},
+               folder_.File("server.log"));
+}
+
+bool PulseServer::AddDevices() {
+  const bool added =
+      Configure("load-module module-null-sink sink_name=kd_sink " +
+                Described("sink_properties", "Kalvinta Output")) &&
+      Configure("load-module module-pipe-source source_name=kd_source file=" + SourceFifo() +
+                " format=s16le rate=44100 channels=2 " +
+                Described("source_properties", PipeDescription)) &&
+      (!HasSine() || Configure("load-module module-sine-source "
+                               "source_name=kd_sine rate=44100 frequency=440"));
+  // On PipeWire the defaults are the session manager's to keep, refused until it is ready.
+  return added && Configure("set-default-sink kd_sink") &&
+         Configure("set-default-source kd_source");
+}
+
+bool PulseServer::Spawn(std::vector<std::string> arguments, const std::string& log) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  std::vector<std::string> arguments = {"pulseaudio",         "-n",
-                                        "-F",                 script,
-                                        "--daemonize=no",     "--exit-idle-time=-1",
-                                        "--system=false",     "--use-pid-file=false",
-                                        "--realtime=false",   "--high-priority=false",
-                                        // The crudest conversion, which lets every alias
-                                        // through, so that a test can tell the program's own.
-                                        "--resample-method=trivial"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, "pulseaudio", &files, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) {
-    missing_ = spawned == ENOENT;
-    failure_ = "pulseaudio cannot be run (" + std::string(std::strerror(spawned)) + ")";
-    return;
+    failure_ = arguments[0] + " cannot be run (" + std::strerror(spawned) + ")";
+    return false;
   }
+  pids_.push_back(pid);
+  pulse_ = pid;
+  return true;
+}
 
+bool PulseServer::Answers() {
   const auto limit = std::chrono::steady_clock::now() + StartLimit;
   while (std::chrono::steady_clock::now() < limit) {
-    if (Exited(pid)) {
-      failure_ = "pulseaudio ended at start-up:\n" + ReadFile(log);
-      return;
+    if (Exited(pulse_)) {
+      pids_.pop_back();
+      pulse_ = -1;
+      failure_ = "the sound server ended at start-up:\n" + ReadFile(folder_.File("server.log"));
+      return false;
     }
-    if (std::system("pactl info >/dev/null 2>&1") == 0) {
-      pid_ = pid;
-      return;
+    if (std::system("pactl info >/dev/null 2>&1") == 0) return true;
+    std::this_thread::sleep_for(PollInterval);
+  }
+  failure_ = "the sound server did not answer in time:\n" + ReadFile(folder_.File("server.log"));
+  return false;
+}
+
+bool PulseServer::Configure(const std::string& arguments) {
+  const std::string command = "pactl " + arguments + " >>" + folder_.File("pactl.log") + " 2>&1";
+  const auto limit = std::chrono::steady_clock::now() + StartLimit;
+  while (std::system(command.c_str()) != 0) {
+    if (std::chrono::steady_clock::now() >= limit) {
+      failure_ = "pactl " + arguments + " failed:\n" + ReadFile(folder_.File("pactl.log"));
+      return false;
     }
     std::this_thread::sleep_for(PollInterval);
   }
-  pid_ = pid;
-  Stop();
-  failure_ = "pulseaudio did not answer in time:\n" + ReadFile(log);
+  return true;
 }
 
 void PulseServer::Kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  if (pulse_ <= 0) return;
+  ::kill(pulse_, SIGKILL);
+  ::waitpid(pulse_, nullptr, 0);
+  pids_.pop_back();
+  pulse_ = -1;
 }
 
 void PulseServer::Pause() {
-  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  if (pulse_ > 0) ::kill(pulse_, SIGSTOP);
 }
 
 void PulseServer::Resume() {
-  if (pid_ > 0) ::kill(pid_, SIGCONT);
+  if (pulse_ > 0) ::kill(pulse_, SIGCONT);
 }
 
 void PulseServer::Stop() {
-  if (pid_ <= 0) return;
   Resume();  // a frozen server would not see the end
-  ::kill(pid_, SIGTERM);
-  const auto limit = std::chrono::steady_clock::now() + StopLimit;
-  while (!Exited(pid_)) {
-    if (std::chrono::steady_clock::now() >= limit) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      break;
+  // The last started first: the programs that lean on the graph before the graph.
+  for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) {
+    const pid_t pid = *it;
+    ::kill(pid, SIGTERM);
+    const auto limit = std::chrono::steady_clock::now() + StopLimit;
+    while (!Exited(pid)) {
+      if (std::chrono::steady_clock::now() >= limit) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(PollInterval);
     }
-    std::this_thread::sleep_for(PollInterval);
   }
-  pid_ = -1;
+  pids_.clear();
+  pulse_ = -1;
 }
 
 std::string PulseServer::Pactl(const std::string& arguments) const {
@@ -157,8 +253,7 @@ std::string PulseServer::Pactl(const std::string& arguments) const {
   return output;
 }
 
-std::optional<ListedDevice> FindListedDevice(const std::string& listing,
-                                             const std::string& name) {
+std::optional<ListedDevice> FindListedDevice(const std::string& listing, const std::string& name) {
   const std::regex nameLine("^\\s*Name: (.*)$");
   const std::regex muteLine("^\\s*Mute: (yes|no)$");
   const std::regex volumeLine("^\\s*Volume: (.*)$");
@@ -177,8 +272,8 @@ std::optional<ListedDevice> FindListedDevice(const std::string& listing,
       found->Mute = match[1] == "yes";
     } else if (std::regex_match(line, match, volumeLine) && found->Volumes.empty()) {
       const std::string volumes = match[1];
-      for (std::sregex_iterator it(volumes.begin(), volumes.end(), channelVolume), end;
-           it != end; ++it) {
+      for (std::sregex_iterator it(volumes.begin(), volumes.end(), channelVolume), end; it != end;
+           ++it) {
         found->Volumes.push_back(std::stol((*it)[1]));
       }
     }

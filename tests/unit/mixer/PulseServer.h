@@ -9,13 +9,15 @@
 #include "AlsaEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 
-// A private PulseAudio server for one test, with its home, cookie, runtime files and socket in
-// a folder of its own, so that nothing reaches the real home or a desktop's server. Its default
-// sink is the null sink "kd_sink" (described as OutputDescription), its default source the pipe
-// source "kd_source" (PipeDescription) that the test feeds through SourceFifo(); the sine source
-// "kd_sine" (SineDescription) sends a 440 Hz tone of its own. The server converts rates by
-// dropping and repeating samples, unfiltered. While the server runs, this
-// process's libpulse clients and its ALSA default devices reach it.
+// A private sound server for one test, of the kind the machine has: PulseAudio where it is
+// installed, else PipeWire with its pulse server and WirePlumber. Its home, cookie, runtime files,
+// configuration and sockets are in a folder of its own, so that nothing reaches the real home or a
+// desktop's session. Its default sink is the null sink "kd_sink", its default source the pipe
+// source "kd_source" (PipeDescription) that the test feeds through SourceFifo(); on PulseAudio the
+// sine source "kd_sine" (SineDescription) sends a 440 Hz tone of its own, in bursts. Both servers'
+// graphs run at 44100 Hz; PulseAudio converts other rates by dropping and repeating samples,
+// unfiltered. While the server runs, this process's libpulse clients and its ALSA default devices
+// reach it.
 class PulseServer {
  public:
   PulseServer();
@@ -29,28 +31,42 @@ class PulseServer {
   static constexpr const char* MonitorDescription = "Monitor of Kalvinta Output";
   static constexpr double SineFrequency = 440;
 
-  bool Running() const { return pid_ > 0; }
+  bool Running() const { return pulse_ > 0; }
+  // The sine source is there (PipeWire's pulse server has no module for one).
+  bool HasSine() const { return !pipeWire_; }
   // The FIFO that kd_source reads, 44100 Hz stereo signed 16-bit little-endian.
   std::string SourceFifo() const { return folder_.File("source.fifo"); }
-  // Ends the server at once, as a crash would.
+  // Ends the process that the clients talk to at once, as a crash would.
   void Kill();
-  // Freezes the server, as one that hangs, and lets it go on.
+  // Freezes that process, as one that hangs, and lets it go on.
   void Pause();
   void Resume();
   // Why the server did not start.
   const std::string& Failure() const { return failure_; }
-  // PulseAudio is not installed here.
+  // No sound server is installed here.
   bool Missing() const { return missing_; }
   // What pactl prints for these arguments, run against this server.
   std::string Pactl(const std::string& arguments) const;
 
  private:
-  void Start();
+  // Start the server's programs; false, with the failure, when one cannot be run.
+  bool StartPulseAudio();
+  bool StartPipeWire();
+  // Loads the sink and sources and makes them the defaults.
+  bool AddDevices();
+  // Starts one program of the server with its output in LOG.
+  bool Spawn(std::vector<std::string> arguments, const std::string& log);
+  // Waits until the server answers, or fails with what the logs say.
+  bool Answers();
+  // Runs pactl against the server until it succeeds, or fails when it never does in time.
+  bool Configure(const std::string& arguments);
   void Stop();
 
   ScratchFolder folder_;
   AlsaEnvironment environment_;
-  pid_t pid_ = -1;
+  bool pipeWire_ = false;
+  std::vector<pid_t> pids_;  // in the order started; the last one speaks the pulse protocol
+  pid_t pulse_ = -1;
   std::string failure_;
   bool missing_ = false;
 };

@@ -6,12 +6,12 @@
 
 #include "PulseServer.h"
 
-// A test against a private PulseAudio server: skipped where PulseAudio is not installed, failed
-// where it is but does not start.
+// A test against a private sound server: skipped where neither PulseAudio nor PipeWire's pulse
+// server is installed, failed where one is but does not start.
 class OnPulseServer : public testing::Test {
  protected:
   void SetUp() override {
-    if (server_.Missing()) GTEST_SKIP() << "pulseaudio is not installed: " << server_.Failure();
+    if (server_.Missing()) GTEST_SKIP() << server_.Failure();
     ASSERT_TRUE(server_.Running()) << server_.Failure();
   }
 

@@ -53,8 +53,8 @@ TEST(PulseBackend, WithoutAServerThereAreNoDevicesAndNoMixers) {
 using PulseBackendOnServer = OnPulseServer;
 
 TEST_F(PulseBackendOnServer, ListsTheSourcesByDescriptionMonitorsLastAndAMixerForEach) {
-  const Names expected = {PulseServer::PipeDescription, PulseServer::SineDescription,
-                          PulseServer::MonitorDescription};
+  Names expected = {PulseServer::PipeDescription, PulseServer::MonitorDescription};
+  if (server_.HasSine()) expected.insert(expected.begin() + 1, PulseServer::SineDescription);
   PulseBackend backend;
   EXPECT_EQ(DeviceNames(backend), expected);
   EXPECT_EQ(backend.DeviceName(backend.DeviceCount()), std::nullopt);
@@ -65,14 +65,16 @@ TEST_F(PulseBackendOnServer, ListsTheSourcesByDescriptionMonitorsLastAndAMixerFo
 }
 
 TEST_F(PulseBackendOnServer, SourcesOfOneDescriptionGetANumber) {
-  server_.Pactl(std::string("load-module module-sine-source source_name=kd_sine2 rate=44100 ") +
-                "frequency=440");
+  for (const char* sink : {"kd_twin", "kd_twin2"}) {
+    server_.Pactl(std::string("load-module module-null-sink sink_name=") + sink +
+                  " sink_properties=device.description=Twin");
+  }
   PulseBackend backend;
   const Names names = DeviceNames(backend);
-  ASSERT_EQ(names.size(), 4u);
-  EXPECT_EQ(names[1], PulseServer::SineDescription);
-  EXPECT_EQ(names[2], std::string(PulseServer::SineDescription) + " (2)");
-  EXPECT_EQ(names[3], PulseServer::MonitorDescription);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[names.size() - 3], PulseServer::MonitorDescription);
+  EXPECT_EQ(names[names.size() - 2], "Monitor of Twin");
+  EXPECT_EQ(names[names.size() - 1], "Monitor of Twin (2)");
 }
 
 TEST_F(PulseBackendOnServer, RefusesWhatItCannotOpen) {

@@ -121,20 +121,31 @@ TEST_F(PulseDeviceTest, At2000HzATonePassesAndOneAbove1000HzDoesNotFoldBack) {
 TEST_F(PulseDeviceTest, ABurstySourceLosesNothingWhileTheConsumerHoldsTheBuffers) {
   // A pass of 30 ms on most buffers, and now and then the window busy for 400 ms, longer than
   // both buffers last.
-  Start(PulseServer::SineDescription, 44100, 2, 4096,
-        [](size_t n) { return n % 10 == 9 ? 400ms : 30ms; });
+  const Collector::Hold hold = [](size_t n) { return n % 10 == 9 ? 400ms : 30ms; };
+  // PipeWire has no sine source of its own, and its sources deliver a period at a time: there
+  // the pipe source, fed the same tone on both channels, stands in for PulseAudio's bursts.
+  std::optional<FifoWriter> feed;
+  if (server_.HasSine()) {
+    Start(PulseServer::SineDescription, 44100, 2, 4096, hold);
+  } else {
+    Start(PulseServer::PipeDescription, 44100, 2, 4096, hold);
+    feed.emplace(server_.SourceFifo(),
+                 TwoSines(PulseServer::SineFrequency, PulseServer::SineFrequency, 16000, 44100,
+                          13 * 44100));
+  }
   std::this_thread::sleep_for(10s);
   ASSERT_EQ(device_->Stop(), WaveInResult::Ok);
   ASSERT_TRUE(collector_->WaitForFrames(9 * 44100, 30s)) << "less than 9 s in 10 s";
   collector_->Stop();
 
   // A sine obeys x[n+1] + x[n-1] = 2 cos(w) x[n]; a frame lost or repeated anywhere, at a
-  // buffer's edge above all, breaks it.
+  // buffer's edge above all, breaks it. The fed tone starts at a true zero after the silence
+  // before it, which the rule takes in.
   const std::vector<int16_t> samples = collector_->Samples();
   const double twoCos = 2 * std::cos(2 * std::numbers::pi * PulseServer::SineFrequency / 44100);
   const size_t frames = samples.size() / 2;
   size_t broken = 0, differing = 0;
-  for (size_t n = 1; n + 1 < frames; ++n) {
+  for (size_t n = std::max<size_t>(1, FirstFrameAbove(samples, 0)); n + 1 < frames; ++n) {
     const double residual = samples[2 * n + 2] + samples[2 * n - 2] - twoCos * samples[2 * n];
     if (std::abs(residual) > 4) ++broken;
     if (samples[2 * n] != samples[2 * n + 1]) ++differing;
@@ -145,7 +156,7 @@ TEST_F(PulseDeviceTest, ABurstySourceLosesNothingWhileTheConsumerHoldsTheBuffers
 }
 
 TEST_F(PulseDeviceTest, AServerThatDiesFailsTheDeviceWithItsReasonAndKeepsWhatItHad) {
-  Start(PulseServer::SineDescription, 44100, 2, 4096);
+  Start(PulseServer::MonitorDescription, 44100, 2, 4096);
   ASSERT_TRUE(collector_->WaitForFrames(8192, 10s));
   server_.Kill();
 
@@ -162,7 +173,7 @@ TEST_F(PulseDeviceTest, AServerThatDiesFailsTheDeviceWithItsReasonAndKeepsWhatIt
 
 // Every call returns although the server answers nothing; the test would hang if one did not.
 TEST_F(PulseDeviceTest, AServerThatHangsHoldsUpNeitherTheDeviceNorANewListing) {
-  Start(PulseServer::SineDescription, 44100, 2, 4096);
+  Start(PulseServer::MonitorDescription, 44100, 2, 4096);
   ASSERT_TRUE(collector_->WaitForFrames(4096, 10s));
   collector_->Stop();
   server_.Pause();
@@ -175,16 +186,15 @@ TEST_F(PulseDeviceTest, AServerThatHangsHoldsUpNeitherTheDeviceNorANewListing) {
   PulseBackend backend;
   EXPECT_EQ(backend.DeviceCount(), 0u) << "a server that does not answer is taken as absent";
   std::unique_ptr<WaveInDevice> device;
-  EXPECT_EQ(PulseDevice::Open("kd_sine", 2, 44100, {}, device), WaveInResult::BadDevice);
+  EXPECT_EQ(PulseDevice::Open("kd_source", 2, 44100, {}, device), WaveInResult::BadDevice);
   server_.Resume();
 }
 
 TEST_F(PulseDeviceTest, ASourceThatGoesAwayFailsTheDevice) {
   std::string module = server_.Pactl(
-      "load-module module-sine-source source_name=kd_gone frequency=1000 "
-      "source_properties=device.description=Gone");
+      "load-module module-null-sink sink_name=kd_gone sink_properties=device.description=Gone");
   module.erase(module.find_last_not_of(" \n") + 1);
-  Start("Gone", 44100, 2, 4096);
+  Start("Monitor of Gone", 44100, 2, 4096);
   ASSERT_TRUE(collector_->WaitForFrames(4096, 10s));
   server_.Pactl("unload-module " + module);
 

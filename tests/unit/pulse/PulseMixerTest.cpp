@@ -23,10 +23,12 @@ class PulseMixerOnServer : public OnPulseServer {
     mixers_.emplace();
     for (unsigned i = 0; i < mixers_->MixerCount(); ++i) {
       if (mixers_->Mixer(i)->ProductName() == PulseServer::PipeDescription) line_ = mixers_->Mixer(i);
-      if (mixers_->Mixer(i)->ProductName() == PulseServer::SineDescription) sine_ = mixers_->Mixer(i);
+      if (mixers_->Mixer(i)->ProductName() == PulseServer::MonitorDescription) {
+        monitor_ = mixers_->Mixer(i);
+      }
     }
     ASSERT_NE(line_, nullptr);
-    ASSERT_NE(sine_, nullptr);
+    ASSERT_NE(monitor_, nullptr);
   }
 
   ListedDevice Listed(const std::string& name) {
@@ -38,7 +40,7 @@ class PulseMixerOnServer : public OnPulseServer {
 
   std::optional<PulseMixer> mixers_;
   MixerDevice* line_ = nullptr;  // the pipe source kd_source
-  MixerDevice* sine_ = nullptr;  // the sine source kd_sine
+  MixerDevice* monitor_ = nullptr;  // the null sink's monitor kd_sink.monitor
 };
 
 TEST_F(PulseMixerOnServer, TheWholeSourceLineSetsTheSourcesVolumeAndMute) {
@@ -64,7 +66,8 @@ TEST_F(PulseMixerOnServer, TheWholeSourceLineSetsTheSourcesVolumeAndMute) {
   source = Listed("kd_source");
   EXPECT_EQ(source.Volumes, (Volumes{65536, 65536}));
   EXPECT_FALSE(source.Mute);
-  EXPECT_EQ(Listed("kd_sine").Volumes, (Volumes{65536})) << "another source is not touched";
+  EXPECT_EQ(Listed("kd_sink.monitor").Volumes, (Volumes{65536, 65536}))
+      << "another source is not touched";
 }
 
 TEST_F(PulseMixerOnServer, RefusedSettingsLeaveTheSourceAlone) {
@@ -95,14 +98,15 @@ TEST_F(PulseMixerOnServer, RestoreLinesGivesBackWhatTheSourceHadBeforeTheFirstSe
   server_.Pactl("set-source-mute kd_source 1");
   ASSERT_TRUE(line_->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
   ASSERT_TRUE(line_->LineVolumeSet(Recording, 0, 100, 200, 0)) << "a second set keeps the first";
-  server_.Pactl("set-source-volume kd_sine 13107");
+  server_.Pactl("set-source-volume kd_sink.monitor 13107");
 
   line_->RestoreLines();
-  sine_->RestoreLines();
+  monitor_->RestoreLines();
   ListedDevice source = Listed("kd_source");
   EXPECT_EQ(source.Volumes, (Volumes{19661, 19661}));
   EXPECT_TRUE(source.Mute);
-  EXPECT_EQ(Listed("kd_sine").Volumes, (Volumes{13107})) << "a source it never set is left alone";
+  EXPECT_EQ(Listed("kd_sink.monitor").Volumes, (Volumes{13107, 13107}))
+      << "a source it never set is left alone";
 
   server_.Pactl("set-source-volume kd_source 32768");
   line_->RestoreLines();
