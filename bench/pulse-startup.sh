@@ -20,7 +20,10 @@ startup_ms() {
   local start end
   start=$(date +%s%N)
   (cd "$work/app" && exec ./Kalvinta) & E2E_APP=$!
-  xdotool search --sync --onlyvisible --name '^Kalvinta and Devidozava$' >/dev/null
+  # Polled every 10 ms: xdotool's own --sync looks only twice a second.
+  until xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' >/dev/null 2>&1; do
+    sleep 0.01
+  done
   end=$(date +%s%N)
   kill "$E2E_APP"
   wait "$E2E_APP" 2>/dev/null || true
