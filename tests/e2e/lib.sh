@@ -64,7 +64,7 @@ e2e_install() {
 # is given (two programs show windows of one name); fails when there is none.
 e2e_visible() {
   local id
-  id=$(xdotool search --onlyvisible ${2:+--pid "$2"} --name "^$1\$" 2>/dev/null | head -n 1 ||
+  id=$(xdotool search --all --onlyvisible ${2:+--pid "$2"} --name "^$1\$" 2>/dev/null | head -n 1 ||
     true)
   [ -n "$id" ] && echo "$id"
 }
@@ -222,6 +222,8 @@ e2e_place() {
 # e2e_click CONTROL: a click in the middle of that control of the main window, E2E_WINDOW.
 e2e_click() {
   e2e_place "$1"
+  # On top first, as a person's click brings it: two programs' windows lie on one another.
+  xdotool windowraise "$E2E_WINDOW"
   xdotool mousemove --window "$E2E_WINDOW" "$E2E_CX" "$E2E_CY" click 1
 }
 

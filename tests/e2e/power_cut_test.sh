@@ -32,6 +32,8 @@ start_recording() {
 start_recording "$mnt/wav" 'NameOfFile=captured.wav\nSamplingType=WAV\nCaptureTime=60\n'
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
+wav_recording() { [ "$(stat -c %s "$mnt/wav/captured.wav" 2>/dev/null || echo 0)" -gt 44 ]; }
+e2e_wait_for 10 wav_recording || e2e_fail "the WAV recording did not start"
 start_recording "$mnt/csv" \
   'NameOfFile=captured.csv\nSamplingType=CSV\nCaptureTime=60\nSamplingPeriod=1\n'
 
