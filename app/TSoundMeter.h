@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/DebugLog.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceSelection.h"
 #include "measure/BufferPass.h"

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "app/Platform.h"
-#include "app/SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"

@@ -18,8 +18,8 @@
 
 #include "app/ReadoutLabel.h"
 #include "app/TAboutForm.h"
-#include "platform/ui/ScriptedLauncher.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/app/SoundMeterFixture.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/support/ScratchFolder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/support/ScratchFolder.h"

@@ -11,7 +11,7 @@
 #include "AlsaEnvironment.h"
 #include "PulseServer.h"
 #include "tests/support/ScratchFolder.h"
-#include "platform/mixer/AlsaMixer.h"
+#include "platform/mixer/alsa/AlsaMixer.h"
 
 namespace mixer {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mixer/GeneratorMixer.h"
+#include "platform/mixer/generator/GeneratorMixer.h"
 #include "platform/mixer/MixerList.h"
 
 namespace mixer {

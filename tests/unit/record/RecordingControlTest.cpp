@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/Settings.h"
-#include "app/SettingsLocation.h"
+#include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 #include "platform/profile/ProfileFile.h"
 #include "tests/support/ScratchFolder.h"
 

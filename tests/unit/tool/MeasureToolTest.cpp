@@ -8,7 +8,7 @@
 #include "WavFixture.h"
 #include "ToolProcess.h"
 #include "tests/support/SpecialFiles.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "measure/BufferAnalysis.h"
 #include "platform/profile/ProfileFile.h"
 

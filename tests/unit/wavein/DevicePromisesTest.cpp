@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PulseServer.h"
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/ScriptedBackend.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
+#include "tests/support/ScriptedBackend.h"
 #include "platform/wavein/pulse/PulseBackend.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/GeneratorDevice.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
+#include "platform/wavein/generator/GeneratorDevice.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
 
