@@ -4,16 +4,16 @@
 #include <QLocale>
 #include <utility>
 
+#include "app/TAboutForm.h"
+#include "platform/mixer/MixerList.h"
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "platform/mixer/generator/GeneratorMixer.h"
-#include "platform/mixer/MixerList.h"
 #include "platform/mixer/pulse/PulseMixer.h"
-#include "app/TAboutForm.h"
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/wavein/DeviceList.h"
 #include "platform/wavein/alsa/AlsaBackend.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
-#include "platform/wavein/DeviceList.h"
 #include "platform/wavein/generator/GeneratorBackend.h"
 #include "platform/wavein/pulse/PulseBackend.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/wavein/WaveIn.h"
 #include "tests/support/ScriptedDevice.h"
 #include "tests/support/ScriptedState.h"
-#include "platform/wavein/WaveIn.h"
 
 namespace wavein {
 

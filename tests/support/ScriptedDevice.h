@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/wavein/BufferQueue.h"
-#include "tests/support/ScriptedState.h"
 #include "platform/wavein/WaveIn.h"
+#include "tests/support/ScriptedState.h"
 
 namespace wavein {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/mixer/alsa/AlsaMixerDevice.h"
 #include "platform/mixer/Mixer.h"
+#include "platform/mixer/alsa/AlsaMixerDevice.h"
 
 namespace mixer {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/wavein/alsa/AlsaDevice.h"
 #include "platform/wavein/BoundedThread.h"
+#include "platform/wavein/alsa/AlsaDevice.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
 

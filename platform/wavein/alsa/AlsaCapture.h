@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/wavein/alsa/AlsaPcm.h"
 #include "platform/wavein/BufferQueue.h"
 #include "platform/wavein/Resampler.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
 
 namespace wavein {
 

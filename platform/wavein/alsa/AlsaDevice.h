@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/wavein/alsa/AlsaCapture.h"
-#include "platform/wavein/alsa/AlsaPcm.h"
 #include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/wavein/alsa/AlsaCapture.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
 
 namespace wavein {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wavein/generator/SignalGenerator.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/wavein/generator/SignalGenerator.h"
 
 namespace wavein {
 

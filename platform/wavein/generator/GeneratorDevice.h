@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/wavein/BufferQueue.h"
-#include "platform/wavein/generator/SignalGenerator.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/wavein/generator/SignalGenerator.h"
 
 namespace wavein {
 

@@ -13,8 +13,8 @@
 #include "tests/unit/alsa/AlsaTestConfig.h"
 #include "tests/unit/alsa/FifoFeeder.h"
 #include "tests/unit/alsa/SineFit.h"
-#include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {

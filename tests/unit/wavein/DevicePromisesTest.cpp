@@ -16,8 +16,8 @@
 #include "tests/support/ScriptedBackend.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 #include "tests/unit/alsa/FifoFeeder.h"
-#include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {

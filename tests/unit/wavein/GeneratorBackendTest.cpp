@@ -8,8 +8,8 @@
 
 #include "platform/wavein/generator/GeneratorBackend.h"
 #include "platform/wavein/generator/GeneratorDevice.h"
-#include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {
