@@ -4,17 +4,17 @@
 #include <QLocale>
 #include <utility>
 
-#include "platform/mixer/AlsaMixer.h"
-#include "platform/mixer/GeneratorMixer.h"
-#include "platform/mixer/MixerList.h"
-#include "platform/mixer/pulse/PulseMixer.h"
 #include "app/TAboutForm.h"
+#include "platform/mixer/MixerList.h"
+#include "platform/mixer/alsa/AlsaMixer.h"
+#include "platform/mixer/generator/GeneratorMixer.h"
+#include "platform/mixer/pulse/PulseMixer.h"
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
-#include "platform/wavein/AlsaBackend.h"
-#include "platform/wavein/AlsaMessages.h"
 #include "platform/wavein/DeviceList.h"
-#include "platform/wavein/GeneratorBackend.h"
+#include "platform/wavein/alsa/AlsaBackend.h"
+#include "platform/wavein/alsa/AlsaMessages.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
 #include "platform/wavein/pulse/PulseBackend.h"
 
 // The boxes have no parent: the first of them may come before the main window is shown.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/DebugLog.h"
-#include "app/Settings.h"
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceSelection.h"
 #include "measure/BufferPass.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Prompts.h"
 #include "record/RecordingControl.h"
 #include "record/RecordingPanel.h"
+#include "settings/Settings.h"
 
 class QComboBox;
 class QFrame;

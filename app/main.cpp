@@ -8,10 +8,10 @@
 #include <iostream>
 
 #include "app/Platform.h"
-#include "app/SettingsLocation.h"
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 

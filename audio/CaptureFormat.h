@@ -2,18 +2,10 @@
 
 #include <cstdint>
 
+#include "audio/CaptureConstants.h"
 #include "platform/wavein/WaveIn.h"
 
-// The capture format: stereo frames of two signed 16-bit little-endian samples, A (left) first.
 namespace capture {
-
-inline constexpr uint8_t Channels = 2;
-inline constexpr uint8_t BytesPerSample = 2;
-inline constexpr uint8_t BufferBlocks = 8;
-inline constexpr int32_t FramesPerBuffer = BufferBlocks * 512;  // 4096 at every time base
-inline constexpr uint32_t BufferBytes = Channels * BytesPerSample * FramesPerBuffer;  // 16384
-inline constexpr uint8_t BufferCount = 2;
-inline constexpr uint16_t StartSampleRate = 44100;
 
 wavein::WaveFormat MakeWaveFormat(uint32_t sampleRate);
 

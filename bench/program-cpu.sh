@@ -13,7 +13,7 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 e2e_start_x
 
 e2e_install "$build/Kalvinta" "$work/app"
-cp "$root/app/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
+cp "$root/settings/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
 e2e_shot "$work/stopped.png"
 e2e_click StartStop

@@ -20,7 +20,7 @@ pulse_start "$work/pulse"
 "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 
 e2e_install "$build/Kalvinta" "$work/app"
-sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/app/Kalvinta.default.ini" \
+sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/settings/Kalvinta.default.ini" \
   > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
 e2e_rest

@@ -17,7 +17,7 @@ trap 'pulse_stop; e2e_stop; rm -rf "$work"' EXIT
 e2e_start_x
 "$signalTool" write meter 30 "$work/meter.raw"
 e2e_install "$build/Kalvinta" "$work/app"
-sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/app/Kalvinta.default.ini" \
+sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/settings/Kalvinta.default.ini" \
   > "$work/app/Kalvinta.ini"
 
 ended=0 shown=0 slowest=0

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'pulse_stop; e2e_stop; rm -rf "$work"' EXIT
 e2e_start_x
 e2e_install "$build/Kalvinta" "$work/app"
-cp "$root/app/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
+cp "$root/settings/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
 
 # startup_ms: one launch, in milliseconds until the window is there; the program is ended after.
 startup_ms() {

@@ -12,7 +12,7 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 
 e2e_start_x
 e2e_install "$build/Kalvinta" "$work/app"
-{ sed 's/^Debug=0/Debug=1/' "$root/app/Kalvinta.default.ini"
+{ sed 's/^Debug=0/Debug=1/' "$root/settings/Kalvinta.default.ini"
   printf '\n[Capture]\nNameOfFile=soak.wav\nSamplingType=WAV\n'
   printf 'CaptureTime=%s\nTimeMeasure=min.\n' $((minutes + 5)); } > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"

@@ -6,7 +6,7 @@ set(KALVINTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kalvinta)
 
 install(TARGETS Kalvinta kalvinta-measure RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/help.html DESTINATION ${KALVINTA_DATA_DIR} RENAME Kalvinta.html)
-install(FILES app/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
+install(FILES settings/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
 
 install(FILES packaging/org.kalvinta.kalvinta.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

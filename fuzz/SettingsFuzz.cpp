@@ -16,12 +16,12 @@
 
 #include <QString>
 
-#include "app/Settings.h"
 #include "measure/BufferAnalysis.h"
 #include "measure/LegendText.h"
 #include "measure/TraceDrawing.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/wavein/SignalGenerator.h"
+#include "platform/wavein/generator/SignalGenerator.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "audio/CaptureFormat.h"
+#include "audio/CaptureConstants.h"
 
 // One filled capture buffer as the pass sees it: FramesPerBuffer frames, each the A (left)
 // sample followed by the B (right) sample.

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/Settings.h"
 #include "measure/PanelSnapshot.h"
+#include "settings/Settings.h"
 
 enum class TriggerSource { Off, A, B };
 

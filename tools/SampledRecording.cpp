@@ -1,6 +1,6 @@
 #include "tools/SampledRecording.h"
 
-#include "audio/CaptureFormat.h"
+#include "audio/CaptureConstants.h"
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "audio/CaptureFormat.h"
+#include "audio/CaptureConstants.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
-#include "app/SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureRun.h"
 

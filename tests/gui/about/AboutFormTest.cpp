@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/ui/ScriptedLauncher.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace {
 

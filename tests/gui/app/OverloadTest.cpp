@@ -3,8 +3,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/GeneratorDevice.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
+#include "platform/wavein/generator/GeneratorDevice.h"
 #include "tests/gui/app/RecordingFixture.h"
 #include "tests/support/Soxi.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/TSoundMeter.h"
-#include "platform/mixer/ScriptedMixer.h"
-#include "platform/ui/ScriptedLauncher.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "platform/wavein/ScriptedBackend.h"
-#include "platform/wavein/ScriptedDevice.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/support/ScriptedDevice.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/ScriptedMixer.h"
+#include "tests/support/ScriptedPrompts.h"
 
 // The real main window over scripted devices and prompts, with its settings file and log in a
 // scratch folder of its own.

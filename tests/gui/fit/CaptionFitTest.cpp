@@ -18,11 +18,11 @@
 
 #include "app/ReadoutLabel.h"
 #include "app/TAboutForm.h"
-#include "platform/ui/ScriptedLauncher.h"
-#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/gui/app/SoundMeterFixture.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/ScriptedPrompts.h"
 
 // Every caption of the three windows shows whole at their fixed geometry: with the fonts this
 // machine has and at the scale factor this run was started with (QT_SCALE_FACTOR), no text is

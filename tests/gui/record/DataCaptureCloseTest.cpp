@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "tests/support/UnprivilegedFileAccess.h"
 
 namespace {

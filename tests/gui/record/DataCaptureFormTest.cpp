@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/RadioGroup.h"
 #include "record/TDataCapture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace {
 

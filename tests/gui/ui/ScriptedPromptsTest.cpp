@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 

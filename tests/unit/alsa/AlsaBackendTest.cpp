@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/wavein/AlsaBackend.h"
-#include "platform/wavein/AlsaMessages.h"
-#include "platform/wavein/AlsaPcm.h"
+#include "platform/wavein/alsa/AlsaBackend.h"
+#include "platform/wavein/alsa/AlsaMessages.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 
 namespace wavein {

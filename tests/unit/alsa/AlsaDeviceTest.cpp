@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wavein/AlsaBackend.h"
-#include "platform/wavein/AlsaDevice.h"
+#include "platform/wavein/alsa/AlsaBackend.h"
+#include "platform/wavein/alsa/AlsaDevice.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 #include "tests/unit/alsa/FifoFeeder.h"
 #include "tests/unit/alsa/SineFit.h"
-#include "tests/unit/wavein/NotificationCounter.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {
@@ -45,15 +45,6 @@ bool Consecutive(const DeviceBuffer& buffer) {
     }
   }
   return true;
-}
-
-// Empties a FIFO of what an earlier test left in it.
-void DrainFifo(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  std::vector<char> scrap(65536);
-  while (read(fd, scrap.data(), scrap.size()) > 0) {
-  }
-  close(fd);
 }
 
 class AlsaDeviceTest : public testing::Test {
@@ -173,40 +164,6 @@ TEST_F(AlsaFeedTest, StopHandsBackThePartlyFilledBufferAndStartGoesOn) {
   ASSERT_TRUE(counter_.WaitFor(2));
   EXPECT_EQ(buffers_[1].header.bytesRecorded, buffers_[1].header.bufferLength);
   EXPECT_TRUE(Consecutive(buffers_[1]));
-}
-
-TEST_F(AlsaFeedTest, ResetHandsBackEveryQueuedBuffer) {
-  Queue({FeedRate, FeedRate, FeedRate});
-  ASSERT_EQ(device_->Start(), WaveInResult::Ok);
-  std::this_thread::sleep_for(100ms);
-  ASSERT_EQ(device_->Reset(), WaveInResult::Ok);
-  ASSERT_TRUE(counter_.WaitFor(3));
-
-  EXPECT_GT(buffers_[0].header.bytesRecorded, 0u) << "the front one keeps its frames";
-  EXPECT_TRUE(Consecutive(buffers_[0]));
-  for (DeviceBuffer& buffer : buffers_) {
-    EXPECT_TRUE(buffer.header.Done());
-    EXPECT_EQ(device_->Unprepare(buffer.header), WaveInResult::Ok);
-  }
-  EXPECT_EQ(buffers_[1].header.bytesRecorded, 0u);
-  EXPECT_EQ(buffers_[2].header.bytesRecorded, 0u);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(counter_.Count(), 3u);
-}
-
-TEST_F(AlsaFeedTest, NothingArrivesOnceClosed) {
-  Queue({FeedRate, FeedRate});
-  ASSERT_EQ(device_->Start(), WaveInResult::Ok);
-  std::this_thread::sleep_for(100ms);
-  device_.reset();
-
-  const unsigned notified = counter_.Count();
-  const std::vector<uint8_t> memory = buffers_[0].memory;
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(counter_.Count(), notified);
-  EXPECT_EQ(buffers_[0].memory, memory);
-  EXPECT_FALSE(buffers_[0].header.Done());
-  EXPECT_FALSE(buffers_[1].header.Done());
 }
 
 TEST_F(AlsaDeviceTest, AFailingDeviceSaysWhyAndKeepsWhatItRecorded) {

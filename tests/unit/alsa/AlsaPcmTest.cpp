@@ -4,7 +4,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/wavein/AlsaPcm.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
 
 namespace wavein {
 namespace {

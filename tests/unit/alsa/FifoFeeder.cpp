@@ -48,3 +48,11 @@ void FifoFeeder::Run(uint32_t rate, size_t periodFrames, size_t burst) {
     std::this_thread::sleep_until(due);
   }
 }
+
+void DrainFifo(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::vector<char> scrap(65536);
+  while (read(fd, scrap.data(), scrap.size()) > 0) {
+  }
+  close(fd);
+}

@@ -26,3 +26,6 @@ class FifoFeeder {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
+
+// Empties a FIFO of what an earlier test left in it.
+void DrainFifo(const std::string& path);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/FatalFailure.h"
-#include "platform/wavein/ScriptedBackend.h"
-#include "platform/wavein/ScriptedDevice.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace {
 

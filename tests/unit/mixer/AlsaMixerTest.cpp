@@ -10,8 +10,8 @@
 
 #include "AlsaEnvironment.h"
 #include "PulseServer.h"
+#include "platform/mixer/alsa/AlsaMixer.h"
 #include "tests/support/ScratchFolder.h"
-#include "platform/mixer/AlsaMixer.h"
 
 namespace mixer {
 namespace {

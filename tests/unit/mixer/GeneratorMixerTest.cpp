@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/mixer/GeneratorMixer.h"
-#include "platform/wavein/GeneratorBackend.h"
+#include "platform/mixer/generator/GeneratorMixer.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
 
 namespace mixer {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mixer/GeneratorMixer.h"
 #include "platform/mixer/MixerList.h"
+#include "platform/mixer/generator/GeneratorMixer.h"
 
 namespace mixer {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScriptedPrompts.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace record {
 namespace {

@@ -9,8 +9,8 @@
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceBox.h"
 #include "audio/DeviceSelection.h"
-#include "platform/mixer/ScriptedMixer.h"
-#include "platform/wavein/ScriptedBackend.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/support/ScriptedMixer.h"
 
 // The device box of the window as a plain list of (name, device) entries.
 class FakeDeviceBox : public DeviceBox {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/Settings.h"
-#include "app/SettingsLocation.h"
 #include "platform/profile/ProfileFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {

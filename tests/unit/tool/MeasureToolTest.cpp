@@ -5,12 +5,12 @@
 #include <QImage>
 #include <filesystem>
 
-#include "WavFixture.h"
 #include "ToolProcess.h"
-#include "tests/support/SpecialFiles.h"
-#include "app/Settings.h"
+#include "WavFixture.h"
 #include "measure/BufferAnalysis.h"
 #include "platform/profile/ProfileFile.h"
+#include "settings/Settings.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/CaptureFormat.h"
+#include "audio/CaptureConstants.h"
 #include "record/WavHeader.h"
 
 // WAV files made by the tests, byte by byte.

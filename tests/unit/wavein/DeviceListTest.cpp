@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/wavein/DeviceList.h"
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/ScriptedBackend.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
+#include "tests/support/ScriptedBackend.h"
 
 namespace wavein {
 namespace {

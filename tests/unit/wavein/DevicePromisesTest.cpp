@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "PulseServer.h"
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/ScriptedBackend.h"
+#include "platform/wavein/alsa/AlsaBackend.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
 #include "platform/wavein/pulse/PulseBackend.h"
-#include "tests/unit/wavein/NotificationCounter.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/unit/alsa/AlsaTestConfig.h"
+#include "tests/unit/alsa/FifoFeeder.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {
@@ -28,6 +32,7 @@ const WaveFormat Stereo16{1, 2, Rate, 4 * Rate, 4, 16, 0};
 // The scripted device fills only when told to.
 struct ScriptedRig {
   ScriptedBackend backend{{"Line In"}};
+  static constexpr unsigned deviceIndex = 0;
 
   std::string Unavailable() const { return {}; }
   void WriteSome(WaveInDevice& device) {
@@ -43,6 +48,7 @@ struct ScriptedRig {
 // The generator fills by itself as time passes.
 struct GeneratorRig {
   GeneratorBackend backend;
+  static constexpr unsigned deviceIndex = 0;
 
   std::string Unavailable() const { return {}; }
   void WriteSome(WaveInDevice&) { std::this_thread::sleep_for(20ms); }
@@ -54,6 +60,7 @@ struct GeneratorRig {
 struct PulseRig {
   PulseServer server;
   PulseBackend backend;
+  static constexpr unsigned deviceIndex = 0;
 
   std::string Unavailable() const {
     return server.Missing() ? "pulseaudio is not installed: " + server.Failure() : "";
@@ -75,6 +82,24 @@ struct PulseRig {
   }
 };
 
+// ALSA's file plugin reads the test configuration's paced feed, which a feeder fills a period at a
+// time at the rate asked for, as a card does.
+struct AlsaRig {
+  AlsaRig() {
+    DrainFifo(alsatest::FeedPath());  // of the frames an earlier feeder left
+    feeder = std::make_unique<FifoFeeder>(alsatest::FeedPath(), Rate, AlsaPcm::WantedPeriodFrames);
+    deviceIndex = alsatest::DeviceIndex(backend, alsatest::FeedName).value_or(~0u);
+  }
+
+  std::string Unavailable() const { return {}; }
+  void WriteSome(WaveInDevice&) { std::this_thread::sleep_for(100ms); }  // a few periods
+  void FillFront(WaveInDevice&, size_t) {}
+
+  AlsaBackend backend;
+  std::unique_ptr<FifoFeeder> feeder;
+  unsigned deviceIndex = 0;
+};
+
 template <typename Rig>
 class DevicePromises : public testing::Test {
  protected:
@@ -83,7 +108,7 @@ class DevicePromises : public testing::Test {
   }
   void Open() {
     ASSERT_EQ(rig_.backend.Open(
-                  0, Stereo16, [this] { OnNotify(); }, device_),
+                  rig_.deviceIndex, Stereo16, [this] { OnNotify(); }, device_),
               WaveInResult::Ok);
     ASSERT_NE(device_, nullptr);
   }
@@ -112,13 +137,14 @@ class DevicePromises : public testing::Test {
   std::unique_ptr<WaveInDevice> device_;  // last: closed before what its thread touches
 };
 
-using Rigs = testing::Types<ScriptedRig, GeneratorRig, PulseRig>;
+using Rigs = testing::Types<ScriptedRig, GeneratorRig, PulseRig, AlsaRig>;
 class RigNames {
  public:
   template <typename T>
   static std::string GetName(int) {
     if (std::is_same_v<T, ScriptedRig>) return "Scripted";
-    return std::is_same_v<T, GeneratorRig> ? "Generator" : "Pulse";
+    if (std::is_same_v<T, GeneratorRig>) return "Generator";
+    return std::is_same_v<T, PulseRig> ? "Pulse" : "Alsa";
   }
 };
 TYPED_TEST_SUITE(DevicePromises, Rigs, RigNames);

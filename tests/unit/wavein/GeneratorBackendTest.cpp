@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wavein/GeneratorBackend.h"
-#include "platform/wavein/GeneratorDevice.h"
-#include "tests/unit/wavein/NotificationCounter.h"
+#include "platform/wavein/generator/GeneratorBackend.h"
+#include "platform/wavein/generator/GeneratorDevice.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
+#include "tests/unit/wavein/NotificationCounter.h"
 
 namespace wavein {
 namespace {

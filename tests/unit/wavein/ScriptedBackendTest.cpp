@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/wavein/ScriptedBackend.h"
+#include "tests/support/ScriptedBackend.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
 
 namespace wavein {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/wavein/SignalGenerator.h"
+#include "platform/wavein/generator/SignalGenerator.h"
 
 namespace wavein {
 namespace {

@@ -1,0 +1,143 @@
+#include "platform/wavein/alsa/AlsaBackend.h"
+
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/wavein/BoundedThread.h"
+#include "platform/wavein/alsa/AlsaDevice.h"
+#include "platform/wavein/alsa/AlsaMessages.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
+
+namespace wavein {
+namespace {
+
+// ALSA hands out strings that the caller frees.
+std::optional<std::string> Take(char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string copy(text);
+  std::free(text);
+  return copy;
+}
+
+// The first capture device of a card, if it has one.
+std::optional<int> FirstCaptureDevice(int card) {
+  snd_ctl_t* ctl = nullptr;
+  if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) return std::nullopt;
+  snd_pcm_info_t* info = nullptr;
+  std::optional<int> found;
+  if (snd_pcm_info_malloc(&info) == 0) {
+    for (int device = -1; !found && snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0;) {
+      snd_pcm_info_set_device(info, static_cast<unsigned>(device));
+      snd_pcm_info_set_subdevice(info, 0);
+      snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
+      if (snd_ctl_pcm_info(ctl, info) == 0) found = device;
+    }
+    snd_pcm_info_free(info);
+  }
+  snd_ctl_close(ctl);
+  return found;
+}
+
+// Why the PCM does not open for capture now; nothing when it does. An open that hangs (a file
+// plugin waiting for the writer of its FIFO) is left to itself.
+std::optional<std::string> CaptureFailure(const std::string& pcmName,
+                                          std::chrono::milliseconds wait) {
+  auto result = std::make_shared<std::atomic<int>>(0);
+  BoundedThread probe([pcmName, result] {
+    snd_pcm_t* pcm = nullptr;
+    const int err = snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (err == 0) snd_pcm_close(pcm);
+    *result = err;
+  });
+  if (!probe.Finish(wait)) {
+    return "no answer within " + std::to_string(wait.count()) + " ms";
+  }
+  if (*result < 0) return std::string(snd_strerror(*result));
+  return std::nullopt;
+}
+
+}  // namespace
+
+AlsaBackend::AlsaBackend() { Refresh(); }
+
+void AlsaBackend::Refresh() {
+  RouteAlsaMessages();
+  // Picks up a configuration changed since the last listing.
+  snd_config_update();
+  entries_.clear();
+  AddCards();
+  AddIfItCaptures({DefaultDeviceName, DefaultDeviceName});
+  AddHints();
+}
+
+unsigned AlsaBackend::DeviceCount() { return static_cast<unsigned>(entries_.size()); }
+
+std::optional<std::string> AlsaBackend::DeviceName(unsigned index) {
+  if (index >= entries_.size()) return std::nullopt;
+  return entries_[index].name;
+}
+
+WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                               std::unique_ptr<WaveInDevice>& device) {
+  if (index >= entries_.size()) return WaveInResult::BadDevice;
+  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
+      format.blockAlign != 2 * format.channels || format.samplesPerSec == 0) {
+    return WaveInResult::BadFormat;
+  }
+  AlsaPcm pcm;
+  const WaveInResult opened =
+      OpenAlsaPcm(entries_[index].pcmName, format.channels, format.samplesPerSec, pcm);
+  if (opened != WaveInResult::Ok) return opened;
+  return AlsaDevice::Create(std::move(pcm), format.channels, format.samplesPerSec,
+                            std::move(notify), device);
+}
+
+void AlsaBackend::AddCards() {
+  for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
+    const auto device = FirstCaptureDevice(card);
+    char* name = nullptr;
+    if (!device || snd_card_get_name(card, &name) < 0) continue;
+    const auto cardName = Take(name);
+    if (!cardName) continue;
+    AddIfItCaptures(
+        {*cardName, "plughw:" + std::to_string(card) + "," + std::to_string(*device)});
+  }
+}
+
+void AlsaBackend::AddHints() {
+  void** hints = nullptr;
+  if (snd_device_name_hint(-1, "pcm", &hints) < 0) return;
+  for (void** hint = hints; *hint != nullptr; ++hint) {
+    const auto pcmName = Take(snd_device_name_get_hint(*hint, "NAME"));
+    const auto description = Take(snd_device_name_get_hint(*hint, "DESC"));
+    const auto direction = Take(snd_device_name_get_hint(*hint, "IOID"));
+    if (!pcmName || !description || (direction && *direction != "Input")) continue;
+    if (*pcmName == "null" || *pcmName == DefaultDeviceName) continue;
+    const std::string name = description->substr(0, description->find('\n'));
+    // Two entries of one name could not be told apart in the device box nor by the settings.
+    if (name.empty() || Listed(name, *pcmName)) continue;
+    AddIfItCaptures({name, *pcmName});
+  }
+  snd_device_name_free_hint(hints);
+}
+
+void AlsaBackend::AddIfItCaptures(Entry entry) {
+  if (const auto failure = CaptureFailure(entry.pcmName, ProbeWait)) {
+    ReportAlsaMessage("Capture device " + entry.name + " (" + entry.pcmName +
+                      ") left out: " + *failure);
+    return;
+  }
+  entries_.push_back(std::move(entry));
+}
+
+bool AlsaBackend::Listed(const std::string& name, const std::string& pcmName) const {
+  for (const Entry& entry : entries_) {
+    if (entry.name == name || entry.pcmName == pcmName) return true;
+  }
+  return false;
+}
+
+}  // namespace wavein

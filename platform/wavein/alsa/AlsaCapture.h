@@ -1,0 +1,115 @@
+#pragma once
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/Resampler.h"
+#include "platform/wavein/WaveIn.h"
+#include "platform/wavein/alsa/AlsaPcm.h"
+
+namespace wavein {
+
+// Everything the threads of an ALSA capture use, apart from the device object that started
+// them, so that a thread held for good inside ALSA can be left behind with it (see
+// BoundedThread). Two threads: the reader owns the PCM, starts and drops it as Start and Stop
+// ask, reads a period at a time, converts the rate when the device runs at another one than
+// asked, and pushes the frames into the buffer queue's ring, which fills the queued buffers.
+// The deliverer moves what waits in the ring into each buffer queued and makes every
+// notification, so that buffers come back while the reader waits inside ALSA (a plugin that
+// blocks until its next burst). Start, Stop and Reset only change the queue and wake the
+// threads, so they never wait for the sound system.
+class AlsaCapture {
+ public:
+  // A device that delivers more than FastestRealTime times its rate, beyond BurstSeconds of
+  // frames at once, delivers stale or made-up audio: ALSA's file plugin on a FIFO whose writer
+  // stopped returns whatever it last had, at once. The bursts of a sound server are a fraction
+  // of a second; a buffer at the slowest time base needs two seconds.
+  static constexpr double FastestRealTime = 1.5;
+  static constexpr double BurstSeconds = 5;
+  static constexpr const char* TooFastReason =
+      "the device delivers samples faster than real time";
+
+  // pcm is open and set up; rate is the one the caller asked for, which the capture delivers;
+  // wakeFd an eventfd that the capture closes.
+  AlsaCapture(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDoneNotify notify,
+              int wakeFd);
+  ~AlsaCapture();
+  AlsaCapture(const AlsaCapture&) = delete;
+  AlsaCapture& operator=(const AlsaCapture&) = delete;
+
+  // The threads' bodies: each runs until Close.
+  void Read();
+  void Deliver();
+  // Tells the threads to end. From then on they touch no buffer and notify no one, whenever
+  // the reader comes back from ALSA.
+  void Close();
+
+  WaveInResult Prepare(WaveHeader& header);
+  WaveInResult AddBuffer(WaveHeader& header);
+  WaveInResult Start();
+  WaveInResult Stop();
+  WaveInResult Reset();
+  WaveInResult Unprepare(WaveHeader& header);
+  std::optional<std::string> Failure() const;
+  uint64_t LostFrames() const;
+  uint32_t DeviceRate() const { return pcm_.rate; }
+
+ private:
+  // The PCM calls, made by the thread alone and without holding mutex_; each returns 0 or
+  // ALSA's error.
+  int StartPcm();
+  // Brings the PCM back after an overrun or a suspend; any other error it returns as it is.
+  int RecoverPcm(int err);
+  // Waits until the PCM has frames or the thread is woken; the frames read, 0 for none, or
+  // ALSA's error.
+  long ReadPeriod();
+  void WaitForWake();
+  // An estimate of the frames, at the rate asked for, that an overrun just reported lost: from
+  // the moment the PCM stopped to now, and at least the period that did not fit.
+  uint64_t OverrunLoss();
+  // Whether the frames read since the PCM started are more than real time allows.
+  bool TooFast(size_t framesRead);
+
+  // The rest hold mutex_.
+  void Fail(std::string reason);
+  // Wakes the reader from its poll, the deliverer from its wait.
+  void Wake();
+  void WakeDeliverer() { deliver_.notify_all(); }
+  // Makes the notifications owed, outside the lock, unless the capture is closing.
+  void NotifyPending(std::unique_lock<std::mutex>& lock);
+
+  const AlsaPcm pcm_;
+  const unsigned channels_;
+  const uint32_t rate_;
+  const BufferDoneNotify notify_;
+  const int wakeFd_;
+  std::optional<Resampler> resampler_;  // only while the device runs at another rate
+  std::vector<int16_t> period_;
+  std::vector<int16_t> converted_;
+  std::vector<pollfd> pollFds_;  // the wake-up descriptor, then the PCM's
+  // The thread's own view of the PCM.
+  bool pcmRunning_ = false;
+  std::chrono::steady_clock::time_point pcmStarted_;
+  uint64_t framesSinceStart_ = 0;  // at the device's rate
+
+  mutable std::mutex mutex_;
+  std::condition_variable deliver_;
+  BufferQueue queue_;
+  bool started_ = false;
+  std::atomic<bool> closing_{false};
+  std::optional<std::string> failure_;
+  uint64_t overrunLoss_ = 0;
+  size_t pendingNotifications_ = 0;
+};
+
+}  // namespace wavein

@@ -1,0 +1,93 @@
+#include "platform/wavein/alsa/AlsaMessages.h"
+
+#include <alsa/asoundlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace wavein {
+namespace {
+
+std::mutex& SinkMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+AlsaMessageSink& Sink() {
+  static AlsaMessageSink sink;
+  return sink;
+}
+
+// The line last passed on and how often it came again since; guarded by SinkMutex.
+struct Repeats {
+  std::string line;
+  uint64_t count = 0;
+  std::chrono::steady_clock::time_point since;
+};
+
+Repeats& LastLine() {
+  static Repeats repeats;
+  return repeats;
+}
+
+// Passes on the count of repeats not yet told; the caller holds SinkMutex.
+void TellRepeats() {
+  Repeats& last = LastLine();
+  if (last.count == 0) return;
+  if (Sink()) Sink()(last.line + " (repeated " + std::to_string(last.count) + " times)");
+  last.count = 0;
+  last.since = std::chrono::steady_clock::now();
+}
+
+// Worded as ALSA's own handler words it on stderr.
+__attribute__((format(printf, 5, 6))) void OnAlsaError(const char* file, int line,
+                                                       const char* function, int err,
+                                                       const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::string message =
+      std::string("ALSA lib ") + file + ":" + std::to_string(line) + ":(" + function + ") " + text;
+  if (err != 0) message += std::string(": ") + snd_strerror(err);
+  ReportAlsaMessage(message);
+}
+
+}  // namespace
+
+void SetAlsaMessageSink(AlsaMessageSink sink) {
+  RouteAlsaMessages();
+  std::lock_guard lock(SinkMutex());
+  TellRepeats();
+  LastLine().line.clear();
+  Sink() = std::move(sink);
+}
+
+void RouteAlsaMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] { snd_lib_error_set_handler(OnAlsaError); });
+}
+
+void ReportAlsaMessage(const std::string& line) {
+  // One call at a time, so that a sink writing a log file needs no lock of its own; the sink
+  // therefore must not set the sink.
+  std::lock_guard lock(SinkMutex());
+  Repeats& last = LastLine();
+  const auto now = std::chrono::steady_clock::now();
+  if (line == last.line) {
+    ++last.count;
+    if (now - last.since >= std::chrono::seconds(RepeatSummarySeconds)) TellRepeats();
+    return;
+  }
+  TellRepeats();
+  last.line = line;
+  last.since = now;
+  if (Sink()) Sink()(line);
+}
+
+}  // namespace wavein

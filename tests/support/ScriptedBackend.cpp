@@ -1,0 +1,37 @@
+#include "tests/support/ScriptedBackend.h"
+
+#include <utility>
+
+namespace wavein {
+
+ScriptedBackend::ScriptedBackend(std::vector<std::optional<std::string>> deviceNames)
+    : deviceNames_(std::move(deviceNames)) {}
+
+unsigned ScriptedBackend::DeviceCount() { return static_cast<unsigned>(deviceNames_.size()); }
+
+std::optional<std::string> ScriptedBackend::DeviceName(unsigned index) {
+  if (index >= deviceNames_.size()) return std::nullopt;
+  return deviceNames_[index];
+}
+
+WaveInResult ScriptedBackend::Open(unsigned index, const WaveFormat& format,
+                                   BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
+  if (const auto failure = state_->TakeFailure(ScriptedCall::Open)) return *failure;
+  if (index >= deviceNames_.size()) return WaveInResult::BadDevice;
+  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
+      format.blockAlign != format.channels * 2) {
+    return WaveInResult::BadFormat;
+  }
+  device = std::make_unique<ScriptedDevice>(state_, index, format, std::move(notify));
+  return WaveInResult::Ok;
+}
+
+void ScriptedBackend::FailCall(ScriptedCall call, unsigned nth, WaveInResult result) {
+  state_->FailCall(call, nth, result);
+}
+
+void ScriptedBackend::FailEveryCall(ScriptedCall call, WaveInResult result) {
+  state_->FailEveryCall(call, result);
+}
+
+}  // namespace wavein

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wavein/WaveIn.h"
+#include "tests/support/ScriptedDevice.h"
+#include "tests/support/ScriptedState.h"
+
+namespace wavein {
+
+// A backend for tests of the program: devices with the names a test gives, calls that fail when
+// the test plans it, and access to the device opened last. Single-threaded.
+class ScriptedBackend : public WaveInBackend {
+ public:
+  // One device per entry; an empty entry is a device that cannot be described.
+  explicit ScriptedBackend(std::vector<std::optional<std::string>> deviceNames);
+
+  unsigned DeviceCount() override;
+  std::optional<std::string> DeviceName(unsigned index) override;
+  // A planned failure first; then BadDevice for an index past the end; BadFormat unless the
+  // format is PCM of 16 bits with 1 or more channels and a block alignment to match.
+  WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
+                    std::unique_ptr<WaveInDevice>& device) override;
+
+  // The nth call from now (1 = the next one) of this kind fails with result, without effect;
+  // 0 cancels. Calls of the devices count across all devices of this backend.
+  void FailCall(ScriptedCall call, unsigned nth, WaveInResult result = WaveInResult::Failed);
+  void FailEveryCall(ScriptedCall call, WaveInResult result = WaveInResult::Failed);
+
+  // The device opened last; null before the first open and once that device is destroyed.
+  ScriptedDevice* LastDevice() const { return state_->LastDevice(); }
+  // Successful opens so far.
+  unsigned OpenCount() const { return state_->OpenCount(); }
+  // Notifications made by all devices of this backend so far.
+  unsigned NotificationCount() const { return state_->NotificationCount(); }
+
+ private:
+  std::vector<std::optional<std::string>> deviceNames_;
+  std::shared_ptr<ScriptedState> state_ = std::make_shared<ScriptedState>();
+};
+
+}  // namespace wavein

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/WaveIn.h"
+#include "tests/support/ScriptedState.h"
+
+namespace wavein {
+
+// A device of the scripted backend. It records what it is asked and fills buffers only when the
+// test says so; every notification is made at once on the calling thread. Single-threaded.
+class ScriptedDevice : public WaveInDevice {
+ public:
+  ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned index, const WaveFormat& format,
+                 BufferDoneNotify notify);
+  ~ScriptedDevice() override;
+  ScriptedDevice(const ScriptedDevice&) = delete;
+  ScriptedDevice& operator=(const ScriptedDevice&) = delete;
+
+  WaveInResult Prepare(WaveHeader& header) override;
+  WaveInResult AddBuffer(WaveHeader& header) override;
+  WaveInResult Start() override;
+  WaveInResult Stop() override;
+  WaveInResult Reset() override;
+  WaveInResult Unprepare(WaveHeader& header) override;
+
+  unsigned Index() const { return index_; }
+  const WaveFormat& Format() const { return format_; }
+  bool Started() const { return started_; }
+  // The queued headers, front (the next to be handed back) first.
+  const std::deque<WaveHeader*>& Queued() const { return queue_.Queued(); }
+
+  // While started, writes frames into the front buffer after those written before, as many as
+  // fit, without handing it back; returns how many were taken (0 when stopped or none queued).
+  size_t PartialFill(const int16_t* frames, size_t frameCount);
+  // While started, writes frames as PartialFill does, then hands the front buffer back with
+  // bytesRecorded = all bytes written into it and notifies. False, with nothing done, when
+  // stopped or when no buffer is queued: like a real device, it records only while started.
+  bool Complete(const int16_t* frames, size_t frameCount);
+  // Like a device unplugged: it records no more, says why, and notifies once more without
+  // handing anything back. Stop and Reset still hand back what it holds; Start fails.
+  void Fail(std::string reason);
+  std::optional<std::string> Failure() const override { return failure_; }
+
+ private:
+  void Notify(size_t count);
+
+  std::shared_ptr<ScriptedState> state_;
+  unsigned index_;
+  WaveFormat format_;
+  BufferDoneNotify notify_;
+  BufferQueue queue_;
+  bool started_ = false;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace wavein

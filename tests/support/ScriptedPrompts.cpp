@@ -1,0 +1,35 @@
+#include "tests/support/ScriptedPrompts.h"
+
+namespace ui {
+
+void ScriptedPrompts::Message(const QString& text) { Record({Kind::Message, text, {}}); }
+
+bool ScriptedPrompts::Confirm(const QString& text) {
+  Record({Kind::Confirm, text, {}});
+  if (confirmAnswers_.empty()) return false;
+  const bool answer = confirmAnswers_.front();
+  confirmAnswers_.pop_front();
+  return answer;
+}
+
+void ScriptedPrompts::Error(const QString& text) { Record({Kind::Error, text, {}}); }
+
+std::optional<SaveFileAnswer> ScriptedPrompts::SaveFile(const SaveFileRequest& request) {
+  Record({Kind::SaveFile, request.title, request});
+  if (saveFileAnswers_.empty()) return std::nullopt;
+  // Taken apart and put together again: a plain copy of the optional makes GCC 12 at -O2 warn
+  // of an uninitialised string that cannot be.
+  const bool chosen = saveFileAnswers_.front().has_value();
+  const SaveFileAnswer answer = chosen ? *saveFileAnswers_.front() : SaveFileAnswer{};
+  saveFileAnswers_.pop_front();
+  if (!chosen) return std::nullopt;
+  return answer;
+}
+
+void ScriptedPrompts::Record(Call call) {
+  calls_.push_back(std::move(call));
+  // A copy, because the callback may itself prompt and so grow calls_.
+  if (whileOpen_) whileOpen_(Call(calls_.back()));
+}
+
+}  // namespace ui
