@@ -28,7 +28,8 @@ using ui::Q;
 const char* const RowNames[] = {"DC",        "Mean rectified", "RMS",       "AC RMS",
                                 "Min",       "Max",            "Peak-to-peak", "Crest factor",
                                 "RMS level", "Peak level",     "Frequency", "Period",
-                                "THD",       "THD+N",          "SINAD"};
+                                "THD",       "THD level",      "THD+N",     "THD+N level",
+                                "SINAD"};
 constexpr int RowCount = sizeof RowNames / sizeof RowNames[0];
 
 }  // namespace
@@ -81,8 +82,10 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   }
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  Table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Table->setMinimumWidth(260);
+  // Fixed rows: a relayout for every buffer's new texts would cost more than the analysis.
+  Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Table->setWordWrap(false);
+  Table->setMinimumWidth(340);
 
   Spectrum = new SpectrumView;
   Xy = new XyView;
@@ -202,8 +205,10 @@ void AnalyserWindow::ShowTable() {
       texts[row++] = c.FrequencyHz ? number(1000.0 / *c.FrequencyHz, 6) + " ms" : "";
       if (c.Harmonics) {
         const Distortion& d = *c.Harmonics;
-        texts[row++] = number(100 * d.Thd, 4) + " %  " + fixed(RatioDb(d.Thd), 1) + " dB";
-        texts[row++] = number(100 * d.Thdn, 4) + " %  " + fixed(RatioDb(d.Thdn), 1) + " dB";
+        texts[row++] = number(100 * d.Thd, 4) + " %";
+        texts[row++] = fixed(RatioDb(d.Thd), 1) + " dB";
+        texts[row++] = number(100 * d.Thdn, 4) + " %";
+        texts[row++] = fixed(RatioDb(d.Thdn), 1) + " dB";
         const std::optional<double> sinad = SinadDb(d);
         texts[row++] = sinad ? fixed(*sinad, 1) + " dB" : "";
       }

@@ -135,19 +135,37 @@ void SpectrumView::Paint(QPainter& painter, QSize size) const {
                    result_ && result_->Calibrated ? "dBV" : "dB");
   if (!result_) return;
 
-  painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(plot);
   const std::pair<const AnalyserChannel*, QRgb> channels[] = {{&result_->A, TraceColourA},
                                                               {&result_->B, TraceColourB}};
   for (const auto& [channel, colour] : channels) {
     if (!channel->On) continue;
+    // The bins that fall in one pixel column are drawn as its highest and lowest level: the
+    // same picture as every bin's point, at a fraction of the drawing.
     QPolygonF line;
-    line.reserve(SpectrumBins);
+    line.reserve(2 * static_cast<int>(plot.width()) + 4);
+    double column = -1.0;
+    double highest = 0.0;
+    double lowest = 0.0;
+    const auto flush = [&] {
+      if (column < 0) return;
+      line << QPointF(column + 0.5, yOf(highest));
+      if (lowest != highest) line << QPointF(column + 0.5, yOf(lowest));
+    };
     for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
-      line << QPointF(XOf(BinHertz(k, result_->SampleRate), plot),
-                      yOf(LevelDb(channel->Spectrum[k])));
+      const double x = std::floor(XOf(BinHertz(k, result_->SampleRate), plot));
+      const double db = LevelDb(channel->Spectrum[k]);
+      if (x != column) {
+        flush();
+        column = x;
+        highest = lowest = db;
+      } else {
+        highest = std::max(highest, db);
+        lowest = std::min(lowest, db);
+      }
     }
-    painter.setPen(QPen(QColor(colour), 1.0));
+    flush();
+    painter.setPen(QPen(QColor(colour), 0));
     painter.drawPolyline(line);
   }
   // The markers: a triangle over each fundamental, with its frequency and level.

@@ -40,8 +40,6 @@ void XyView::paintEvent(QPaintEvent*) {
     dots.emplace_back(x + 0.5, y + 0.5);
   }
   // B's colour: the dots are B's level at each of A's.
-  QPen dot(QColor(TraceColourB), 2);
-  dot.setCosmetic(true);
-  painter.setPen(dot);
+  painter.setPen(QPen(QColor(TraceColourB), 0));
   painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
 }

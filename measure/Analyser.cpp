@@ -43,7 +43,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   transform_.Power(SpectrumWindow::Hann, hann_);
   transform_.Power(SpectrumWindow::FlatTop, flatTop_);
   out.Harmonics.reset();
-  if (out.FrequencyHz) out.Harmonics = FindDistortion(hann_, flatTop_, sampleRate);
+  if (out.FrequencyHz) out.Harmonics = FindDistortion(hann_, flatTop_, sampleRate, *out.FrequencyHz);
 
   const PowerSpectrum& shown = choices_.Window == SpectrumWindow::Hann ? hann_ : flatTop_;
   // Until the average has its N buffers, it is the plain mean of those it has.

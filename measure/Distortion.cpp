@@ -21,8 +21,9 @@ double BandPower(const PowerSpectrum& power, int32_t centre) {
 }  // namespace
 
 std::optional<Distortion> FindDistortion(const PowerSpectrum& hann, const PowerSpectrum& flatTop,
-                                         uint32_t sampleRate) {
+                                         uint32_t sampleRate, double countedHertz) {
   // Below two lobes up, the fundamental's band would take in the DC's.
+  if (countedHertz * SpectrumPoints / sampleRate < 2 * Lobe) return std::nullopt;
   const auto first = hann.begin() + 2 * Lobe;
   const auto strongest = std::max_element(first, hann.end() - 1);
   if (!(*strongest > 0.0f)) return std::nullopt;

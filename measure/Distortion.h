@@ -17,9 +17,11 @@ struct Distortion {
 // The fundamental is the strongest bin of the Hann spectrum above the DC, its frequency refined
 // by a parabola through the decibels of it and its neighbours. Its power and the harmonics'
 // are summed over the flat top's main lobe around each. Empty when the spectrum has no
-// fundamental that stands clear of the DC (at most a few bins up) or no power at all.
+// fundamental that stands clear of the DC or no power at all, and when the frequency that the
+// crossings count (countedHertz) lies too near the DC to be told from it: 50 Hz at 44100 Hz,
+// say, where the strongest bin clear of the DC would be a harmonic.
 std::optional<Distortion> FindDistortion(const PowerSpectrum& hann, const PowerSpectrum& flatTop,
-                                         uint32_t sampleRate);
+                                         uint32_t sampleRate, double countedHertz);
 
 inline double RatioDb(double ratio) { return 20.0 * std::log10(ratio); }
 

@@ -1,6 +1,7 @@
 #include "measure/SignalFrequency.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::optional<double> MeanCrossingFrequency(BufferFrames frames, Channel channel,
                                             uint32_t sampleRate) {
@@ -14,17 +15,20 @@ std::optional<double> MeanCrossingFrequency(BufferFrames frames, Channel channel
     highest = std::max(highest, sample);
   }
   const double mean = static_cast<double>(sum) / capture::FramesPerBuffer;
-  const double rearm = mean - (highest - lowest) / 20.0;
+  // The samples are whole counts: "at or above the mean" is "at or above its ceiling", and
+  // "at or below the re-arming level" is "at or below its floor".
+  const auto level = static_cast<int32_t>(std::ceil(mean));
+  const auto rearm = static_cast<int32_t>(std::floor(mean - (highest - lowest) / 20.0));
 
   double first = 0.0;
   double last = 0.0;
   int32_t crossings = 0;
   bool armed = false;
-  double previous = Sample(frames, 0, channel);
+  int32_t previous = Sample(frames, 0, channel);
   for (int32_t frame = 1; frame < capture::FramesPerBuffer; ++frame) {
-    const double sample = Sample(frames, frame, channel);
-    if (previous <= rearm) armed = true;
-    if (armed && previous < mean && sample >= mean) {
+    const int32_t sample = Sample(frames, frame, channel);
+    armed = armed || previous <= rearm;
+    if (armed && previous < level && sample >= level) {
       const double at = frame - 1 + (mean - previous) / (sample - previous);
       if (crossings++ == 0) first = at;
       last = at;

@@ -11,26 +11,29 @@ constexpr double FullScale = 32768.0;
 }  // namespace
 
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit) {
-  // The sums are of counts less the offset: whole numbers, so the results do not depend on the
-  // order of adding. The squares go into a double, which no offset from the settings overflows.
-  int64_t sum = 0;
+  // Whole-number sums of the raw samples, which cannot overflow; the offset is taken out after,
+  // exactly for any offset within 16 bits.
+  int64_t sumRaw = 0;
+  int64_t sumRawSquares = 0;
   int64_t sumMagnitudes = 0;
-  double sumSquares = 0.0;
+  const int64_t offset = unit.ZeroOffset;
   int16_t lowest = Sample(frames, 0, channel);
   int16_t highest = lowest;
   for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
     const int16_t sample = Sample(frames, frame, channel);
-    const int64_t corrected = int64_t{sample} - unit.ZeroOffset;
-    sum += corrected;
-    sumMagnitudes += std::abs(corrected);
-    sumSquares += static_cast<double>(corrected) * static_cast<double>(corrected);
+    sumRaw += sample;
+    sumRawSquares += int32_t{sample} * int32_t{sample};
+    sumMagnitudes += std::abs(sample - offset);
     lowest = std::min(lowest, sample);
     highest = std::max(highest, sample);
   }
   constexpr double n = capture::FramesPerBuffer;
   const double scale = std::abs(unit.PerCount);
-  const double meanCounts = static_cast<double>(sum) / n;
-  const double meanSquares = sumSquares / n;
+  const auto o = static_cast<double>(offset);
+  const double sum = static_cast<double>(sumRaw) - n * o;
+  const double meanCounts = sum / n;
+  const double meanSquares =
+      (static_cast<double>(sumRawSquares) - 2 * o * static_cast<double>(sumRaw)) / n + o * o;
 
   SignalLevels levels;
   levels.Dc = meanCounts * unit.PerCount;

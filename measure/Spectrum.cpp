@@ -2,21 +2,17 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
-#include <span>
 
 namespace {
 
 // The periodic cosine-sum windows, w[n] = sum over m of (-1)^m a[m] cos(2 pi m n / N): the
 // Hann window, and the flat top of five terms whose side lobes lie 93 dB down.
-constexpr double HannTerms[] = {0.5, 0.5};
-constexpr double FlatTopTerms[] = {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368};
-
-std::span<const double> Terms(SpectrumWindow window) {
-  if (window == SpectrumWindow::Hann) return HannTerms;
-  return FlatTopTerms;
-}
+constexpr std::array<double, 2> HannTerms = {0.5, 0.5};
+constexpr std::array<double, 5> FlatTopTerms = {0.21557895, 0.41663158, 0.277263158, 0.083578947,
+                                                0.006947368};
 
 }  // namespace
 
@@ -59,27 +55,51 @@ void SpectrumTransform::Transform(BufferFrames frames, Channel channel, const Re
     input_[frame] = static_cast<float>(unit.Of(Sample(frames, frame, channel)));
   }
   fftwf_execute(plan_->plan);
+  // A bin beyond either end is the mirror of one inside: X[-k] = X[N-k] = conj X[k].
+  std::copy(bins_, bins_ + SpectrumBins, padded_.begin() + Reach);
+  for (int32_t k = 1; k <= Reach; ++k) {
+    padded_[Reach - k] = std::conj(bins_[k]);
+    padded_[Reach + SpectrumBins - 1 + k] = std::conj(bins_[SpectrumBins - 1 - k]);
+  }
 }
 
-void SpectrumTransform::Power(SpectrumWindow window, PowerSpectrum& power) const {
-  const std::span<const double> terms = Terms(window);
-  const auto taps = static_cast<int32_t>(terms.size());
-  // A bin beyond either end is the mirror of one inside: X[-k] = X[N-k] = conj X[k].
-  const auto bin = [this](int32_t k) {
-    if (k < 0) return std::conj(bins_[-k]);
-    if (k >= SpectrumBins) return std::conj(bins_[SpectrumPoints - k]);
-    return bins_[k];
-  };
+namespace {
+
+// The window's filter over the padded bins; Taps known when compiled, so that it unrolls.
+template <std::size_t Taps>
+void Filter(const std::array<double, Taps>& terms, const std::complex<float>* centre,
+            PowerSpectrum& power) {
+  // The taps with their signs, halved for the two sides.
+  std::array<float, Taps> weight{};
+  weight[0] = static_cast<float>(terms[0]);
+  for (std::size_t m = 1; m < Taps; ++m) {
+    weight[m] = static_cast<float>((m % 2 == 1 ? -0.5 : 0.5) * terms[m]);
+  }
   // A sine of RMS level r in the middle of bin k gives |Y[k]| = r N a0 / sqrt 2.
   const double gain = SpectrumPoints * terms[0];
+  const auto twice = static_cast<float>(2.0 / (gain * gain));
   for (int32_t k = 0; k < SpectrumBins; ++k) {
-    std::complex<double> sum = std::complex<double>(bins_[k]) * terms[0];
-    double sign = -0.5;
-    for (int32_t m = 1; m < taps; ++m, sign = -sign) {
-      sum += sign * terms[m] *
-             (std::complex<double>(bin(k - m)) + std::complex<double>(bin(k + m)));
+    float re = weight[0] * centre[k].real();
+    float im = weight[0] * centre[k].imag();
+    for (std::size_t m = 1; m < Taps; ++m) {
+      const auto d = static_cast<int32_t>(m);
+      re += weight[m] * (centre[k - d].real() + centre[k + d].real());
+      im += weight[m] * (centre[k - d].imag() + centre[k + d].imag());
     }
-    const double both = (k == 0 || k == SpectrumBins - 1) ? 1.0 : 2.0;
-    power[k] = static_cast<float>(both * std::norm(sum) / (gain * gain));
+    power[k] = (re * re + im * im) * twice;
+  }
+  // The DC and the Nyquist bin have no mirror image to add.
+  power[0] *= 0.5f;
+  power[SpectrumBins - 1] *= 0.5f;
+}
+
+}  // namespace
+
+void SpectrumTransform::Power(SpectrumWindow window, PowerSpectrum& power) const {
+  const std::complex<float>* centre = padded_.data() + Reach;
+  if (window == SpectrumWindow::Hann) {
+    Filter(HannTerms, centre, power);
+  } else {
+    Filter(FlatTopTerms, centre, power);
   }
 }

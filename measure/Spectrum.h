@@ -41,8 +41,13 @@ class SpectrumTransform {
   void Power(SpectrumWindow window, PowerSpectrum& power) const;
 
  private:
+  // The widest window reaches this many bins to either side.
+  static constexpr int32_t Reach = 4;
+
   float* input_;
   std::complex<float>* bins_;
+  // The bins with their mirrors beyond both ends, so that the windows' filters run unbroken.
+  std::array<std::complex<float>, SpectrumBins + 2 * Reach> padded_{};
   struct Plan;
   Plan* plan_;
 };

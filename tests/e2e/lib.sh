@@ -28,14 +28,14 @@ e2e_wait_for() {
   done
 }
 
-# e2e_start_x [OUTPUT_DIR]: starts Xvfb on a free display and exports DISPLAY; a failure leaves
-# its screenshot in OUTPUT_DIR. E2E_TMP is a folder for the screenshots that the waits take,
-# removed by e2e_stop.
+# e2e_start_x [OUTPUT_DIR]: starts Xvfb on a free display (a screen of E2E_SCREEN, 1024x768x24
+# unless set) and exports DISPLAY; a failure leaves its screenshot in OUTPUT_DIR. E2E_TMP is a
+# folder for the screenshots that the waits take, removed by e2e_stop.
 e2e_start_x() {
   E2E_OUT=${1:-}
   E2E_TMP=$(mktemp -d)
   mkfifo "$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$E2E_TMP/display" 2>/dev/null &
   E2E_XVFB=$!
   local number
   read -r number <"$E2E_TMP/display"

@@ -158,9 +158,14 @@ TEST(Distortion, PureSixteenBitSineAndAOnePercentThirdHarmonic) {
   }
 }
 
-TEST(Distortion, NoneWithoutASignal) {
+TEST(Distortion, NoneWithoutASignalOrWithAFundamentalInTheDc) {
   EXPECT_FALSE(Analyse([](double) { return 0; }, 44100, SpectrumWindow::Hann).A.Harmonics);
   EXPECT_FALSE(Analyse([](double) { return 3000; }, 44100, SpectrumWindow::Hann).A.Harmonics);
+  // 50 Hz at 44100 Hz lies 4.6 bins up: its third harmonic must not pass for the fundamental.
+  const Wave square = [](double t) { return std::fmod(t * 50, 1.0) < 0.5 ? 10000 : -10000; };
+  const AnalyserResult mains = Analyse(square, 44100, SpectrumWindow::Hann);
+  EXPECT_NEAR(*mains.A.FrequencyHz, 50.0, 0.02);
+  EXPECT_FALSE(mains.A.Harmonics);
 }
 
 double PeakLevelDb(const PowerSpectrum& spectrum) {
