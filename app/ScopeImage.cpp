@@ -28,8 +28,7 @@ void ScopeImage::paintEvent(QPaintEvent*) {
 }
 
 void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {
-  if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
-      rect().contains(event->position().toPoint())) {
-    emit Clicked();
-  }
+  if (!rect().contains(event->position().toPoint())) return;
+  if (event->button() == Qt::LeftButton) emit Clicked();
+  if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
 }

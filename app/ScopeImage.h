@@ -4,7 +4,8 @@
 
 #include "platform/canvas/Canvas.h"
 
-// The scope screen: shows its 512 x 512 picture and reports clicks of either mouse button.
+// The scope screen: shows its 512 x 512 picture, reports a click of the left button and asks
+// for its menu at the right.
 // Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
 // device pixel per pixel it shows the picture's sharp screen copy, and tells when the screen's
 // density differs from the one the picture is drawn for (a move to another screen, say).
@@ -23,6 +24,7 @@ class ScopeImage : public QWidget {
 
  signals:
   void Clicked();
+  void MenuRequested(const QPoint& globalPosition);
   void ScreenScaleChanged(qreal scale);
 
  protected:

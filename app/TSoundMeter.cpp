@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/AnalyserWindow.h"
 #include "app/ComboDeviceBox.h"
 #include "app/TAboutForm.h"
 #include "app/ProgramIcon.h"
@@ -48,6 +49,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(Saving, &ui::SpeedButton::clicked, this, &TSoundMeter::SavingClick);
   connect(MyTimer, &QTimer::timeout, this, &TSoundMeter::MyTimerTimer);
   connect(Oscilloscope, &ScopeImage::Clicked, this, &TSoundMeter::OscilloscopeClick);
+  BuildScopeMenu();
   // Queued: the scope notices a new density while it paints.
   connect(Oscilloscope, &ScopeImage::ScreenScaleChanged, this,
           &TSoundMeter::ScopeScreenScaleChanged, Qt::QueuedConnection);
@@ -331,6 +333,7 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
 
 void TSoundMeter::Shutdown() {
   if (ended_) return;
+  if (analyser_ && analyser_->isVisible()) analyser_->SaveSettings();
   recording_.End();
   if (engine_) engine_->Stop();
   ended_ = true;

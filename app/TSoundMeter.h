@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -32,6 +33,7 @@ class TAboutForm;
 class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
+class AnalyserWindow;
 namespace ui {
 class Launcher;
 class SpeedButton;
@@ -145,6 +147,10 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   QPushButton* Close;
   QStatusBar* StatusBar1;
   QTimer* MyTimer;
+  // The scope's right-button menu: the picture export, then the analyser.
+  QMenu* ScopeMenu;
+  // Made when first opened.
+  AnalyserWindow* Analyser() const { return analyser_; }
 
  public slots:
   void StartStopClick();
@@ -159,6 +165,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   void AboutClick();
   void HelpClick();
   void OscilloscopeClick();
+  // In TSoundMeterAnalyser.cpp.
+  void AnalyserClick();
   void T44k1Click();
   void T16kClick();
   void T6kClick();
@@ -193,6 +201,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   PanelSnapshot TakeSnapshot() const;
   TraceControls TakeTraceControls() const;
   void ShowPass(const AnalysisResult& result);
+  void BuildScopeMenu();
   void ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
                           ReadoutLabel* display, ReadoutLabel* frequency);
   void StartOrStopCapture();
@@ -242,4 +251,5 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   long buffersConsumed_ = 0;
   bool deviceStoppedShown_ = false;
   uint64_t overrunsLogged_ = 0;
+  AnalyserWindow* analyser_ = nullptr;
 };

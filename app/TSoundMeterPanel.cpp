@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/AnalyserWindow.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
@@ -132,6 +133,14 @@ void TSoundMeter::MeasureBuffer(const int16_t* samples) {
                  platform_.DecimalSeparator, Oscilloscope->Picture(), graticuleBitmap_);
   if (!snapshot.Hold) Oscilloscope->update();
   ShowPass(result);
+  // Closed, the analyser costs the pass nothing.
+  if (analyser_ && analyser_->isVisible() &&
+      analyser_->BufferMeasured(BufferFrames(samples, 2 * capture::FramesPerBuffer), snapshot,
+                                TakeTraceControls(), result, settings_.Cal,
+                                engine_->SampleRate())) {
+    Hold->SetDown(true);
+    HoldClick();
+  }
 }
 
 void TSoundMeter::ShowPass(const AnalysisResult& result) {

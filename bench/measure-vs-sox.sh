@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# kalvinta-measure (readouts only) against `sox FILE -n stats` on the same 10-minute 44100 Hz
-# stereo WAV: the median wall time of each over several runs, taken in turn, and the ratio of
-# their throughputs. Prints figures; asserts nothing.
+# kalvinta-measure, for its readouts and for the analyser's --stats, against `sox FILE -n stats`
+# on the same 10-minute 44100 Hz stereo WAV: the median wall time of each over several runs,
+# taken in turn, and the ratios of their throughputs. Prints figures; asserts nothing.
 #   bench/measure-vs-sox.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS]}
@@ -29,16 +29,20 @@ median() {
     END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 
-toolTimes=() soxTimes=()
+toolTimes=() statsTimes=() soxTimes=()
 for _ in $(seq "$runs"); do
   toolTimes+=("$(nanoseconds "$tool" "$wav")")
+  statsTimes+=("$(nanoseconds "$tool" --stats "$wav")")
   soxTimes+=("$(nanoseconds sox "$wav" -n stats)")
 done
 toolMedian=$(printf '%s\n' "${toolTimes[@]}" | median)
+statsMedian=$(printf '%s\n' "${statsTimes[@]}" | median)
 soxMedian=$(printf '%s\n' "${soxTimes[@]}" | median)
-awk -v tool="$toolMedian" -v sox="$soxMedian" -v runs="$runs" 'BEGIN {
+awk -v tool="$toolMedian" -v stats="$statsMedian" -v sox="$soxMedian" -v runs="$runs" 'BEGIN {
   printf "10 min of 44100 Hz stereo, median of %d runs each\n", runs
   printf "  kalvinta-measure   %8.1f ms\n", tool / 1e6
   printf "  sox -n stats       %8.1f ms\n", sox / 1e6
   printf "  throughput ratio   %8.2f x sox (goal: at least 3)\n", sox / tool
+  printf "  kalvinta-measure --stats %8.1f ms\n", stats / 1e6
+  printf "  throughput ratio   %8.2f x sox (goal: at least 1)\n", sox / stats
 }'

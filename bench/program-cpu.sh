@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The real program capturing from its signal generator at 44100 Hz with the display on, under
 # Xvfb: its CPU time over a stretch after Start as a share of one core (utime + stime from
-# /proc/PID/stat) and its peak resident memory (VmHWM). Prints figures; asserts nothing.
-#   bench/program-cpu.sh BUILD_DIR [SECONDS]
+# /proc/PID/stat) and its peak resident memory (VmHWM); with --analyser, the analyser window open
+# beside the panel (F2) all the while. Prints figures; asserts nothing.
+#   bench/program-cpu.sh BUILD_DIR [SECONDS] [--analyser]
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
 build=${1:?usage: program-cpu.sh BUILD_DIR [SECONDS]}
 seconds=${2:-20}
+analyser=${3:-}
 [ -x "$build/Kalvinta" ] || e2e_fail "no $build/Kalvinta: build the target Kalvinta first"
 work=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$work"' EXIT
@@ -19,6 +21,12 @@ e2e_shot "$work/stopped.png"
 e2e_click StartStop
 e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL ||
   e2e_fail "the readout did not change after Start: no buffers flow"
+what="the analyser closed"
+if [ "$analyser" = --analyser ]; then
+  e2e_key "$E2E_WINDOW" F2
+  e2e_window Analyser >/dev/null || e2e_fail "F2 did not open the analyser"
+  what="the analyser open"
+fi
 
 cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses
   local stat
@@ -35,9 +43,10 @@ ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main")
 end=$(date +%s%N)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
 awk -v ticks=$((ticksAfter - ticksBefore)) -v mainTicks=$((mainAfter - mainBefore)) \
-    -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) -v peak="$peak" 'BEGIN {
+    -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) -v peak="$peak" -v what="$what" 'BEGIN {
   core = hz * ns / 1e9 / 100
-  printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start\n", ns / 1e9
+  printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start, %s\n",
+         ns / 1e9, what
   printf "  CPU time     %6.2f %% of one core (goal: at most 2 %%)\n", ticks / core
   printf "    of which   %6.2f %% in the main thread\n", mainTicks / core
   printf "  peak RSS     %6.1f MB (VmHWM %d kB; goal: at most 60 MB)\n", peak / 1000, peak

@@ -1,15 +1,9 @@
 #include "measure/BufferPass.h"
 
-#include "measure/TraceDrawing.h"
-
-namespace {
-
-TraceChannel Trace(const ChannelPanel& panel, const ChannelMode& mode,
-                   const TraceSliders& sliders) {
+TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
+                            const TraceSliders& sliders) {
   return {panel.SwitchDown, mode.ZeroOffset, mode.TraceScale, sliders.ZeroShift, sliders.Gain};
 }
-
-}  // namespace
 
 AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
                           const TraceControls& traces, const Calibration& calibration,
@@ -19,8 +13,8 @@ AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
   const AnalysisResult result =
       AnalyseBuffer(frames, panel, calibration, sampleRate, decimalSeparator);
   TraceView view;
-  view.A = Trace(panel.A, result.Mode.A, traces.A);
-  view.B = Trace(panel.B, result.Mode.B, traces.B);
+  view.A = TraceChannelOf(panel.A, result.Mode.A, traces.A);
+  view.B = TraceChannelOf(panel.B, result.Mode.B, traces.B);
   view.RawDataDown = traces.RawDataDown;
   view.HoldDown = panel.Hold;
   DrawTraces(picture, frames, result.Trigger.TriggerStart, view);

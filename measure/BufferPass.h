@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "measure/BufferAnalysis.h"
+#include "measure/TraceDrawing.h"
 #include "platform/canvas/Canvas.h"
 
 // A channel's trace sliders: they move the trace on the picture and change no readout.
@@ -17,6 +18,11 @@ struct TraceControls {
   TraceSliders B;
   bool RawDataDown = false;  // the button, not the pass mode, chooses the raw trace scale
 };
+
+// How a pass draws one channel's trace, from the panel, the pass mode and the sliders; the
+// analyser's XY view draws with the same.
+TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
+                            const TraceSliders& sliders);
 
 // One pass over a filled buffer, the same for every consumer: the picture back to the bare
 // graticule, the analysis, then both traces from the trigger start in the scale of the pass

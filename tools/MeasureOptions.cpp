@@ -151,6 +151,20 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
       return std::nullopt;
     };
 
+    if (name == "--stats" && !value) {
+      options.Stats = true;
+      continue;
+    }
+    if (name == "--spectrum") {
+      const std::optional<std::string_view> buffer = next();
+      const std::optional<std::string_view> file = next();
+      options.SpectrumBuffer = buffer ? Whole<uint64_t>(*buffer) : std::nullopt;
+      if (!options.SpectrumBuffer || !file || file->empty()) {
+        return fail("--spectrum takes a buffer number and a file name");
+      }
+      options.SpectrumPath = *file;
+      continue;
+    }
     if (name == "--picture") {
       const std::optional<std::string_view> buffer = next();
       const std::optional<std::string_view> file = next();
@@ -175,6 +189,9 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
   if (options.WavPath.empty()) return fail("no WAV file given");
   if (options.CsvIntervalMs.has_value() != options.CsvSeconds.has_value()) {
     return fail("--csv and --seconds go together");
+  }
+  if (options.Stats && options.CsvIntervalMs) {
+    return fail("--stats and --csv each make the whole output: give one");
   }
   return parsed;
 }
@@ -261,6 +278,15 @@ Output:
                             599940) at PERIOD writes: PERIOD is 0.25, 0.5, 1, 15, 60, 300,
                             900 or 3600 seconds; each line takes the readouts of the last
                             buffer completed by its tick
+  --stats                   instead, the analyser's figures: a header line, then per complete
+                            buffer one line for each channel switched on, tab-separated:
+                            buffer, channel (A or B), dc, mean_rectified, rms, ac_rms, min,
+                            max, peak_to_peak, crest, frequency_hz, thd_percent, thdn_percent;
+                            in volts when calibrated, else in counts, without a unit, and
+                            always with a point as decimal separator (machine output); a
+                            field is empty where the value does not exist (no signal)
+  --spectrum N FILE.csv     also save the spectrum of buffer N as the analyser window exports
+                            it, with the window and average of the settings' [Analyser]
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png
                             by the extension of FILE (.gif added when it has none)
   --help                    this text

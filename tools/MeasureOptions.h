@@ -30,6 +30,9 @@ struct MeasureOptions {
   std::optional<uint32_t> CsvSeconds;
   std::optional<uint64_t> PictureBuffer;
   std::string PicturePath;
+  bool Stats = false;  // the analyser's figures instead of the readouts
+  std::optional<uint64_t> SpectrumBuffer;
+  std::string SpectrumPath;
   bool Help = false;
   bool Version = false;
 };

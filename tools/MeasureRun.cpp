@@ -6,12 +6,15 @@
 #include <fstream>
 #include <optional>
 
+#include "settings/AnalyserSettings.h"
 #include "export/PictureExport.h"
 #include "export/PictureFormat.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
+#include "measure/SpectrumCsv.h"
 #include "tools/SampledRecording.h"
 #include "tools/ScopePicture.h"
+#include "tools/StatsOutput.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
@@ -28,18 +31,32 @@ void WriteReadouts(std::ostream& out, uint64_t buffer, const AnalysisResult& res
       << result.B.FrequencyText << '\n';
 }
 
+struct ToolSettings {
+  Settings Program;
+  AnalyserSettings Analyser;
+};
+
 // An explicitly named settings file must be there and be one: the defaults in its place would
 // give other readings without a word.
-std::optional<Settings> LoadSettings(const std::string& path, char decimalSeparator,
-                                     std::ostream& err) {
-  if (path.empty()) return Settings{};
+std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSeparator,
+                                         std::ostream& err) {
+  if (path.empty()) return ToolSettings{};
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
   if (!file) {
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  return ReadSettings(*file, decimalSeparator);
+  return ToolSettings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+}
+
+bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
+                  std::ostream& err) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) file << SpectrumCsv(result, decimalSeparator);
+  if (file) file.close();
+  if (!file) err << Program << path << ": cannot write the spectrum: " << std::strerror(errno) << '\n';
+  return static_cast<bool>(file);
 }
 
 // A name without an extension gets the first format of the export's list.
@@ -59,8 +76,9 @@ bool SavePicture(const ScopePicture& picture, const std::string& path, std::ostr
 
 ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
                       std::ostream& err, bool errIsTerminal) {
-  const std::optional<Settings> settings = LoadSettings(options.IniPath, decimalSeparator, err);
-  if (!settings) return Failed;
+  const std::optional<ToolSettings> loaded = LoadSettings(options.IniPath, decimalSeparator, err);
+  if (!loaded) return Failed;
+  const Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);
   if (!choice.Error.empty()) {
     err << Program << choice.Error << '\n';
@@ -101,18 +119,37 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (buffers && options.PictureBuffer && *options.PictureBuffer >= *buffers) {
     return noPicture(*buffers);
   }
+  const auto noSpectrum = [&](uint64_t held) {
+    return failed("no buffer " + std::to_string(*options.SpectrumBuffer) +
+                  " for the spectrum: the file holds " + std::to_string(held) +
+                  " complete buffers");
+  };
+  if (buffers && options.SpectrumBuffer && *options.SpectrumBuffer >= *buffers) {
+    return noSpectrum(*buffers);
+  }
+  // Made only when asked for: its transform is planned once, here.
+  std::optional<Analyser> analyser;
+  if (options.Stats || options.SpectrumBuffer) {
+    analyser.emplace();
+    const AnalyserSettings& chosen = loaded->Analyser;
+    analyser->SetChoices(
+        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average});
+  }
+  bool spectrumSaved = true;
+  bool spectrumTaken = false;
 
   std::optional<SampledRecording> recording;
   std::optional<uint64_t> wanted = buffers;
   if (options.CsvIntervalMs) {
     recording.emplace(out, *options.CsvSeconds, *options.CsvIntervalMs, rate, decimalSeparator);
     // Reading stops once the recording and the picture have what they need.
-    const uint64_t needed = options.PictureBuffer
-                                ? std::max(recording->BuffersNeeded(), *options.PictureBuffer + 1)
-                                : recording->BuffersNeeded();
+    uint64_t needed = recording->BuffersNeeded();
+    for (const std::optional<uint64_t>& kept : {options.PictureBuffer, options.SpectrumBuffer}) {
+      if (kept) needed = std::max(needed, *kept + 1);
+    }
     wanted = std::min(buffers.value_or(needed), needed);
   } else {
-    out << ReadoutHeader;
+    out << (options.Stats ? StatsHeader : ReadoutHeader);
   }
 
   std::optional<ScopePicture> picture;
@@ -134,8 +171,15 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     } else {
       result = AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     }
+    if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
+    if (measured == options.SpectrumBuffer) {
+      spectrumTaken = true;
+      spectrumSaved = SaveSpectrum(analyser->Result(), options.SpectrumPath, decimalSeparator, err);
+    }
     if (recording) {
       recording->BufferDone(measured, result.A.Display, result.B.Display);
+    } else if (options.Stats) {
+      WriteStats(out, measured, analyser->Result());
     } else {
       WriteReadouts(out, measured, result);
     }
@@ -146,6 +190,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (!reader.Error().empty()) return failed(reader.Error());
   if (measured == 0) return noBuffer(frames);
   if (options.PictureBuffer && !picture) return noPicture(measured);
+  if (options.SpectrumBuffer && !spectrumTaken) return noSpectrum(measured);
   if (recording) {
     recording->Finish();
     if (measured < recording->BuffersNeeded()) {
@@ -160,5 +205,5 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     err << Program << "cannot write the output: " << std::strerror(errno) << '\n';
     return Failed;
   }
-  return saved ? Measured : Failed;
+  return saved && spectrumSaved ? Measured : Failed;
 }

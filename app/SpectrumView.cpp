@@ -1,0 +1,224 @@
+#include "app/SpectrumView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "measure/TraceColours.h"
+
+namespace {
+
+constexpr double RangeDb = 160.0;
+constexpr double GridDb = 20.0;
+const QColor Background(0, 0, 0);
+const QColor Grid(60, 60, 60);
+const QColor Text(200, 200, 200);
+
+QString Hertz(double hertz) {
+  return hertz >= 1000 ? QString::number(hertz / 1000, 'g', 4) + " kHz"
+                       : QString::number(hertz, 'g', 4) + " Hz";
+}
+
+}  // namespace
+
+SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setMinimumSize(320, 200);
+}
+
+void SpectrumView::Show(const AnalyserResult& result) {
+  result_ = &result;
+  // The top of the scale moves in whole grid steps, and only when the strongest bin leaves it.
+  double strongest = LevelFloorDb;
+  for (const AnalyserChannel* channel : {&result.A, &result.B}) {
+    if (!channel->On) continue;
+    const auto peak = std::max_element(channel->Spectrum.begin(), channel->Spectrum.end());
+    strongest = std::max(strongest, LevelDb(*peak));
+  }
+  const double wanted = std::ceil((strongest + 1.0) / GridDb) * GridDb;
+  if (wanted > topDb_ || wanted < topDb_ - 2 * GridDb) topDb_ = wanted;
+  update();
+}
+
+void SpectrumView::SetLogFrequency(bool logarithmic) {
+  logarithmic_ = logarithmic;
+  update();
+}
+
+double SpectrumView::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
+
+double SpectrumView::LowestHertz() const { return Nyquist() * 2 / SpectrumPoints; }
+
+QRectF SpectrumView::Plot(QSize size) const {
+  return QRectF(48, 8, std::max(10, size.width() - 56), std::max(10, size.height() - 30));
+}
+
+double SpectrumView::XOf(double hertz, const QRectF& plot) const {
+  if (!logarithmic_) return plot.left() + plot.width() * hertz / Nyquist();
+  const double low = std::log10(LowestHertz());
+  const double share = (std::log10(std::max(hertz, LowestHertz())) - low) /
+                       (std::log10(Nyquist()) - low);
+  return plot.left() + plot.width() * share;
+}
+
+double SpectrumView::FrequencyAt(double x, const QRectF& plot) const {
+  const double share = std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
+  if (!logarithmic_) return share * Nyquist();
+  const double low = std::log10(LowestHertz());
+  return std::pow(10.0, low + share * (std::log10(Nyquist()) - low));
+}
+
+QString SpectrumView::ReadoutAt(double x) const {
+  const QRectF plot = Plot(size());
+  if (!result_ || x < plot.left() || x > plot.right()) return {};
+  const double hertz = FrequencyAt(x, plot);
+  const auto bin = static_cast<int32_t>(
+      std::clamp(std::lround(hertz * SpectrumPoints / result_->SampleRate), 0L,
+                 long{SpectrumBins - 1}));
+  const char* unit = result_->Calibrated ? " dBV" : " dB";
+  QString text = Hertz(BinHertz(bin, result_->SampleRate));
+  if (result_->A.On) {
+    text += "   A " + QString::number(LevelDb(result_->A.Spectrum[bin]), 'f', 1) + unit;
+  }
+  if (result_->B.On) {
+    text += "   B " + QString::number(LevelDb(result_->B.Spectrum[bin]), 'f', 1) + unit;
+  }
+  return text;
+}
+
+void SpectrumView::Paint(QPainter& painter, QSize size) const {
+  painter.fillRect(QRect(QPoint(0, 0), size), Background);
+  const QRectF plot = Plot(size);
+  const double bottomDb = topDb_ - RangeDb;
+  const auto yOf = [&](double db) {
+    return plot.top() + plot.height() * (topDb_ - std::clamp(db, bottomDb, topDb_)) / RangeDb;
+  };
+
+  painter.setPen(QPen(Grid, 0));
+  painter.setFont(QFont(font().family(), 8));
+  for (double db = bottomDb; db <= topDb_; db += GridDb) {
+    painter.setPen(QPen(Grid, 0));
+    painter.drawLine(QPointF(plot.left(), yOf(db)), QPointF(plot.right(), yOf(db)));
+    painter.setPen(Text);
+    painter.drawText(QRectF(0, yOf(db) - 8, plot.left() - 4, 16),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(db, 'f', 0));
+  }
+  std::vector<double> marks;
+  if (logarithmic_) {
+    for (double decade = 1; decade <= Nyquist(); decade *= 10) {
+      for (int step = 1; step < 10 && decade * step <= Nyquist(); ++step) {
+        if (decade * step >= LowestHertz()) marks.push_back(decade * step);
+      }
+    }
+  } else {
+    const double step = std::pow(10.0, std::floor(std::log10(Nyquist() / 4)));
+    const double nice = Nyquist() / step > 20 ? step * 5 : Nyquist() / step > 8 ? step * 2 : step;
+    for (double hertz = 0; hertz <= Nyquist(); hertz += nice) marks.push_back(hertz);
+  }
+  for (double hertz : marks) {
+    const double x = XOf(hertz, plot);
+    const bool labelled =
+        !logarithmic_ || std::abs(std::log10(hertz) - std::round(std::log10(hertz))) < 1e-9;
+    painter.setPen(QPen(labelled ? Grid : Grid.darker(150), 0));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    if (labelled) {
+      painter.setPen(Text);
+      painter.drawText(QRectF(x - 40, plot.bottom() + 2, 80, 18), Qt::AlignHCenter | Qt::AlignTop,
+                       Hertz(hertz));
+    }
+  }
+  painter.setPen(Text);
+  painter.drawText(QRectF(2, plot.top(), 44, 14), Qt::AlignLeft,
+                   result_ && result_->Calibrated ? "dBV" : "dB");
+  if (!result_) return;
+
+  painter.setClipRect(plot);
+  const std::pair<const AnalyserChannel*, QRgb> channels[] = {{&result_->A, TraceColourA},
+                                                              {&result_->B, TraceColourB}};
+  for (const auto& [channel, colour] : channels) {
+    if (!channel->On) continue;
+    // The bins that fall in one pixel column are drawn as its highest and lowest level: the
+    // same picture as every bin's point, at a fraction of the drawing.
+    QPolygonF line;
+    line.reserve(2 * static_cast<int>(plot.width()) + 4);
+    double column = -1.0;
+    double highest = 0.0;
+    double lowest = 0.0;
+    const auto flush = [&] {
+      if (column < 0) return;
+      line << QPointF(column + 0.5, yOf(highest));
+      if (lowest != highest) line << QPointF(column + 0.5, yOf(lowest));
+    };
+    for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
+      const double x = std::floor(XOf(BinHertz(k, result_->SampleRate), plot));
+      const double db = LevelDb(channel->Spectrum[k]);
+      if (x != column) {
+        flush();
+        column = x;
+        highest = lowest = db;
+      } else {
+        highest = std::max(highest, db);
+        lowest = std::min(lowest, db);
+      }
+    }
+    flush();
+    painter.setPen(QPen(QColor(colour), 0));
+    painter.drawPolyline(line);
+  }
+  // The markers: a triangle over each fundamental, with its frequency and level.
+  painter.setClipping(false);
+  int row = 0;
+  for (const auto& [channel, colour] : channels) {
+    if (!channel->On || !channel->Harmonics) continue;
+    const Distortion& d = *channel->Harmonics;
+    const QPointF tip(XOf(d.FundamentalHz, plot), yOf(LevelDb(d.FundamentalPower)) - 3);
+    QPainterPath marker;
+    marker.moveTo(tip);
+    marker.lineTo(tip + QPointF(-5, -9));
+    marker.lineTo(tip + QPointF(5, -9));
+    marker.closeSubpath();
+    painter.fillPath(marker, QColor(colour));
+    painter.setPen(QColor(colour));
+    painter.drawText(QRectF(plot.right() - 260, plot.top() + 4 + 16 * row++, 256, 16),
+                     Qt::AlignRight,
+                     QString(channel == &result_->A ? "A " : "B ") + Hertz(d.FundamentalHz) +
+                         "  " + QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
+                         (result_->Calibrated ? " dBV" : " dB"));
+  }
+  if (mouseX_) {
+    const QString readout = ReadoutAt(*mouseX_);
+    if (!readout.isEmpty()) {
+      painter.setPen(QPen(Text, 0, Qt::DotLine));
+      painter.drawLine(QPointF(*mouseX_, plot.top()), QPointF(*mouseX_, plot.bottom()));
+      painter.setPen(Text);
+      painter.drawText(QRectF(plot.left() + 6, plot.top() + 4, plot.width(), 16), Qt::AlignLeft,
+                       readout);
+    }
+  }
+}
+
+void SpectrumView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Paint(painter, size());
+}
+
+QImage SpectrumView::Picture(qreal pixelRatio) const {
+  QImage image(size() * pixelRatio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(pixelRatio);
+  QPainter painter(&image);
+  Paint(painter, size());
+  return image;
+}
+
+void SpectrumView::mouseMoveEvent(QMouseEvent* event) {
+  mouseX_ = event->position().x();
+  update();
+}
+
+void SpectrumView::leaveEvent(QEvent*) {
+  mouseX_.reset();
+  update();
+}

@@ -1,0 +1,30 @@
+// The analyser window, opened from the scope's menu and by F2.
+#include <QMenu>
+
+#include "app/AnalyserWindow.h"
+#include "app/ScopeImage.h"
+#include "app/TSoundMeter.h"
+
+void TSoundMeter::BuildScopeMenu() {
+  ScopeMenu = new QMenu(this);
+  ScopeMenu->setObjectName("ScopeMenu");
+  ScopeMenu->addAction("Save picture…", this, &TSoundMeter::OscilloscopeClick);
+  QAction* analyser =
+      ScopeMenu->addAction("Analyser…", QKeySequence(Qt::Key_F2), this, &TSoundMeter::AnalyserClick);
+  // The window holds the action too, so that its key works wherever the panel has focus.
+  addAction(analyser);
+  connect(Oscilloscope, &ScopeImage::MenuRequested, ScopeMenu,
+          [this](const QPoint& at) { ScopeMenu->popup(at); });
+}
+
+void TSoundMeter::AnalyserClick() {
+  Guard([this] {
+    if (!analyser_) {
+      analyser_ = new AnalyserWindow(platform_.SettingsPath, *platform_.Prompts,
+                                     platform_.DecimalSeparator, this);
+    }
+    analyser_->show();
+    analyser_->raise();
+    analyser_->activateWindow();
+  });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "measure/BufferFrames.h"
+#include "measure/TraceDrawing.h"
+
+// Channel B against channel A, every frame of the buffer a dot, on the scope's 512 x 512 grid
+// with each channel's gain and zero as its trace has them: B up as on the scope, A across with
+// positive counts to the right. Painted at the screen's pixel ratio.
+class XyView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit XyView(QWidget* parent = nullptr);
+
+  void Show(BufferFrames frames, const TraceView& view);
+  int heightForWidth(int width) const override { return width; }
+  bool hasHeightForWidth() const override { return true; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
+  TraceView view_;
+  bool shown_ = false;
+};

@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "measure/Analyser.h"
+
+// The analyser's work per buffer (levels, frequency, spectra and distortion of both channels)
+// beside FFTW's own 4096-point real transform, estimated and measured, in the same run.
+namespace {
+
+std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
+  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
+  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    const double t = frame / 44100.0;
+    samples[2 * frame] = int16_t(std::lround(8000 * std::sin(2 * std::numbers::pi * 1000 * t)));
+    samples[2 * frame + 1] =
+        int16_t(std::lround(4000 * std::sin(2 * std::numbers::pi * 3000 * t)));
+  }
+  return samples;
+}
+
+void AnalyserPerBuffer(benchmark::State& state) {
+  const auto samples = SineBuffer();
+  const PanelSnapshot panel;
+  AnalysisResult pass;
+  const Calibration calibration;
+  pass.Mode = SetUpMode(panel, calibration);
+  Analyser analyser;
+  analyser.SetChoices({SpectrumWindow::Hann, 4});
+  for (auto _ : state) {
+    const AnalyserResult& result = analyser.Analyse(samples, pass, panel, calibration, 44100);
+    benchmark::DoNotOptimize(&result);
+  }
+}
+BENCHMARK(AnalyserPerBuffer);
+
+void FftwTransform(benchmark::State& state, unsigned flags) {
+  float* input = fftwf_alloc_real(4096);
+  fftwf_complex* output = fftwf_alloc_complex(2049);
+  const fftwf_plan plan = fftwf_plan_dft_r2c_1d(4096, input, output, flags);
+  for (int i = 0; i < 4096; ++i) input[i] = std::sin(0.1f * static_cast<float>(i));
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(output);
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(input);
+  fftwf_free(output);
+}
+BENCHMARK_CAPTURE(FftwTransform, Estimated, FFTW_ESTIMATE);
+BENCHMARK_CAPTURE(FftwTransform, Measured, FFTW_MEASURE);
+
+}  // namespace

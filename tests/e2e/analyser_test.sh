@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The analyser window of the real program on its signal generator, at a screen scale of 1 or 2:
+# F2 opens it beside the panel, and its spectrum and XY view show both channels in their trace
+# colours. Its picture is kept as analyser-scaleN.png in OUTPUT_DIR, to be looked at.
+#   analyser_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR SCALE
+source "$(dirname "$0")/lib.sh"
+program=$1 defaultIni=$2 out=$3 scale=$4
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+export E2E_SCREEN=3600x1300 QT_SCALE_FACTOR=$scale
+e2e_start_x "$out"
+
+e2e_install "$program" "$work/app"
+cp "$defaultIni" "$work/app/Kalvinta.ini"
+e2e_run "$work/app"
+e2e_click StartStop
+e2e_key "$E2E_WINDOW" F2
+analyser=$(e2e_window Analyser) || e2e_fail "F2 did not open the analyser"
+# Without a window manager both windows open where they like: the panel goes to the right, so
+# that the analyser's picture is its own.
+xdotool windowmove --sync "$E2E_WINDOW" 2000 0
+
+shot="$out/analyser-scale$scale.png"
+traces_shown() {
+  import -window "$analyser" "$shot"
+  local colours
+  colours=$(convert "$shot" -unique-colors txt:- | grep -o '#[0-9A-F]\{6\}')
+  grep -q '^#FFFF00$' <<<"$colours" && grep -q '^#00FFFF$' <<<"$colours"
+}
+e2e_wait_for 10 traces_shown || e2e_fail "the analyser shows no spectrum of A and B"
+read -r width height < <(identify -format '%w %h\n' "$shot")
+want=$((900 * scale))
+[ "$width" -ge "$want" ] || e2e_fail "the analyser's picture is $width wide, not $want at $scale"
+
+# Closing it writes its place and choices; the program goes on.
+xdotool windowclose "$analyser" 2>/dev/null || xdotool key --window "$analyser" alt+F4
+e2e_escape
+grep -q '^\[Analyser\]' "$work/app/Kalvinta.ini" || e2e_fail "no [Analyser] section was written"

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "measure/Analyser.h"
+#include "measure/SignalFrequency.h"
+#include "measure/SignalLevels.h"
+#include "measure/SpectrumCsv.h"
+#include "tests/unit/measure/TestFrames.h"
+
+namespace {
+
+using Wave = std::function<double(double seconds)>;
+
+// Channel A of a buffer from a wave sampled at rate, rounded to 16 bits and clipped as a card's
+// converter would.
+TestFrames Sampled(const Wave& wave, uint32_t rate, Channel channel = Channel::A) {
+  TestFrames frames;
+  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    const double value = std::round(wave(static_cast<double>(frame) / rate));
+    frames.Set(channel, frame, static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0)));
+  }
+  return frames;
+}
+
+Wave SineWave(double amplitude, double hertz, double phase = 0.3) {
+  return [=](double t) { return amplitude * std::sin(2 * std::numbers::pi * hertz * t + phase); };
+}
+
+const ReadoutUnit Counts;
+
+TEST(SignalLevels, FullScaleSineReadsItsTrueRmsAndCrest) {
+  const TestFrames frames = Sampled(SineWave(32767, 1000), 44100);
+  const SignalLevels levels = MeasureLevels(frames.Frames(), Channel::A, Counts);
+  EXPECT_NEAR(levels.Rms, 32767 / std::numbers::sqrt2, 32767 / std::numbers::sqrt2 * 0.001);
+  EXPECT_NEAR(levels.AcRms, levels.Rms, 1.0);
+  EXPECT_NEAR(levels.MeanRectified, 32767 * 2 / std::numbers::pi, 32767 * 0.002);
+  EXPECT_NEAR(*levels.Crest, std::numbers::sqrt2, 0.002);
+  EXPECT_NEAR(*levels.PeakDbfs, 0.0, 0.001);
+}
+
+// What a lab instrument reads of signals with nothing to guess about.
+TEST(SignalLevels, DcSilenceSquareAndClippedSignals) {
+  const SignalLevels dc =
+      MeasureLevels(TestFrames().Fill(Channel::A, -1200).Frames(), Channel::A, Counts);
+  EXPECT_DOUBLE_EQ(dc.Dc, -1200);
+  EXPECT_DOUBLE_EQ(dc.Rms, 1200);
+  EXPECT_DOUBLE_EQ(dc.AcRms, 0);
+  EXPECT_DOUBLE_EQ(dc.PeakToPeak, 0);
+  EXPECT_DOUBLE_EQ(*dc.Crest, 1);
+
+  const SignalLevels silent = MeasureLevels(TestFrames().Frames(), Channel::A, Counts);
+  EXPECT_DOUBLE_EQ(silent.Rms, 0);
+  EXPECT_FALSE(silent.Crest);
+  EXPECT_FALSE(silent.RmsDb);
+  EXPECT_FALSE(silent.PeakDbfs);
+
+  // 4096 frames hold 32 whole periods of 128: the square's mean is exactly 0.
+  const SignalLevels square = MeasureLevels(
+      Sampled([](double t) { return std::fmod(t * 44100, 128.0) < 64 ? 10000 : -10000; }, 44100)
+          .Frames(),
+      Channel::A, Counts);
+  EXPECT_DOUBLE_EQ(square.Dc, 0);
+  EXPECT_DOUBLE_EQ(square.Rms, 10000);
+  EXPECT_DOUBLE_EQ(square.MeanRectified, 10000);
+  EXPECT_DOUBLE_EQ(*square.Crest, 1);
+  EXPECT_DOUBLE_EQ(square.PeakToPeak, 20000);
+
+  const SignalLevels clipped =
+      MeasureLevels(Sampled(SineWave(60000, 1000), 44100).Frames(), Channel::A, Counts);
+  EXPECT_DOUBLE_EQ(clipped.Max, 32767);
+  EXPECT_DOUBLE_EQ(clipped.Min, -32768);
+  EXPECT_DOUBLE_EQ(*clipped.PeakDbfs, 0);
+  EXPECT_LT(*clipped.Crest, 1.3);  // flattened: a sine's is 1.414
+}
+
+TEST(SignalLevels, CalibratedUnitSubtractsTheOffsetThenScales) {
+  const ReadoutUnit volts{100, 0.001, true};
+  const SignalLevels levels =
+      MeasureLevels(TestFrames().Fill(Channel::B, 1100).Frames(), Channel::B, volts);
+  EXPECT_DOUBLE_EQ(levels.Dc, 1.0);
+  EXPECT_DOUBLE_EQ(levels.Max, 1.0);
+  EXPECT_DOUBLE_EQ(*levels.RmsDb, 0.0);
+  EXPECT_NEAR(*levels.PeakDbfs, 20 * std::log10(1100 / 32768.0), 1e-12);  // raw counts
+}
+
+TEST(SignalFrequency, ReadsToAHundredthOfAHertz) {
+  struct Case {
+    double Hertz;
+    uint32_t Rate;
+    double Amplitude;
+    double Offset;
+  };
+  for (const Case& c : {Case{1000, 44100, 20000, 0}, Case{50, 2000, 20000, 0},
+                        Case{1000, 44100, 300, 5000}, Case{123.45, 16000, 8000, -2000}}) {
+    const Wave wave = [&](double t) { return c.Offset + SineWave(c.Amplitude, c.Hertz)(t); };
+    const std::optional<double> hertz =
+        MeanCrossingFrequency(Sampled(wave, c.Rate).Frames(), Channel::A, c.Rate);
+    ASSERT_TRUE(hertz) << c.Hertz;
+    EXPECT_NEAR(*hertz, c.Hertz, 0.02) << c.Hertz << " Hz at " << c.Rate;
+  }
+}
+
+TEST(SignalFrequency, NoSignalBelowTwoCrossings) {
+  EXPECT_FALSE(MeanCrossingFrequency(TestFrames().Frames(), Channel::A, 44100));
+  EXPECT_FALSE(
+      MeanCrossingFrequency(TestFrames().Fill(Channel::A, 700).Frames(), Channel::A, 44100));
+  // One step up: a single crossing.
+  TestFrames step;
+  for (int32_t frame = 2000; frame < capture::FramesPerBuffer; ++frame) {
+    step.Set(Channel::A, frame, 5000);
+  }
+  EXPECT_FALSE(MeanCrossingFrequency(step.Frames(), Channel::A, 44100));
+}
+
+TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
+  // A slow square whose edges ring: each rise passes the mean three times.
+  TestFrames frames;
+  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    const int32_t phase = frame % 400;
+    int16_t value = phase < 200 ? 8000 : -8000;
+    if (phase == 0) value = 300;
+    if (phase == 1) value = -300;
+    frames.Set(Channel::A, frame, value);
+  }
+  EXPECT_NEAR(*MeanCrossingFrequency(frames.Frames(), Channel::A, 40000), 100.0, 0.01);
+}
+
+AnalysisResult RawPass() { return {}; }
+
+// The analyser over one wave on channel A, both channels on.
+AnalyserResult Analyse(const Wave& wave, uint32_t rate, SpectrumWindow window) {
+  Analyser analyser;
+  analyser.SetChoices({window, 1});
+  PanelSnapshot panel;
+  return analyser.Analyse(Sampled(wave, rate).Frames(), RawPass(), panel, Calibration{}, rate);
+}
+
+TEST(Distortion, PureSixteenBitSineAndAOnePercentThirdHarmonic) {
+  const AnalyserResult pure = Analyse(SineWave(32000, 1000), 44100, SpectrumWindow::Hann);
+  ASSERT_TRUE(pure.A.Harmonics);
+  EXPECT_NEAR(pure.A.Harmonics->FundamentalHz, 1000, 1.0);
+  EXPECT_LT(RatioDb(pure.A.Harmonics->Thd), -90);
+  EXPECT_LT(RatioDb(pure.A.Harmonics->Thdn), -85);
+  EXPECT_GT(*SinadDb(*pure.A.Harmonics), 85);
+
+  for (uint32_t rate : {44100u, 2000u}) {
+    const double f0 = rate == 44100 ? 1000 : 50;
+    const Wave third = [&](double t) {
+      return SineWave(20000, f0)(t) + SineWave(200, 3 * f0, 1.1)(t);
+    };
+    const AnalyserResult distorted = Analyse(third, rate, SpectrumWindow::Hann);
+    ASSERT_TRUE(distorted.A.Harmonics);
+    EXPECT_NEAR(100 * distorted.A.Harmonics->Thd, 1.00, 0.02) << rate;
+    EXPECT_NEAR(100 * distorted.A.Harmonics->Thdn, 1.00, 0.02) << rate;
+  }
+}
+
+TEST(Distortion, NoneWithoutASignalOrWithAFundamentalInTheDc) {
+  EXPECT_FALSE(Analyse([](double) { return 0; }, 44100, SpectrumWindow::Hann).A.Harmonics);
+  EXPECT_FALSE(Analyse([](double) { return 3000; }, 44100, SpectrumWindow::Hann).A.Harmonics);
+  // 50 Hz at 44100 Hz lies 4.6 bins up: its third harmonic must not pass for the fundamental.
+  const Wave square = [](double t) { return std::fmod(t * 50, 1.0) < 0.5 ? 10000 : -10000; };
+  const AnalyserResult mains = Analyse(square, 44100, SpectrumWindow::Hann);
+  EXPECT_NEAR(*mains.A.FrequencyHz, 50.0, 0.02);
+  EXPECT_FALSE(mains.A.Harmonics);
+}
+
+double PeakLevelDb(const PowerSpectrum& spectrum) {
+  return LevelDb(*std::max_element(spectrum.begin(), spectrum.end()));
+}
+
+TEST(Spectrum, FlatTopReadsASineBetweenBinsAtItsRmsLevel) {
+  const double offBinHertz = 93.45 * 44100.0 / 4096;
+  const double rmsDb = 20 * std::log10(10000 / std::numbers::sqrt2);
+  const AnalyserResult flat = Analyse(SineWave(10000, offBinHertz), 44100, SpectrumWindow::FlatTop);
+  EXPECT_NEAR(PeakLevelDb(flat.A.Spectrum), rmsDb, 0.05);
+  // Hann loses up to 1.4 dB there; in the middle of a bin it reads true as well.
+  const AnalyserResult offBin = Analyse(SineWave(10000, offBinHertz), 44100, SpectrumWindow::Hann);
+  EXPECT_LT(PeakLevelDb(offBin.A.Spectrum), rmsDb - 0.5);
+  const AnalyserResult onBin =
+      Analyse(SineWave(10000, 100 * 44100.0 / 4096), 44100, SpectrumWindow::Hann);
+  EXPECT_NEAR(PeakLevelDb(onBin.A.Spectrum), rmsDb, 0.01);
+  // The DC is read at its level too, in bin 0.
+  const AnalyserResult dc = Analyse([](double) { return 1000; }, 44100, SpectrumWindow::Hann);
+  EXPECT_NEAR(LevelDb(dc.A.Spectrum[0]), 60.0, 0.001);
+  EXPECT_LT(LevelDb(dc.A.Spectrum[3]), -60.0);
+}
+
+TEST(Spectrum, AverageOverBuffersRestartsWithANewRate) {
+  Analyser analyser;
+  analyser.SetChoices({SpectrumWindow::Hann, 4});
+  const PanelSnapshot panel;
+  const TestFrames loud = Sampled(SineWave(20000, 1000), 44100);
+  const TestFrames quiet = Sampled(SineWave(10000, 1000), 44100);
+  const auto peak = [&](const TestFrames& frames, uint32_t rate) {
+    return analyser.Analyse(frames.Frames(), RawPass(), panel, Calibration{}, rate).A.Spectrum[93];
+  };
+  const float loudPower = peak(loud, 44100);
+  const float quietPower = Analyser().Analyse(quiet.Frames(), RawPass(), panel, Calibration{},
+                                              44100).A.Spectrum[93];
+  // The mean of the two until there are four.
+  EXPECT_NEAR(peak(quiet, 44100), (loudPower + quietPower) / 2, loudPower * 1e-5);
+  EXPECT_NEAR(peak(quiet, 16000), quietPower, loudPower * 1e-5);
+}
+
+TEST(Analyser, ChannelSwitchedOffIsOffAndInTheCsvAnEmptyField) {
+  Analyser analyser;
+  PanelSnapshot panel;
+  panel.B.SwitchDown = false;
+  const AnalyserResult& result = analyser.Analyse(
+      Sampled(SineWave(1000, 1000), 44100).Frames(), RawPass(), panel, Calibration{}, 44100);
+  EXPECT_TRUE(result.A.On);
+  EXPECT_FALSE(result.B.On);
+
+  const std::string csv = SpectrumCsv(result, ',');
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "Frequency (Hz);A (dB);B (dB)\r\n");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + SpectrumBins);
+  // Bin 1 of 10.767 Hz, a level with a decimal comma, and B empty.
+  const std::size_t second = csv.find('\n') + 1;
+  const std::string line = csv.substr(second, csv.find('\n', second) - second);
+  EXPECT_EQ(line.substr(0, 6), "0,000;");
+  EXPECT_EQ(line.back(), '\r');
+  EXPECT_EQ(line[line.size() - 2], ';');
+}
+
+TEST(Analyser, CalibratedPassGivesVolts) {
+  Calibration calibration;
+  for (int range = 1; range <= 4; ++range) calibration.RangeTable[range] = {2.0, 2.0};
+  calibration.ZeroLeft = 100;
+  PanelSnapshot panel;
+  AnalysisResult pass;
+  pass.Mode = SetUpMode(panel, calibration);
+  Analyser analyser;
+  const AnalyserResult& result = analyser.Analyse(
+      TestFrames().Fill(Channel::A, 16100).Frames(), pass, panel, calibration, 44100);
+  EXPECT_TRUE(result.Calibrated);
+  EXPECT_DOUBLE_EQ(result.A.Levels.Dc, 16000 * 2.0 * calibration.VoltsPerCount);
+}
+
+}  // namespace
