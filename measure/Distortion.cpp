@@ -9,13 +9,14 @@ namespace {
 constexpr int32_t Lobe = 6;
 constexpr int32_t HighestHarmonic = 10;
 
-double BandPower(const PowerSpectrum& power, int32_t centre) {
+// The power of what lies in the flat top's band of bins around centre.
+double BandPower(const PowerSpectrum& flatTop, int32_t centre) {
   double sum = 0.0;
   for (int32_t k = std::max(0, centre - Lobe); k <= std::min(SpectrumBins - 1, centre + Lobe);
        ++k) {
-    sum += power[k];
+    sum += flatTop[k];
   }
-  return sum;
+  return sum / NoiseBandwidthBins(SpectrumWindow::FlatTop);
 }
 
 }  // namespace
@@ -51,6 +52,7 @@ std::optional<Distortion> FindDistortion(const PowerSpectrum& hann, const PowerS
   for (int32_t k = Lobe + 1; k < SpectrumBins; ++k) {
     if (std::abs(k - peak) > Lobe) rest += flatTop[k];
   }
+  rest /= NoiseBandwidthBins(SpectrumWindow::FlatTop);
   distortion.Thd = std::sqrt(harmonics / distortion.FundamentalPower);
   distortion.Thdn = std::sqrt(rest / distortion.FundamentalPower);
   return distortion;

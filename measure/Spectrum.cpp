@@ -24,6 +24,23 @@ struct SpectrumTransform::Plan {
   fftwf_plan plan;
 };
 
+namespace {
+
+template <std::size_t Taps>
+double NoiseBandwidthOf(const std::array<double, Taps>& terms) {
+  // N sum w^2 / (sum w)^2, the cosines' squares averaging a half over the period.
+  double squares = terms[0] * terms[0];
+  for (std::size_t m = 1; m < Taps; ++m) squares += terms[m] * terms[m] / 2.0;
+  return squares / (terms[0] * terms[0]);
+}
+
+}  // namespace
+
+double NoiseBandwidthBins(SpectrumWindow window) {
+  return window == SpectrumWindow::Hann ? NoiseBandwidthOf(HannTerms)
+                                        : NoiseBandwidthOf(FlatTopTerms);
+}
+
 double LevelDb(double power) {
   if (!(power > 0.0)) return LevelFloorDb;
   return std::max(LevelFloorDb, 10.0 * std::log10(power));

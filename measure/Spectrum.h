@@ -26,6 +26,11 @@ inline double BinHertz(int32_t bin, uint32_t sampleRate) {
 inline constexpr double LevelFloorDb = -200.0;
 double LevelDb(double power);
 
+// The window's equivalent noise bandwidth in bins: a tone's power spreads over its bins, as
+// noise's does, that many times what one bin of the spectrum reads for a tone in its middle. A
+// band's summed power divided by it is the power of what lies in the band.
+double NoiseBandwidthBins(SpectrumWindow window);
+
 // The real 4096-point transform, planned once. Both windows are sums of cosines, so each is a
 // few-tap filter over the bins of one unwindowed transform: a channel costs one transform
 // whichever windows it is looked at through.

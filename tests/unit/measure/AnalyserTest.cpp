@@ -142,6 +142,8 @@ TEST(Distortion, PureSixteenBitSineAndAOnePercentThirdHarmonic) {
   const AnalyserResult pure = Analyse(SineWave(32000, 1000), 44100, SpectrumWindow::Hann);
   ASSERT_TRUE(pure.A.Harmonics);
   EXPECT_NEAR(pure.A.Harmonics->FundamentalHz, 1000, 1.0);
+  // Its level is the sine's RMS level (in counts here), whatever the window spreads it over.
+  EXPECT_NEAR(LevelDb(pure.A.Harmonics->FundamentalPower), LevelDb(32000.0 * 32000.0 / 2), 0.05);
   EXPECT_LT(RatioDb(pure.A.Harmonics->Thd), -90);
   EXPECT_LT(RatioDb(pure.A.Harmonics->Thdn), -85);
   EXPECT_GT(*SinadDb(*pure.A.Harmonics), 85);
