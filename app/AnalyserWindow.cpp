@@ -202,7 +202,8 @@ void AnalyserWindow::ShowTable() {
       texts[row++] = l.RmsDb ? fixed(*l.RmsDb, 2) + (result.Calibrated ? " dBV" : " dB") : "";
       texts[row++] = l.PeakDbfs ? fixed(*l.PeakDbfs, 2) + " dBFS" : "";
       texts[row++] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2) + " Hz" : "no signal";
-      texts[row++] = c.FrequencyHz ? number(1000.0 / *c.FrequencyHz, 6) + " ms" : "";
+      // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
+      texts[row++] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4) + " ms" : "";
       if (c.Harmonics) {
         const Distortion& d = *c.Harmonics;
         texts[row++] = number(100 * d.Thd, 4) + " %";
