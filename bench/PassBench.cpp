@@ -61,22 +61,28 @@ void Analysis(benchmark::State& state) {
 BENCHMARK(Analysis);
 
 // The floor the analysis is measured against: one loop in 32-bit lanes over the same frames that
-// only sums the magnitudes and counts the rising crossings of 1000 on both channels, built as
-// the analysis's own loop is, for AVX2 and the baseline.
+// only sums the magnitudes and counts the rising crossings of 1000 on both channels, in the
+// lanes and the builds of the analysis's own loop.
 #if defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 std::array<int32_t, 4> BareSums(const int16_t* samples) {
-  int32_t sumA = 0, sumB = 0, crossingsA = 0, crossingsB = 0;
-  for (int32_t frame = 1; frame < capture::FramesPerBuffer; ++frame) {
-    const int32_t a = samples[2 * frame];
-    const int32_t b = samples[2 * frame + 1];
-    sumA += std::abs(a);
-    sumB += std::abs(b);
-    crossingsA += a >= 1000 && samples[2 * frame - 2] < 1000;
-    crossingsB += b >= 1000 && samples[2 * frame - 1] < 1000;
+  constexpr int32_t Lanes = 32;
+  std::array<int32_t, Lanes> sums{};
+  std::array<int32_t, Lanes> crossings{};
+  for (int32_t block = Lanes; block < 2 * capture::FramesPerBuffer; block += Lanes) {
+    for (int32_t lane = 0; lane < Lanes; ++lane) {
+      const int32_t sample = samples[block + lane];
+      sums[lane] += std::abs(sample);
+      crossings[lane] += (sample >= 1000) & (samples[block + lane - 2] < 1000);
+    }
   }
-  return {sumA, sumB, crossingsA, crossingsB};
+  std::array<int32_t, 4> total{};
+  for (int32_t lane = 0; lane < Lanes; ++lane) {
+    total[lane % 2] += sums[lane];
+    total[2 + lane % 2] += crossings[lane];
+  }
+  return total;
 }
 
 void BareLoop(benchmark::State& state) {

@@ -51,6 +51,7 @@ AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
   const int32_t start = result.Trigger.TriggerStart;
   SumsRequest request;
   request.ZeroOffset = {result.Mode.A.ZeroOffset, result.Mode.B.ZeroOffset};
+  request.Rectified = {panel.A.HzDown, panel.B.HzDown};
   request.Before = {Sample(frames, start, Channel::A), Sample(frames, start, Channel::B)};
   request.CrossingLevel = CrossingLevel;
   const std::array<ChannelSums, 2> sums = SumChannels(frames, request);
@@ -59,8 +60,7 @@ AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
     // The mean of the zero-corrected samples (DC) or of their magnitudes (AC), truncated
     // toward zero.
     const ChannelSums& channelSums = sums[static_cast<int32_t>(channel)];
-    const int64_t sum = channelPanel.HzDown ? channelSums.MagnitudeSum : channelSums.Sum;
-    const auto mean = static_cast<double>(sum / capture::FramesPerBuffer);
+    const auto mean = static_cast<double>(channelSums.Sum / capture::FramesPerBuffer);
     const double value =
         result.Mode.Calibrated ? mean * mode.Factor * calibration.VoltsPerCount : mean;
     const bool counting = channelPanel.SwitchDown && channelPanel.HzDown;

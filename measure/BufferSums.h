@@ -7,8 +7,7 @@
 
 // What one fused pass over a buffer gathers of a channel for its readouts.
 struct ChannelSums {
-  int64_t Sum = 0;           // of the samples less the zero offset
-  int64_t MagnitudeSum = 0;  // of the magnitudes of the same
+  int64_t Sum = 0;  // of the samples less the zero offset, or of their magnitudes
   // Rising crossings of the counters' level; the first and last frame each was seen on, -1
   // without one.
   int32_t Crossings = 0;
@@ -18,6 +17,7 @@ struct ChannelSums {
 
 struct SumsRequest {
   std::array<int32_t, 2> ZeroOffset{};  // A, B
+  std::array<bool, 2> Rectified{};      // the magnitudes summed (AC), else the samples (DC)
   // The sample taken to come before frame 0 of each channel for the crossings.
   std::array<int16_t, 2> Before{};
   int16_t CrossingLevel = 0;
