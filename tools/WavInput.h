@@ -11,7 +11,8 @@
 // the bytes like the end of the file does, and keeps its errno for the message.
 class DescriptorBuffer : public std::streambuf {
  public:
-  DescriptorBuffer() : bytes_(64 * 1024) {}
+  // A large buffer: a long file is read in few calls, each taking many capture buffers' frames.
+  DescriptorBuffer() : bytes_(1024 * 1024) {}
   DescriptorBuffer(const DescriptorBuffer&) = delete;
   DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
   ~DescriptorBuffer() override;
