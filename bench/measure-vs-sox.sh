@@ -2,7 +2,7 @@
 # kalvinta-measure (readouts only) against `sox FILE -n stats` and against reading the file
 # alone (`cat FILE >/dev/null`), on the same 44100 Hz stereo WAVs of 10 minutes and of 2 hours,
 # warm cache: the median wall time of each over several runs, taken in turn, and the ratios.
-# Then the start-up: each program on a file of one buffer. Prints figures; asserts nothing.
+# Then the start-up: each program on a file of one buffer and a bit. Prints figures; asserts nothing.
 #   bench/measure-vs-sox.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS]}
@@ -59,11 +59,11 @@ for seconds in 600 7200; do
 done
 
 tiny="$work/tiny.wav"
-sox -n -r 44100 -c 2 -b 16 "$tiny" synth 4096s sine 1000
+sox -n -r 44100 -c 2 -b 16 "$tiny" synth 0.1 sine 1000
 runs=$((runs * 3))  # short runs vary more
 read -r toolTime soxTime _ < <(medians "$tiny")
 awk -v tool="$toolTime" -v sox="$soxTime" 'BEGIN {
-  printf "Start-up on one buffer of frames\n"
+  printf "Start-up on a file of 0.1 s\n"
   printf "  kalvinta-measure   %8.2f ms\n", tool / 1e6
   printf "  sox -n stats       %8.2f ms\n", sox / 1e6
   printf "  difference         %+8.2f ms (goal: at most +5)\n", (tool - sox) / 1e6

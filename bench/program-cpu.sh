@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program capturing from its signal generator at 44100 Hz with the display on, under
 # Xvfb: its CPU time over a stretch after Start as a share of one core (utime + stime from
-# /proc/PID/stat) and its peak resident memory (VmHWM). Prints figures; asserts nothing.
+# /proc/PID/stat), its main thread's time per buffer, the X server's share over the same stretch,
+# and the program's peak resident memory (VmHWM). Prints figures; asserts nothing.
 #   bench/program-cpu.sh BUILD_DIR [SECONDS]
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
@@ -27,18 +28,22 @@ cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in p
 }
 # The whole program, and its main thread alone (the window and every buffer pass): the rest
 # is the capture thread of the generator and Qt's helpers.
-process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat
-ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main")
+process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat server=/proc/$E2E_XVFB/stat
+ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main") serverBefore=$(cpuTicks "$server")
 start=$(date +%s%N)
 sleep "$seconds"
-ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main")
+ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main") serverAfter=$(cpuTicks "$server")
 end=$(date +%s%N)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
 awk -v ticks=$((ticksAfter - ticksBefore)) -v mainTicks=$((mainAfter - mainBefore)) \
-    -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) -v peak="$peak" 'BEGIN {
+    -v serverTicks=$((serverAfter - serverBefore)) -v hz="$(getconf CLK_TCK)" \
+    -v ns=$((end - start)) -v peak="$peak" 'BEGIN {
   core = hz * ns / 1e9 / 100
+  buffers = ns / 1e9 * 44100 / 4096
   printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start\n", ns / 1e9
-  printf "  CPU time     %6.2f %% of one core (goal: at most 2 %%)\n", ticks / core
-  printf "    of which   %6.2f %% in the main thread\n", mainTicks / core
+  printf "  CPU time     %6.2f %% of one core (goal: at most 0.7 %%)\n", ticks / core
+  printf "    of which   %6.2f %% in the main thread, %.2f ms a buffer (goal: at most 0.3 ms)\n",
+         mainTicks / core, mainTicks / hz * 1000 / buffers
+  printf "  X server     %6.2f %% of one core over the same time\n", serverTicks / core
   printf "  peak RSS     %6.1f MB (VmHWM %d kB; goal: at most 60 MB)\n", peak / 1000, peak
 }'
