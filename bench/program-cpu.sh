@@ -4,6 +4,8 @@
 # /proc/PID/stat), its main thread's time per buffer, the X server's share over the same stretch,
 # and the program's peak resident memory (VmHWM). Prints figures; asserts nothing.
 #   bench/program-cpu.sh BUILD_DIR [SECONDS]
+# With KALVINTA_PERF=FILE the stretch is also recorded by perf into FILE, for
+# `perf report -i FILE --no-children --sort sym` (the figures then include perf's own cost).
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
 build=${1:?usage: program-cpu.sh BUILD_DIR [SECONDS]}
@@ -31,7 +33,11 @@ cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in p
 process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat server=/proc/$E2E_XVFB/stat
 ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main") serverBefore=$(cpuTicks "$server")
 start=$(date +%s%N)
-sleep "$seconds"
+if [ -n "${KALVINTA_PERF:-}" ]; then
+  perf record -q -e cpu-clock -g -o "$KALVINTA_PERF" -p "$E2E_APP" -- sleep "$seconds"
+else
+  sleep "$seconds"
+fi
 ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main") serverAfter=$(cpuTicks "$server")
 end=$(date +%s%N)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
