@@ -1,6 +1,7 @@
 #include "app/ScopeImage.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent) {
@@ -17,14 +18,28 @@ void ScopeImage::SetShowHint(bool show) {
   setToolTip(showHint_ ? hint_ : QString());
 }
 
-void ScopeImage::paintEvent(QPaintEvent*) {
+void ScopeImage::ShowChanges() {
+  const QRect changed = picture_.TakeChanged();
+  if (picture_.ScreenScale() != 1) {
+    update();
+  } else if (!changed.isEmpty()) {
+    update(changed);
+  }
+}
+
+void ScopeImage::paintEvent(QPaintEvent* event) {
   const qreal scale = devicePixelRatioF();
   if (scale != picture_.ScreenScale() && scale != reportedScale_) {
     reportedScale_ = scale;
     emit ScreenScaleChanged(scale);
   }
+  // Only the part asked for is drawn: a buffer's traces change a band of the picture.
+  const QImage& image = picture_.ScreenImage();
+  const QRectF part = event->rect();
+  const qreal density = image.devicePixelRatio();
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), picture_.ScreenImage());
+  painter.drawImage(part, image,
+                    QRectF(part.topLeft() * density, part.size() * density));
 }
 
 void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {

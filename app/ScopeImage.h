@@ -16,6 +16,9 @@ class ScopeImage : public QWidget {
 
   Canvas& Picture() { return picture_; }
   const Canvas& Picture() const { return picture_; }
+  // Repaints what the picture changed since the last call; on a screen copy, whose lines reach
+  // past the picture's pixels, the whole picture.
+  void ShowChanges();
 
   QString Hint() const { return hint_; }
   void SetHint(const QString& hint);

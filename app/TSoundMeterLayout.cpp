@@ -70,7 +70,8 @@ QFont ReadoutFont(int pixelSize, bool bold, int height) {
 
 ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, int width,
                           int height, const char* caption, int pixelSize, bool bold) {
-  auto* label = Place(new ReadoutLabel(caption, parent), name, left, top, width, height);
+  // Empty at first, so that the caption below is set with the readout's font and sizes it.
+  auto* label = Place(new ReadoutLabel(parent), name, left, top, width, height);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFont(ReadoutFont(pixelSize, bold, height));
   QPalette palette = label->palette();

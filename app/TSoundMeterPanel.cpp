@@ -33,7 +33,9 @@ QString PressedCaption(std::initializer_list<ui::SpeedButton*> buttons) {
   return {};
 }
 
+// Set only when it changes: the lamp is lit or dark for buffer after buffer.
 void SetPanelColour(QWidget* panel, const QColor& colour) {
+  if (panel->palette().color(QPalette::Window) == colour) return;
   QPalette palette = panel->palette();
   palette.setColor(QPalette::Window, colour);
   panel->setPalette(palette);
@@ -131,7 +133,7 @@ void TSoundMeter::MeasureBuffer(const int16_t* samples) {
       BufferPass(BufferFrames(samples, 2 * capture::FramesPerBuffer), snapshot,
                  TakeTraceControls(), settings_.Cal, engine_->SampleRate(),
                  platform_.DecimalSeparator, Oscilloscope->Picture(), graticuleBitmap_);
-  if (!snapshot.Hold) Oscilloscope->update();
+  if (!snapshot.Hold) Oscilloscope->ShowChanges();
   ShowPass(result);
   // Closed, the analyser costs the pass nothing.
   if (analyser_ && analyser_->isVisible() &&

@@ -9,6 +9,7 @@
 
 #include "measure/BufferAnalysis.h"
 #include "measure/BufferPass.h"
+#include "measure/TraceDrawing.h"
 
 // Every heap allocation of the process, counted so that a pass can show it makes none.
 std::atomic<uint64_t> Allocations{0};
@@ -59,22 +60,36 @@ void Analysis(benchmark::State& state) {
 }
 BENCHMARK(Analysis);
 
-// The floor the analysis is measured against: one loop over the same frames that only sums the
-// magnitudes and counts the rising crossings of 1000, on both channels.
+// The floor the analysis is measured against: one loop in 32-bit lanes over the same frames that
+// only sums the magnitudes and counts the rising crossings of 1000 on both channels, in the
+// lanes and the builds of the analysis's own loop.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::array<int32_t, 4> BareSums(const int16_t* samples) {
+  constexpr int32_t Lanes = 32;
+  std::array<int32_t, Lanes> sums{};
+  std::array<int32_t, Lanes> crossings{};
+  for (int32_t block = Lanes; block < 2 * capture::FramesPerBuffer; block += Lanes) {
+    for (int32_t lane = 0; lane < Lanes; ++lane) {
+      const int32_t sample = samples[block + lane];
+      sums[lane] += std::abs(sample);
+      crossings[lane] += (sample >= 1000) & (samples[block + lane - 2] < 1000);
+    }
+  }
+  std::array<int32_t, 4> total{};
+  for (int32_t lane = 0; lane < Lanes; ++lane) {
+    total[lane % 2] += sums[lane];
+    total[2 + lane % 2] += crossings[lane];
+  }
+  return total;
+}
+
 void BareLoop(benchmark::State& state) {
   auto samples = SineBuffer();
   for (auto _ : state) {
     benchmark::DoNotOptimize(samples);  // read afresh each time, as the analysis reads its buffer
-    for (int32_t channel = 0; channel < 2; ++channel) {
-      int64_t sum = std::abs(samples[channel]);
-      int32_t crossings = 0;
-      for (int32_t i = 2 + channel; i < 2 * capture::FramesPerBuffer; i += 2) {
-        sum += std::abs(samples[i]);
-        crossings += samples[i] >= 1000 && samples[i - 2] < 1000;
-      }
-      benchmark::DoNotOptimize(sum);
-      benchmark::DoNotOptimize(crossings);
-    }
+    benchmark::DoNotOptimize(BareSums(samples.data()));
   }
 }
 BENCHMARK(BareLoop);
@@ -99,5 +114,23 @@ void WholePassWithReset(benchmark::State& state) {
       double(Allocations.load() - allocationsBefore) / double(state.iterations()));
 }
 BENCHMARK(WholePassWithReset);
+
+// The same pass without the reset: the analysis and both traces, drawn over the last ones.
+void WholePassWithoutReset(benchmark::State& state) {
+  const auto samples = SineBuffer();
+  const PanelSnapshot panel = BusiestPanel();
+  const Calibration calibration;
+  TraceView view;
+  Canvas picture;
+  for (auto _ : state) {
+    const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
+    view.A.TraceScale = result.Mode.A.TraceScale;
+    view.B.TraceScale = result.Mode.B.TraceScale;
+    DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(picture.Image().constBits());
+  }
+}
+BENCHMARK(WholePassWithoutReset);
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real program capturing from its signal generator at 44100 Hz with the display on, under
 # Xvfb: its CPU time over a stretch after Start as a share of one core (utime + stime from
-# /proc/PID/stat) and its peak resident memory (VmHWM); with --analyser, the analyser window open
+# /proc/PID/stat), its main thread's time per buffer, the X server's share over the same stretch,
+# and the program's peak resident memory (VmHWM); with --analyser, the analyser window open
 # beside the panel (F2) all the while. Prints figures; asserts nothing.
 #   bench/program-cpu.sh BUILD_DIR [SECONDS] [--analyser]
+# With KALVINTA_PERF=FILE the stretch is also recorded by perf into FILE, for
+# `perf report -i FILE --no-children --sort sym` (the figures then include perf's own cost).
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
 build=${1:?usage: program-cpu.sh BUILD_DIR [SECONDS]}
@@ -21,11 +24,11 @@ e2e_shot "$work/stopped.png"
 e2e_click StartStop
 e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL ||
   e2e_fail "the readout did not change after Start: no buffers flow"
-what="the analyser closed"
+what="the analyser closed" goal="0.7"
 if [ "$analyser" = --analyser ]; then
   e2e_key "$E2E_WINDOW" F2
   e2e_window Analyser >/dev/null || e2e_fail "F2 did not open the analyser"
-  what="the analyser open"
+  what="the analyser open" goal="3"
 fi
 
 cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses
@@ -35,19 +38,27 @@ cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in p
 }
 # The whole program, and its main thread alone (the window and every buffer pass): the rest
 # is the capture thread of the generator and Qt's helpers.
-process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat
-ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main")
+process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat server=/proc/$E2E_XVFB/stat
+ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main") serverBefore=$(cpuTicks "$server")
 start=$(date +%s%N)
-sleep "$seconds"
-ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main")
+if [ -n "${KALVINTA_PERF:-}" ]; then
+  perf record -q -e cpu-clock -g -o "$KALVINTA_PERF" -p "$E2E_APP" -- sleep "$seconds"
+else
+  sleep "$seconds"
+fi
+ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main") serverAfter=$(cpuTicks "$server")
 end=$(date +%s%N)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
 awk -v ticks=$((ticksAfter - ticksBefore)) -v mainTicks=$((mainAfter - mainBefore)) \
-    -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) -v peak="$peak" -v what="$what" 'BEGIN {
+    -v serverTicks=$((serverAfter - serverBefore)) -v hz="$(getconf CLK_TCK)" \
+    -v ns=$((end - start)) -v peak="$peak" -v what="$what" -v goal="$goal" 'BEGIN {
   core = hz * ns / 1e9 / 100
+  buffers = ns / 1e9 * 44100 / 4096
   printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start, %s\n",
          ns / 1e9, what
-  printf "  CPU time     %6.2f %% of one core (goal: at most 2 %%)\n", ticks / core
-  printf "    of which   %6.2f %% in the main thread\n", mainTicks / core
+  printf "  CPU time     %6.2f %% of one core (goal: at most %s %%)\n", ticks / core, goal
+  printf "    of which   %6.2f %% in the main thread, %.2f ms a buffer (goal: at most 0.3 ms)\n",
+         mainTicks / core, mainTicks / hz * 1000 / buffers
+  printf "  X server     %6.2f %% of one core over the same time\n", serverTicks / core
   printf "  peak RSS     %6.1f MB (VmHWM %d kB; goal: at most 60 MB)\n", peak / 1000, peak
 }'

@@ -29,10 +29,10 @@ DescriptorBuffer::~DescriptorBuffer() {
 long DescriptorBuffer::FillOnce() {
   ssize_t count = 0;
   do {
-    count = ::read(fd_, bytes_.data(), bytes_.size());
+    count = ::read(fd_, bytes_->data, Capacity);
   } while (count < 0 && errno == EINTR);
   if (count > 0) {
-    setg(bytes_.data(), bytes_.data(), bytes_.data() + count);
+    setg(bytes_->data, bytes_->data, bytes_->data + count);
     bytesRead_ += uint64_t(count);
   }
   return long(count);

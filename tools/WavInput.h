@@ -5,13 +5,13 @@
 #include <optional>
 #include <streambuf>
 #include <string>
-#include <vector>
+#include <memory>
 
 // The bytes of a WAV file from a file descriptor, counted as they are read. A failing read ends
 // the bytes like the end of the file does, and keeps its errno for the message.
 class DescriptorBuffer : public std::streambuf {
  public:
-  DescriptorBuffer() : bytes_(64 * 1024) {}
+  DescriptorBuffer() = default;
   DescriptorBuffer(const DescriptorBuffer&) = delete;
   DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
   ~DescriptorBuffer() override;
@@ -30,7 +30,13 @@ class DescriptorBuffer : public std::streambuf {
 
  private:
   int fd_ = -1;
-  std::vector<char> bytes_;
+  // Large, so that a long file is read in few calls, and on a page boundary: the kernel copies
+  // into a misaligned buffer at half the speed.
+  static constexpr std::size_t Capacity = 256 * 1024;
+  struct alignas(4096) Bytes {
+    char data[Capacity];
+  };
+  std::unique_ptr<Bytes> bytes_ = std::make_unique<Bytes>();
   uint64_t bytesRead_ = 0;
   int readError_ = 0;
 };

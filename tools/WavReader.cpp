@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "audio/CaptureConstants.h"
@@ -163,15 +164,20 @@ std::string WavReader::TakeData(uint32_t chunkSize) {
 
 std::size_t WavReader::Read(std::span<int16_t> samples) {
   const uint64_t wanted = std::min<uint64_t>(samples.size() / 2, framesLeft_);
-  bytes_.resize(wanted * FrameBytes);
+  // The file's little-endian samples are the machine's own on most machines: read in place.
+  constexpr bool inPlace = std::endian::native == std::endian::little;
+  if (!inPlace) bytes_.resize(wanted * FrameBytes);
+  char* into = inPlace ? reinterpret_cast<char*>(samples.data()) : bytes_.data();
   const uint64_t before = remaining_;
-  const bool whole = Take(bytes_.data(), bytes_.size());
+  const bool whole = Take(into, wanted * FrameBytes);
   const std::size_t frames = (before - remaining_) / FrameBytes;
   framesTaken_ += frames;
   framesLeft_ = whole ? framesLeft_ - frames : 0;
   if (!whole && sized_) error_ = "the file could not be read beyond frame " + Number(framesTaken_);
-  for (std::size_t i = 0; i < 2 * frames; ++i) {
-    samples[i] = static_cast<int16_t>(Le16(bytes_.data() + 2 * i));
+  if (!inPlace) {
+    for (std::size_t i = 0; i < 2 * frames; ++i) {
+      samples[i] = static_cast<int16_t>(Le16(bytes_.data() + 2 * i));
+    }
   }
   return frames;
 }

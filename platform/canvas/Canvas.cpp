@@ -1,9 +1,11 @@
 #include "platform/canvas/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QColor>
 #include <QFontMetrics>
@@ -82,9 +84,37 @@ bool ClipToMargin(QPointF& a, QPointF& b) {
   return true;
 }
 
+uint64_t NextVersion() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
-Canvas::Canvas() : image_(Size, Size, QImage::Format_RGB32) { image_.fill(qRgb(255, 255, 255)); }
+Canvas::Canvas() : image_(Size, Size, QImage::Format_RGB32), version_(NextVersion()) {
+  image_.fill(qRgb(255, 255, 255));
+}
+
+uint64_t Canvas::Version() const {
+  if (changedSinceVersion_) {
+    version_ = NextVersion();
+    changedSinceVersion_ = false;
+  }
+  return version_;
+}
+
+void Canvas::Touch(int left, int top, int right, int bottom) {
+  if (left >= right || top >= bottom) return;
+  drawn_.Add(left, top, right, bottom);
+  changed_.Add(left, top, right, bottom);
+  changedSinceVersion_ = true;
+}
+
+QRect Canvas::TakeChanged() {
+  const Box changed = std::exchange(changed_, Box{});
+  if (changed.Left >= changed.Right) return {};
+  return {changed.Left, changed.Top, changed.Right - changed.Left, changed.Bottom - changed.Top};
+}
 
 void Canvas::MoveTo(int x, int y) {
   penX_ = x;
@@ -118,8 +148,31 @@ void Canvas::LineTo(int x, int y) {
     first = std::max(first, majorStart - highest);
     last = std::min(last, majorStart - lowest);
   }
+  if (first > last) return;
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
   MinorWalk walk(first, minorDelta, steps);
+  {
+    // The minor offsets grow steadily from the first step's towards the end point's, which
+    // bound them; the pen reaches its half width around each point.
+    const int64_t majorFirst = majorStart + majorStep * first;
+    const int64_t majorLast = majorStart + majorStep * last;
+    const int64_t minorFirst = minorStart + walk.Offset();
+    const int64_t minorEnd = minorStart + minorDelta;
+    const int64_t low = -penWidth_ / 2;
+    const int64_t high = low + penWidth_;
+    const auto cut = [](int64_t value) {
+      return static_cast<int>(std::clamp<int64_t>(value, 0, Size));
+    };
+    const int majorLow = cut(std::min(majorFirst, majorLast) + low);
+    const int majorHigh = cut(std::max(majorFirst, majorLast) + high);
+    const int minorLow = cut(std::min(minorFirst, minorEnd) + low);
+    const int minorHigh = cut(std::max(minorFirst, minorEnd) + high);
+    if (xMajor) {
+      Touch(majorLow, minorLow, majorHigh, minorHigh);
+    } else {
+      Touch(minorLow, majorLow, minorHigh, majorHigh);
+    }
+  }
   if (penWidth_ == 1) {  // the traces: one pixel a step, the common case by far
     // The steps already lie on the picture along the major axis; only the minor one can leave.
     const int64_t majorStride = xMajor ? 1 : Size;
@@ -161,8 +214,11 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
   }
   const int clippedLeft = std::clamp(left, 0, Size);
   const int clippedRight = std::clamp(right, clippedLeft, Size);
+  const int clippedTop = std::clamp(top, 0, Size);
+  const int clippedBottom = std::clamp(bottom, clippedTop, Size);
+  Touch(clippedLeft, clippedTop, clippedRight, clippedBottom);
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
-  for (int row = std::clamp(top, 0, Size); row < std::clamp(bottom, 0, Size); ++row) {
+  for (int row = clippedTop; row < clippedBottom; ++row) {
     std::fill(pixels + row * Size + clippedLeft, pixels + row * Size + clippedRight, brushColour_);
   }
 }
@@ -183,6 +239,9 @@ QRect Canvas::TextOut(int x, int y, const QString& text) {
     write(screen_);
   }
   write(image_);
+  // The painter may reach beyond the box (an italic's overhang, a tall accent): the whole
+  // picture counts as drawn.
+  Touch(0, 0, Size, Size);
   return box;
 }
 
@@ -190,7 +249,22 @@ void Canvas::CopyFrom(const Canvas& other) {
   // Copied into the pixels we own rather than shared: the picture is written again at once,
   // and a shared image would be detached, that is allocated anew, for every buffer.
   if (&other == this) return;
-  std::memcpy(image_.bits(), other.image_.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  const QRgb* from = reinterpret_cast<const QRgb*>(other.image_.constBits());
+  const uint64_t otherVersion = other.Version();
+  if (source_ != &other || sourceVersion_ != otherVersion) drawn_ = {0, 0, Size, Size};
+  if (drawn_.Left < drawn_.Right) {
+    const auto width = static_cast<size_t>(drawn_.Right - drawn_.Left);
+    for (int y = drawn_.Top; y < drawn_.Bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * Size + static_cast<size_t>(drawn_.Left);
+      std::memcpy(pixels + at, from + at, sizeof(QRgb) * width);
+    }
+    Touch(drawn_.Left, drawn_.Top, drawn_.Right, drawn_.Bottom);
+  }
+  drawn_ = {};
+  source_ = &other;
+  sourceVersion_ = otherVersion;
+  changedSinceVersion_ = true;
   if (screenScale_ == 1) return;
   screenRun_.clear();
   if (other.screenScale_ == screenScale_) {

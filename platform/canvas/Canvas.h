@@ -37,8 +37,12 @@ class Canvas {
 
   QRgb Pixel(int x, int y) const { return image_.pixel(x, y); }
   // Copies the other canvas's picture, and its screen copy when both are at the same scale.
+  // Copied from the same canvas as last time, unchanged since, only what was drawn here since
+  // is copied back.
   void CopyFrom(const Canvas& other);
   const QImage& Image() const { return image_; }
+  // The rectangle of the picture changed since the last call, empty when nothing did.
+  QRect TakeChanged();
 
   // A screen of more than one device pixel per picture pixel gets a copy of its own: every call
   // above is also drawn there, as lines and text at that density, so that the screen shows them
@@ -50,6 +54,9 @@ class Canvas {
   const QImage& ScreenImage() const;
 
  private:
+  // Marks the pixels left <= x < right, top <= y < bottom, already cut to the picture, as
+  // drawn since the last copy and as changed.
+  void Touch(int left, int top, int right, int bottom);
   void Plot(QRgb* pixels, int64_t x, int64_t y) const;
   // Lines go to the screen copy in runs of one pen, one polyline for each run.
   void ScreenLine(int fromX, int fromY, int toX, int toY);
@@ -63,6 +70,36 @@ class Canvas {
   QRgb fontColour_ = qRgb(0, 0, 0);
   int penX_ = 0;
   int penY_ = 0;
+
+  // A changed picture gets a number that no canvas has had before when it is next copied, so
+  // that a copy knows whether its source is still what it copied.
+  uint64_t Version() const;
+  mutable uint64_t version_;
+  mutable bool changedSinceVersion_ = false;
+  const Canvas* source_ = nullptr;
+  uint64_t sourceVersion_ = 0;
+  // The pixels left <= x < right, top <= y < bottom; none when left >= right.
+  struct Box {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    void Add(int left, int top, int right, int bottom) {
+      if (Left >= Right) {
+        *this = {left, top, right, bottom};
+        return;
+      }
+      Left = left < Left ? left : Left;
+      Top = top < Top ? top : Top;
+      Right = right > Right ? right : Right;
+      Bottom = bottom > Bottom ? bottom : Bottom;
+    }
+  };
+  // Drawn since the last copy from source_. The traces of a buffer share most rows, so a box
+  // around them costs little more to put back than the pixels themselves, in whole pieces of
+  // rows.
+  Box drawn_;
+  Box changed_{0, 0, Size, Size};  // since TakeChanged
 
   qreal screenScale_ = 1;
   mutable QImage screen_;

@@ -55,20 +55,56 @@ double SignalValue(const ChannelSignal& signal, double phase) {
 }
 
 SignalGenerator::SignalGenerator(const GeneratorConfig& config, uint32_t sampleRate)
-    : config_(config), sampleRate_(sampleRate) {}
+    : sampleRate_(sampleRate), a_(MakeChannel(config.A)), b_(MakeChannel(config.B)) {}
+
+SignalGenerator::Channel SignalGenerator::MakeChannel(const ChannelSignal& signal) const {
+  constexpr double ExactLimit = 9007199254740992.0;  // 2^53
+  Channel channel{signal, {}, 0, 0, 0};
+  const double magnitude = std::abs(signal.Frequency);
+  if (sampleRate_ < 1 || !(magnitude < ExactLimit) || std::trunc(magnitude) != magnitude) {
+    return channel;
+  }
+  const auto rate = static_cast<uint32_t>(sampleRate_);
+  channel.Step = static_cast<uint32_t>(static_cast<uint64_t>(magnitude) % rate);
+  channel.ExactFrames =
+      magnitude == 0 ? UINT64_MAX : static_cast<uint64_t>(std::floor(ExactLimit / magnitude));
+  // A negative frequency's product is negative, and so is what fmod leaves of it (-0 included).
+  const bool negative = std::signbit(signal.Frequency);
+  channel.Samples.resize(rate);
+  for (uint32_t numerator = 0; numerator < rate; ++numerator) {
+    const double remainder = negative ? -static_cast<double>(numerator) : numerator;
+    double phase = remainder / sampleRate_;
+    if (phase < 0) phase += 1;
+    channel.Samples[numerator] = RoundToSample(SignalValue(signal, phase));
+  }
+  return channel;
+}
 
 void SignalGenerator::Fill(int16_t* interleavedFrames, size_t frameCount) {
-  for (size_t i = 0; i < frameCount; ++i, ++frame_) {
-    interleavedFrames[2 * i] = Sample(config_.A);
-    interleavedFrames[2 * i + 1] = Sample(config_.B);
+  FillChannel(a_, interleavedFrames, frameCount);
+  FillChannel(b_, interleavedFrames + 1, frameCount);
+  frame_ += frameCount;
+}
+
+void SignalGenerator::FillChannel(Channel& channel, int16_t* samples, size_t frameCount) const {
+  const uint32_t rate = static_cast<uint32_t>(channel.Samples.size());
+  for (size_t i = 0; i < frameCount; ++i) {
+    const uint64_t frame = frame_ + i;
+    if (frame < channel.ExactFrames) {
+      samples[2 * i] = channel.Samples[channel.Numerator];
+      channel.Numerator += channel.Step;
+      if (channel.Numerator >= rate) channel.Numerator -= rate;
+    } else {
+      samples[2 * i] = Sample(channel.Signal, frame);
+    }
   }
 }
 
-int16_t SignalGenerator::Sample(const ChannelSignal& signal) const {
+int16_t SignalGenerator::Sample(const ChannelSignal& signal, uint64_t frame) const {
   // frame * frequency is exact for whole frequencies, so period boundaries fall exactly on the
   // frames where they belong (a square wave never shows a one-frame glitch there).
   double phase =
-      std::fmod(static_cast<double>(frame_) * signal.Frequency, sampleRate_) / sampleRate_;
+      std::fmod(static_cast<double>(frame) * signal.Frequency, sampleRate_) / sampleRate_;
   if (phase < 0) phase += 1;  // negative frequencies
   return RoundToSample(SignalValue(signal, phase));
 }

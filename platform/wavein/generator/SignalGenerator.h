@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace wavein {
 
@@ -33,7 +34,9 @@ double SignalValue(const ChannelSignal& signal, double phase);
 
 // Two channels of test signal as interleaved 16-bit frames (A then B). The phase of each frame
 // is computed from a frame counter, so it never drifts however long the generator runs, and the
-// frames of several Fill calls are those one call would give.
+// frames of several Fill calls are those one call would give. A whole frequency repeats its
+// samples every second at the latest: they are worked out once, one period's worth, and read from
+// there while frame times frequency stays an exact integer in a double.
 class SignalGenerator {
  public:
   SignalGenerator(const GeneratorConfig& config, uint32_t sampleRate);
@@ -43,10 +46,22 @@ class SignalGenerator {
   void Fill(int16_t* interleavedFrames, size_t frameCount);
 
  private:
-  int16_t Sample(const ChannelSignal& signal) const;
+  struct Channel {
+    ChannelSignal Signal;
+    std::vector<int16_t> Samples;  // by the phase's numerator over the sample rate; empty
+                                   // for a frequency that is not whole
+    uint32_t Step = 0;             // the numerator's step per frame
+    uint32_t Numerator = 0;        // of frame_'s phase
+    uint64_t ExactFrames = 0;      // the frames before the product loses whole numbers
+  };
 
-  GeneratorConfig config_;
+  Channel MakeChannel(const ChannelSignal& signal) const;
+  void FillChannel(Channel& channel, int16_t* samples, size_t frameCount) const;
+  int16_t Sample(const ChannelSignal& signal, uint64_t frame) const;
+
   double sampleRate_;
+  Channel a_;
+  Channel b_;
   uint64_t frame_ = 0;
 };
 

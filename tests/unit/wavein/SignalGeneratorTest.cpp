@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -88,6 +90,51 @@ TEST(SignalGenerator, SplitFillsGiveTheSameFramesAsOne) {
     done += count;
   }
   EXPECT_EQ(split, whole);
+}
+
+// The sample of a frame worked out on its own, as the generator always has: the phase from the
+// product of frame and frequency, left over from whole periods by fmod.
+int16_t FormulaSample(const ChannelSignal& signal, double rate, uint64_t frame) {
+  double phase = std::fmod(static_cast<double>(frame) * signal.Frequency, rate) / rate;
+  if (phase < 0) phase += 1;
+  const double value = SignalValue(signal, phase);
+  if (std::isnan(value)) return 0;
+  return static_cast<int16_t>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+}
+
+// Long runs in uneven pieces, every wave, frequencies that share no period with the rate, above
+// the rate, negative and not whole, and ones so high that frame times frequency leaves the
+// whole numbers within the run.
+TEST(SignalGenerator, EveryFrameIsTheOneTheFormulaGives) {
+  const Waveform waves[] = {Waveform::Sine, Waveform::Square, Waveform::Triangle,
+                            Waveform::Sawtooth, Waveform::Dc};
+  const double frequencies[] = {1000, 997, 50, 22050, 44101, 250000, -1000, -61, 0, -0.0, 61.3,
+                                0.5, 4503599627370496.0, 3e15 + 1};
+  const uint32_t rates[] = {44100, 2000, 96000};
+  for (const uint32_t rate : rates) {
+    for (const Waveform wave : waves) {
+      for (const double hertz : frequencies) {
+        SCOPED_TRACE(testing::Message() << "wave " << int(wave) << ", " << hertz << " Hz at "
+                                        << rate << " Hz");
+        const ChannelSignal a{wave, hertz, 12000.5, -7};
+        const ChannelSignal b{wave, -hertz * 3, 40000, 100.25};
+        SignalGenerator generator({a, b}, rate);
+        const size_t frames = 2 * size_t{rate} + 17;
+        std::vector<int16_t> made(2 * frames);
+        for (size_t done = 0, piece = 1; done < frames; piece = piece * 7 % 4099 + 1) {
+          const size_t count = std::min(piece, frames - done);
+          generator.Fill(made.data() + 2 * done, count);
+          done += count;
+        }
+        size_t wrong = 0;
+        for (uint64_t frame = 0; frame < frames; ++frame) {
+          wrong += made[2 * frame] != FormulaSample(a, rate, frame);
+          wrong += made[2 * frame + 1] != FormulaSample(b, rate, frame);
+        }
+        EXPECT_EQ(wrong, 0u);
+      }
+    }
+  }
 }
 
 TEST(SignalGenerator, DefaultConfigIsASineOnAAndASquareOnB) {
