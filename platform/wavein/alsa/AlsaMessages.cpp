@@ -1,6 +1,7 @@
 #include "platform/wavein/alsa/AlsaMessages.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -58,6 +59,20 @@ __attribute__((format(printf, 5, 6))) void OnAlsaError(const char* file, int lin
   ReportAlsaMessage(message);
 }
 
+void OnJackMessage(const char* text) { ReportAlsaMessage(std::string("JACK: ") + text); }
+
+// ALSA's JACK plugin brings the JACK library, which tells standard error at every probe of the
+// device list that no JACK server runs. Loaded here first, when it is installed, its messages go
+// where ALSA's go; the plugin then uses this same copy of it. The library stays loaded.
+void RouteJackMessages() {
+  void* jack = dlopen("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
+  if (jack == nullptr) return;
+  using Setter = void (*)(void (*)(const char*));
+  for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+    if (auto set = reinterpret_cast<Setter>(dlsym(jack, name))) set(OnJackMessage);
+  }
+}
+
 }  // namespace
 
 void SetAlsaMessageSink(AlsaMessageSink sink) {
@@ -70,7 +85,10 @@ void SetAlsaMessageSink(AlsaMessageSink sink) {
 
 void RouteAlsaMessages() {
   static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(OnAlsaError); });
+  std::call_once(once, [] {
+    snd_lib_error_set_handler(OnAlsaError);
+    RouteJackMessages();
+  });
 }
 
 void ReportAlsaMessage(const std::string& line) {

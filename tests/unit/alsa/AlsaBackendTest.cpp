@@ -177,6 +177,17 @@ TEST(AlsaBackend, RoutesAlsaMessagesToTheSinkInsteadOfStderr) {
   EXPECT_EQ(stderrText.Text(), "") << "dropped before the sink was set and after it was cleared";
 }
 
+// The stock configuration's plugins are probed too; the JACK library that ALSA's JACK plugin
+// brings tells stderr that no JACK server runs, unless its messages are taken as ALSA's are.
+TEST(AlsaBackend, ListingTheStockPluginsWritesNothingOnStderr) {
+  std::vector<std::string> lines;
+  SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
+  StderrCapture stderrText;
+  AlsaBackend backend;
+  SetAlsaMessageSink({});
+  EXPECT_EQ(stderrText.Text(), "");
+}
+
 TEST(AlsaMessages, ARepeatedLineIsPassedOnOnceWithItsCount) {
   std::vector<std::string> lines;
   SetAlsaMessageSink([&](const std::string& line) { lines.push_back(line); });
