@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "measure/ScopeGeometry.h"
 #include "measure/TraceColours.h"
@@ -18,8 +19,12 @@ void XyView::Show(BufferFrames frames, const TraceView& view) {
   update();
 }
 
-void XyView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+const QImage& XyView::Grid() {
+  const qreal ratio = devicePixelRatioF();
+  if (grid_.size() == size() * ratio && grid_.devicePixelRatio() == ratio) return grid_;
+  grid_ = QImage(size() * ratio, QImage::Format_RGB32);
+  grid_.setDevicePixelRatio(ratio);
+  QPainter painter(&grid_);
   painter.fillRect(rect(), Qt::black);
   const int side = std::min(width(), height());
   painter.translate((width() - side) / 2.0, (height() - side) / 2.0);
@@ -29,17 +34,37 @@ void XyView::paintEvent(QPaintEvent*) {
     painter.drawLine(QLineF(0, line, 512, line));
     painter.drawLine(QLineF(line, 0, line, 512));
   }
-  if (!shown_ || !view_.A.SwitchDown || !view_.B.SwitchDown) return;
+  return grid_;
+}
+
+void XyView::paintEvent(QPaintEvent*) {
+  const QImage& grid = Grid();
+  QPainter painter(this);
+  if (!shown_ || !view_.A.SwitchDown || !view_.B.SwitchDown) {
+    painter.drawImage(0, 0, grid);
+    return;
+  }
+  // The dots set straight into the picture's pixels: through a painter each point would be
+  // mapped and stroked on its own, for one pixel apiece.
+  if (picture_.size() != grid.size()) picture_ = QImage(grid.size(), QImage::Format_RGB32);
+  picture_.setDevicePixelRatio(grid.devicePixelRatio());
+  std::copy_n(grid.constBits(), grid.sizeInBytes(), picture_.bits());
+  const double ratio = grid.devicePixelRatio();
+  const double side = std::min(width(), height());
+  const double scale = side / 512.0 * ratio;
+  const double left = (width() - side) / 2.0 * ratio;
+  const double top = (height() - side) / 2.0 * ratio;
+  // B's colour: the dots are B's level at each of A's.
+  const QRgb colour = QColor(TraceColourB).rgb();
   const BufferFrames frames(frames_);
-  std::vector<QPointF> dots;
-  dots.reserve(capture::FramesPerBuffer);
   for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
     const int32_t x = 2 * ScopeCentreX - TraceY(Sample(frames, frame, Channel::A), view_.A,
                                                  view_.RawDataDown);
     const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
-    dots.emplace_back(x + 0.5, y + 0.5);
+    const auto column = static_cast<int32_t>(std::floor(left + (x + 0.5) * scale));
+    const auto row = static_cast<int32_t>(std::floor(top + (y + 0.5) * scale));
+    if (column < 0 || row < 0 || column >= picture_.width() || row >= picture_.height()) continue;
+    reinterpret_cast<QRgb*>(picture_.scanLine(row))[column] = colour;
   }
-  // B's colour: the dots are B's level at each of A's.
-  painter.setPen(QPen(QColor(TraceColourB), 0));
-  painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+  painter.drawImage(0, 0, picture_);
 }

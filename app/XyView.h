@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 
@@ -22,6 +23,11 @@ class XyView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The grid, drawn again only when the size or the pixel ratio change.
+  const QImage& Grid();
+
+  QImage grid_;
+  QImage picture_;  // the grid with the dots, in the screen's pixels
   std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
   TraceView view_;
   bool shown_ = false;
