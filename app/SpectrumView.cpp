@@ -160,6 +160,7 @@ void SpectrumView::PaintGraticule(QPainter& painter, QSize size) const {
 void SpectrumView::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
   painter.drawPixmap(0, 0, Graticule(size, pixelRatio));
   if (!result_) return;
+  painter.setFont(QFont(font().family(), 8));
   const QRectF plot = Plot(size);
   const auto yOf = [&](double db) { return YOf(db, plot); };
 
