@@ -8,6 +8,7 @@
 #include "measure/TraceColours.h"
 
 XyView::XyView(QWidget* parent) : QWidget(parent) {
+  dotted_.reserve(capture::FramesPerBuffer);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 200);
 }
@@ -45,15 +46,22 @@ void XyView::paintEvent(QPaintEvent*) {
     return;
   }
   // The dots set straight into the picture's pixels: through a painter each point would be
-  // mapped and stroked on its own, for one pixel apiece.
-  if (picture_.size() != grid.size()) picture_ = QImage(grid.size(), QImage::Format_RGB32);
-  picture_.setDevicePixelRatio(grid.devicePixelRatio());
-  std::copy_n(grid.constBits(), grid.sizeInBytes(), picture_.bits());
+  // mapped and stroked on its own, for one pixel apiece. Only the last buffer's dots are put
+  // back from the grid, not the whole picture.
+  if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
+    picture_ = grid.copy();
+    dotted_.clear();
+  }
+  const auto* gridPixels = reinterpret_cast<const QRgb*>(grid.constBits());
+  auto* pixels = reinterpret_cast<QRgb*>(picture_.bits());
+  for (const int32_t at : dotted_) pixels[at] = gridPixels[at];
+  dotted_.clear();
   const double ratio = grid.devicePixelRatio();
   const double side = std::min(width(), height());
   const double scale = side / 512.0 * ratio;
   const double left = (width() - side) / 2.0 * ratio;
   const double top = (height() - side) / 2.0 * ratio;
+  const int32_t stride = static_cast<int32_t>(picture_.bytesPerLine() / sizeof(QRgb));
   // B's colour: the dots are B's level at each of A's.
   const QRgb colour = QColor(TraceColourB).rgb();
   const BufferFrames frames(frames_);
@@ -64,7 +72,9 @@ void XyView::paintEvent(QPaintEvent*) {
     const auto column = static_cast<int32_t>(std::floor(left + (x + 0.5) * scale));
     const auto row = static_cast<int32_t>(std::floor(top + (y + 0.5) * scale));
     if (column < 0 || row < 0 || column >= picture_.width() || row >= picture_.height()) continue;
-    reinterpret_cast<QRgb*>(picture_.scanLine(row))[column] = colour;
+    const int32_t at = row * stride + column;
+    pixels[at] = colour;
+    dotted_.push_back(at);
   }
   painter.drawImage(0, 0, picture_);
 }

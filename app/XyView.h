@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "measure/BufferFrames.h"
 #include "measure/TraceDrawing.h"
@@ -27,7 +28,8 @@ class XyView : public QWidget {
   const QImage& Grid();
 
   QImage grid_;
-  QImage picture_;  // the grid with the dots, in the screen's pixels
+  QImage picture_;               // the grid with the dots, in the screen's pixels
+  std::vector<int32_t> dotted_;  // the pixels of picture_ that the dots cover
   std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
   TraceView view_;
   bool shown_ = false;
