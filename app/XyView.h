@@ -26,6 +26,8 @@ class XyView : public QWidget {
  private:
   // The grid, drawn again only when the size or the pixel ratio change.
   const QImage& Grid();
+  // The picture brought up to the frames held; the widget's rectangle that changed.
+  QRect Redraw();
 
   QImage grid_;
   QImage picture_;               // the grid with the dots, in the screen's pixels
