@@ -214,7 +214,11 @@ void AnalyserWindow::ShowTable() {
         texts[row++] = sinad ? fixed(*sinad, 1) + " dB" : "";
       }
     }
-    for (int row = 0; row < RowCount; ++row) Table->item(row, column)->setText(texts[row]);
+    // An unchanged cell is left alone: setting its text again would repaint it.
+    for (int row = 0; row < RowCount; ++row) {
+      QTableWidgetItem* item = Table->item(row, column);
+      if (item->text() != texts[row]) item->setText(texts[row]);
+    }
   }
 }
 

@@ -64,6 +64,11 @@ double SpectrumView::XOf(double hertz, const QRectF& plot) const {
   return plot.left() + plot.width() * share;
 }
 
+double SpectrumView::YOf(double db, const QRectF& plot) const {
+  const double bottomDb = topDb_ - RangeDb;
+  return plot.top() + plot.height() * (topDb_ - std::clamp(db, bottomDb, topDb_)) / RangeDb;
+}
+
 double SpectrumView::FrequencyAt(double x, const QRectF& plot) const {
   const double share = std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
   if (!logarithmic_) return share * Nyquist();
@@ -89,17 +94,34 @@ QString SpectrumView::ReadoutAt(double x) const {
   return text;
 }
 
-void SpectrumView::Paint(QPainter& painter, QSize size) const {
+const QPixmap& SpectrumView::Graticule(QSize size, qreal pixelRatio) const {
+  const GraticuleKey key{size,
+                         pixelRatio,
+                         topDb_,
+                         logarithmic_,
+                         result_ ? result_->SampleRate : 0,
+                         result_ && result_->Calibrated};
+  if (key == graticuleKey_ && !graticule_.isNull()) return graticule_;
+  graticuleKey_ = key;
+  graticule_ = QPixmap(size * pixelRatio);
+  graticule_.setDevicePixelRatio(pixelRatio);
+  QPainter painter(&graticule_);
+  PaintGraticule(painter, size);
+  const QRectF plot = Plot(size);
+  columns_.resize(SpectrumBins);
+  for (int32_t k = 0; k < SpectrumBins; ++k) {
+    columns_[k] = static_cast<int32_t>(std::floor(XOf(BinHertz(k, key.SampleRate), plot)));
+  }
+  return graticule_;
+}
+
+void SpectrumView::PaintGraticule(QPainter& painter, QSize size) const {
   painter.fillRect(QRect(QPoint(0, 0), size), Background);
   const QRectF plot = Plot(size);
-  const double bottomDb = topDb_ - RangeDb;
-  const auto yOf = [&](double db) {
-    return plot.top() + plot.height() * (topDb_ - std::clamp(db, bottomDb, topDb_)) / RangeDb;
-  };
-
+  const auto yOf = [&](double db) { return YOf(db, plot); };
   painter.setPen(QPen(Grid, 0));
   painter.setFont(QFont(font().family(), 8));
-  for (double db = bottomDb; db <= topDb_; db += GridDb) {
+  for (double db = topDb_ - RangeDb; db <= topDb_; db += GridDb) {
     painter.setPen(QPen(Grid, 0));
     painter.drawLine(QPointF(plot.left(), yOf(db)), QPointF(plot.right(), yOf(db)));
     painter.setPen(Text);
@@ -133,7 +155,14 @@ void SpectrumView::Paint(QPainter& painter, QSize size) const {
   painter.setPen(Text);
   painter.drawText(QRectF(2, plot.top(), 44, 14), Qt::AlignLeft,
                    result_ && result_->Calibrated ? "dBV" : "dB");
+}
+
+void SpectrumView::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
+  painter.drawPixmap(0, 0, Graticule(size, pixelRatio));
   if (!result_) return;
+  painter.setFont(QFont(font().family(), 8));
+  const QRectF plot = Plot(size);
+  const auto yOf = [&](double db) { return YOf(db, plot); };
 
   painter.setClipRect(plot);
   const std::pair<const AnalyserChannel*, QRgb> channels[] = {{&result_->A, TraceColourA},
@@ -144,7 +173,7 @@ void SpectrumView::Paint(QPainter& painter, QSize size) const {
     // same picture as every bin's point, at a fraction of the drawing.
     QPolygonF line;
     line.reserve(2 * static_cast<int>(plot.width()) + 4);
-    double column = -1.0;
+    int32_t column = -1;
     double highest = 0.0;
     double lowest = 0.0;
     const auto flush = [&] {
@@ -153,7 +182,7 @@ void SpectrumView::Paint(QPainter& painter, QSize size) const {
       if (lowest != highest) line << QPointF(column + 0.5, yOf(lowest));
     };
     for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
-      const double x = std::floor(XOf(BinHertz(k, result_->SampleRate), plot));
+      const int32_t x = columns_[k];
       const double db = LevelDb(channel->Spectrum[k]);
       if (x != column) {
         flush();
@@ -202,14 +231,14 @@ void SpectrumView::Paint(QPainter& painter, QSize size) const {
 
 void SpectrumView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  Paint(painter, size());
+  Paint(painter, size(), devicePixelRatioF());
 }
 
 QImage SpectrumView::Picture(qreal pixelRatio) const {
   QImage image(size() * pixelRatio, QImage::Format_RGB32);
   image.setDevicePixelRatio(pixelRatio);
   QPainter painter(&image);
-  Paint(painter, size());
+  Paint(painter, size(), pixelRatio);
   return image;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+#include <vector>
 
 #include "measure/Analyser.h"
 
@@ -26,10 +28,15 @@ class SpectrumView : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void Paint(QPainter& painter, QSize size) const;
+  void Paint(QPainter& painter, QSize size, qreal pixelRatio) const;
+  void PaintGraticule(QPainter& painter, QSize size) const;
+  // The grid and its labels, drawn again only when the size, the pixel ratio, the scale, the
+  // axis, the rate or the unit change; and each bin's pixel column on the same terms.
+  const QPixmap& Graticule(QSize size, qreal pixelRatio) const;
   QRectF Plot(QSize size) const;
   double FrequencyAt(double x, const QRectF& plot) const;
   double XOf(double hertz, const QRectF& plot) const;
+  double YOf(double db, const QRectF& plot) const;
   double LowestHertz() const;
   double Nyquist() const;
 
@@ -37,4 +44,16 @@ class SpectrumView : public QWidget {
   bool logarithmic_ = false;
   double topDb_ = 0.0;
   std::optional<double> mouseX_;
+  struct GraticuleKey {
+    QSize Size;
+    qreal PixelRatio = 0.0;
+    double TopDb = 0.0;
+    bool Logarithmic = false;
+    uint32_t SampleRate = 0;
+    bool Calibrated = false;
+    bool operator==(const GraticuleKey&) const = default;
+  };
+  mutable GraticuleKey graticuleKey_;
+  mutable QPixmap graticule_;
+  mutable std::vector<int32_t> columns_;  // per bin the pixel column of the plot it falls in
 };

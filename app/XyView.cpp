@@ -2,11 +2,13 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "measure/ScopeGeometry.h"
 #include "measure/TraceColours.h"
 
 XyView::XyView(QWidget* parent) : QWidget(parent) {
+  dotted_.reserve(capture::FramesPerBuffer);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 200);
 }
@@ -15,11 +17,16 @@ void XyView::Show(BufferFrames frames, const TraceView& view) {
   std::copy(frames.begin(), frames.end(), frames_.begin());
   view_ = view;
   shown_ = true;
-  update();
+  // Only the box that the last dots and the new ones cover goes to the screen.
+  update(Redraw());
 }
 
-void XyView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+const QImage& XyView::Grid() {
+  const qreal ratio = devicePixelRatioF();
+  if (grid_.size() == size() * ratio && grid_.devicePixelRatio() == ratio) return grid_;
+  grid_ = QImage(size() * ratio, QImage::Format_RGB32);
+  grid_.setDevicePixelRatio(ratio);
+  QPainter painter(&grid_);
   painter.fillRect(rect(), Qt::black);
   const int side = std::min(width(), height());
   painter.translate((width() - side) / 2.0, (height() - side) / 2.0);
@@ -29,17 +36,71 @@ void XyView::paintEvent(QPaintEvent*) {
     painter.drawLine(QLineF(0, line, 512, line));
     painter.drawLine(QLineF(line, 0, line, 512));
   }
-  if (!shown_ || !view_.A.SwitchDown || !view_.B.SwitchDown) return;
-  const BufferFrames frames(frames_);
-  std::vector<QPointF> dots;
-  dots.reserve(capture::FramesPerBuffer);
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-    const int32_t x = 2 * ScopeCentreX - TraceY(Sample(frames, frame, Channel::A), view_.A,
-                                                 view_.RawDataDown);
-    const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
-    dots.emplace_back(x + 0.5, y + 0.5);
+  return grid_;
+}
+
+QRect XyView::Redraw() {
+  const QImage& grid = Grid();
+  // The dots are set straight into the picture's pixels: through a painter each point would be
+  // mapped and stroked on its own, for one pixel apiece. Only the last buffer's dots are put
+  // back from the grid, not the whole picture.
+  if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
+    picture_ = grid.copy();
+    dotted_.clear();
   }
-  // B's colour: the dots are B's level at each of A's.
-  painter.setPen(QPen(QColor(TraceColourB), 0));
-  painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+  const int32_t stride = static_cast<int32_t>(picture_.bytesPerLine() / sizeof(QRgb));
+  int32_t left = picture_.width();
+  int32_t top = picture_.height();
+  int32_t right = -1;
+  int32_t bottom = -1;
+  const auto cover = [&](int32_t column, int32_t row) {
+    left = std::min(left, column);
+    right = std::max(right, column);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+  };
+  const auto* gridPixels = reinterpret_cast<const QRgb*>(grid.constBits());
+  auto* pixels = reinterpret_cast<QRgb*>(picture_.bits());
+  for (const int32_t at : dotted_) {
+    pixels[at] = gridPixels[at];
+    cover(at % stride, at / stride);
+  }
+  dotted_.clear();
+  const double ratio = grid.devicePixelRatio();
+  if (shown_ && view_.A.SwitchDown && view_.B.SwitchDown) {
+    const double side = std::min(width(), height());
+    const double scale = side / 512.0 * ratio;
+    const double x0 = (width() - side) / 2.0 * ratio;
+    const double y0 = (height() - side) / 2.0 * ratio;
+    // B's colour: the dots are B's level at each of A's.
+    const QRgb colour = QColor(TraceColourB).rgb();
+    const BufferFrames frames(frames_);
+    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+      const int32_t x = 2 * ScopeCentreX - TraceY(Sample(frames, frame, Channel::A), view_.A,
+                                                   view_.RawDataDown);
+      const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
+      const auto column = static_cast<int32_t>(std::floor(x0 + (x + 0.5) * scale));
+      const auto row = static_cast<int32_t>(std::floor(y0 + (y + 0.5) * scale));
+      if (column < 0 || row < 0 || column >= picture_.width() || row >= picture_.height()) {
+        continue;
+      }
+      const int32_t at = row * stride + column;
+      pixels[at] = colour;
+      dotted_.push_back(at);
+      cover(column, row);
+    }
+  }
+  if (right < 0) return {};
+  // In the widget's pixels, a pixel to spare on each side for the rounding.
+  return QRect(QPoint(static_cast<int>(left / ratio) - 1, static_cast<int>(top / ratio) - 1),
+               QPoint(static_cast<int>(right / ratio) + 1, static_cast<int>(bottom / ratio) + 1));
+}
+
+void XyView::paintEvent(QPaintEvent*) {
+  const QImage& grid = Grid();
+  if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
+    Redraw();
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "measure/BufferFrames.h"
 #include "measure/TraceDrawing.h"
@@ -22,6 +24,14 @@ class XyView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The grid, drawn again only when the size or the pixel ratio change.
+  const QImage& Grid();
+  // The picture brought up to the frames held; the widget's rectangle that changed.
+  QRect Redraw();
+
+  QImage grid_;
+  QImage picture_;               // the grid with the dots, in the screen's pixels
+  std::vector<int32_t> dotted_;  // the pixels of picture_ that the dots cover
   std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
   TraceView view_;
   bool shown_ = false;

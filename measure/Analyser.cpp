@@ -45,6 +45,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   out.Harmonics.reset();
   if (out.FrequencyHz) out.Harmonics = FindDistortion(hann_, flatTop_, sampleRate, *out.FrequencyHz);
 
+  if (!choices_.Spectrum) return;
   const PowerSpectrum& shown = choices_.Window == SpectrumWindow::Hann ? hann_ : flatTop_;
   // Until the average has its N buffers, it is the plain mean of those it has.
   averaged = std::min(averaged + 1, choices_.Average);

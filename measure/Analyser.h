@@ -28,6 +28,9 @@ struct AnalyserResult {
 struct AnalyserChoices {
   SpectrumWindow Window = SpectrumWindow::Hann;
   int32_t Average = 1;  // buffers in the exponential average of the spectrum; 1 is none
+  // Off where only the figures are read: the shown spectrum is then neither filtered nor
+  // averaged, and stays as it was.
+  bool Spectrum = true;
   bool operator==(const AnalyserChoices&) const = default;
 };
 

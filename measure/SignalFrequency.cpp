@@ -23,18 +23,21 @@ std::optional<double> MeanCrossingFrequency(BufferFrames frames, Channel channel
   double first = 0.0;
   double last = 0.0;
   int32_t crossings = 0;
-  bool armed = false;
-  int32_t previous = Sample(frames, 0, channel);
-  for (int32_t frame = 1; frame < capture::FramesPerBuffer; ++frame) {
-    const int32_t sample = Sample(frames, frame, channel);
-    armed = armed || previous <= rearm;
-    if (armed && previous < level && sample >= level) {
-      const double at = frame - 1 + (mean - previous) / (sample - previous);
-      if (crossings++ == 0) first = at;
-      last = at;
-      armed = false;
+  // Two tight searches in turn, each with one test a frame: for the sample at or below the
+  // re-arming level, then for the rise through the level that it arms.
+  const auto at = [&](int32_t frame) -> int32_t { return Sample(frames, frame, channel); };
+  int32_t frame = 1;
+  for (;;) {
+    while (frame < capture::FramesPerBuffer && at(frame - 1) > rearm) ++frame;
+    while (frame < capture::FramesPerBuffer && !(at(frame - 1) < level && at(frame) >= level)) {
+      ++frame;
     }
-    previous = sample;
+    if (frame >= capture::FramesPerBuffer) break;
+    const int32_t previous = at(frame - 1);
+    const double crossing = frame - 1 + (mean - previous) / (at(frame) - previous);
+    if (crossings++ == 0) first = crossing;
+    last = crossing;
+    ++frame;
   }
   if (crossings < 2) return std::nullopt;
   return sampleRate * (crossings - 1) / (last - first);

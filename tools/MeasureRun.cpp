@@ -133,7 +133,8 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
     analyser->SetChoices(
-        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average});
+        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average,
+         options.SpectrumBuffer.has_value()});
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;

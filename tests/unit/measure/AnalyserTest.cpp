@@ -208,6 +208,32 @@ TEST(Spectrum, AverageOverBuffersRestartsWithANewRate) {
   EXPECT_NEAR(peak(quiet, 16000), quietPower, loudPower * 1e-5);
 }
 
+// The offline figures skip the shown spectrum: they must read the very digits the window does.
+TEST(Analyser, FiguresWithoutTheShownSpectrumAreTheSameToTheLastBit) {
+  const TestFrames frames = Sampled(
+      [](double t) { return SineWave(12000, 997)(t) + SineWave(60, 2991)(t) + 300; }, 48000);
+  const PanelSnapshot panel;
+  Analyser shown;
+  shown.SetChoices({SpectrumWindow::FlatTop, 3});
+  Analyser figures;
+  figures.SetChoices({SpectrumWindow::FlatTop, 3, false});
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    const AnalyserChannel& a =
+        shown.Analyse(frames.Frames(), RawPass(), panel, Calibration{}, 48000).A;
+    const AnalyserChannel& b =
+        figures.Analyse(frames.Frames(), RawPass(), panel, Calibration{}, 48000).A;
+    EXPECT_EQ(a.Levels.Rms, b.Levels.Rms);
+    EXPECT_EQ(a.Levels.Dc, b.Levels.Dc);
+    EXPECT_EQ(a.FrequencyHz, b.FrequencyHz);
+    ASSERT_TRUE(a.Harmonics && b.Harmonics);
+    EXPECT_EQ(a.Harmonics->FundamentalHz, b.Harmonics->FundamentalHz);
+    EXPECT_EQ(a.Harmonics->Thd, b.Harmonics->Thd);
+    EXPECT_EQ(a.Harmonics->Thdn, b.Harmonics->Thdn);
+    EXPECT_GT(a.Spectrum[83], 0.0f);
+    EXPECT_EQ(b.Spectrum[83], 0.0f) << "the spectrum was worked out all the same";
+  }
+}
+
 TEST(Analyser, ChannelSwitchedOffIsOffAndInTheCsvAnEmptyField) {
   Analyser analyser;
   PanelSnapshot panel;
