@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The sound server killed under the real program while it captures, again and again: each run
 # starts a private server and the program on its source, presses Start, kills the server, answers
-# the message and presses Escape. Prints how many runs showed the message and ended the program and the slowest end
-# after Escape. Prints figures; asserts nothing.
+# the message and presses Escape. Prints how many runs showed the message and ended the program,
+# and the slowest end after Escape. Prints figures; asserts nothing.
 #   bench/pulse-kill.sh BUILD_DIR [RUNS]
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
