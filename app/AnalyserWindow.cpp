@@ -13,9 +13,9 @@
 #include <charconv>
 #include <fstream>
 
-#include "app/SpectrumView.h"
+#include "app/FrequencyPlot.h"
 #include "app/XyView.h"
-#include "measure/SpectrumCsv.h"
+#include "measure/FrequencyLevelsCsv.h"
 #include "measure/TraceColours.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
@@ -87,7 +87,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   Table->setWordWrap(false);
   Table->setMinimumWidth(340);
 
-  Spectrum = new SpectrumView;
+  Spectrum = new FrequencyPlot;
   Xy = new XyView;
 
   auto* choices = new QHBoxLayout;
@@ -232,7 +232,7 @@ void AnalyserWindow::ExportCsvClick() {
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
   std::ofstream file(answer->fileName.toStdString(), std::ios::binary | std::ios::trunc);
-  if (file) file << SpectrumCsv(analyser_.Result(), decimalSeparator_);
+  if (file) file << FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_);
   if (file) file.close();
   if (!file) prompts_.Error("Unable to write " + answer->fileName);
 }

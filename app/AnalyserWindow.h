@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class SpectrumView;
+class FrequencyPlot;
 class XyView;
 namespace ui {
 class Prompts;
@@ -39,7 +39,7 @@ class AnalyserWindow : public QWidget {
   QString Cell(const QString& row, int column) const;
 
   QTableWidget* Table;
-  SpectrumView* Spectrum;
+  FrequencyPlot* Spectrum;
   XyView* Xy;
   QPushButton* SingleShot;
   QComboBox* WindowChoice;

@@ -6,7 +6,7 @@
 #include "measure/BufferAnalysis.h"
 #include "measure/Distortion.h"
 #include "measure/SignalLevels.h"
-#include "measure/Spectrum.h"
+#include "measure/FrequencyTransform.h"
 
 // What the analyser reads of one channel. A channel switched off on the panel is off here too,
 // and its figures are left as they were.

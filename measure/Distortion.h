@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "measure/Spectrum.h"
+#include "measure/FrequencyTransform.h"
 
 // The fundamental of a spectrum and what lies beside it. The ratios are of RMS levels.
 struct Distortion {

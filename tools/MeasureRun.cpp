@@ -11,7 +11,7 @@
 #include "export/PictureFormat.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
-#include "measure/SpectrumCsv.h"
+#include "measure/FrequencyLevelsCsv.h"
 #include "tools/SampledRecording.h"
 #include "tools/ScopePicture.h"
 #include "tools/StatsOutput.h"
@@ -53,9 +53,11 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
                   std::ostream& err) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file << SpectrumCsv(result, decimalSeparator);
+  if (file) file << FrequencyLevelsCsv(result, decimalSeparator);
   if (file) file.close();
-  if (!file) err << Program << path << ": cannot write the spectrum: " << std::strerror(errno) << '\n';
+  if (!file) {
+    err << Program << path << ": cannot write the spectrum: " << std::strerror(errno) << '\n';
+  }
   return static_cast<bool>(file);
 }
 

@@ -81,12 +81,13 @@ class PulseDevice::Capture {
 WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection& connection,
                                            const PulseSource& source, uint32_t rate) {
   const uint32_t streamRate = source.rate != 0 ? source.rate : rate;
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, streamRate, static_cast<uint8_t>(channels_)};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, streamRate,
+                                    static_cast<uint8_t>(channels_)};
   pa_channel_map map;
   if (pa_channel_map_init_auto(&map, channels_, PA_CHANNEL_MAP_DEFAULT) == nullptr) {
     return WaveInResult::BadFormat;
   }
-  pa_stream* stream = pa_stream_new(context, "Capture", &spec, &map);
+  pa_stream* stream = pa_stream_new(context, "Capture", &sampleFormat, &map);
   if (stream == nullptr) return WaveInResult::Failed;
   pa_stream_set_state_callback(stream, StateChanged, this);
   pa_stream_set_read_callback(stream, Readable, this);
@@ -94,7 +95,7 @@ WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection&
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
   attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(
-      std::chrono::duration_cast<std::chrono::microseconds>(FragmentTime).count(), &spec));
+      std::chrono::duration_cast<std::chrono::microseconds>(FragmentTime).count(), &sampleFormat));
   // Not moved elsewhere when the source goes: that must stop the capture, not change its input.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED |
                                                     PA_STREAM_ADJUST_LATENCY |

@@ -3,7 +3,7 @@
 #include "app/ScopeImage.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST_F(ExportTest, AFailedSaveShowsTheErrorAndLeavesTheDisplayHeld) {
 // The window's export keeps to regular files: every other kind of name gets the error box
 // naming it, stays as it was, and the display stays held as after any failed save.
 TEST_F(ExportTest, ANameThatIsNoRegularFileGetsTheErrorBox) {
-  for (const SpecialFile& special : MakeSpecialFiles(folder, false, ".bmp")) {
+  for (const UnusualFile& special : MakeUnusualFiles(folder, false, ".bmp")) {
     SCOPED_TRACE(special.kind);
     const std::string before = Describe(special.path);
     prompts = ui::ScriptedPrompts();

@@ -3,7 +3,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
 #include "tests/support/FullDevice.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_F(StartUpTest, MissingOrUnknownNamesStopBeforeAnyDeviceIsOpened) {
 TEST_F(StartUpTest, ASettingsFileThatIsNoRegularFileStopsAsWithoutSettings) {
   const std::filesystem::path specials = folder / "specials";
   std::filesystem::create_directory(specials);
-  for (const SpecialFile& special : MakeSpecialFiles(specials, true)) {
+  for (const UnusualFile& special : MakeUnusualFiles(specials, true)) {
     SCOPED_TRACE(special.kind);
     std::filesystem::remove(folder / "Kalvinta.ini");
     std::filesystem::create_symlink(special.path, folder / "Kalvinta.ini");

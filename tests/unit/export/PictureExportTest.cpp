@@ -16,7 +16,7 @@
 #include "ScopePicture.h"
 #include "export/BmpWriter.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace picture {
 namespace {
@@ -219,7 +219,7 @@ TEST_F(PictureExportTest, ANameThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
   for (const char* extension : {".gif", ".jpg", ".bmp", ".png"}) {
     const std::filesystem::path here = folder / extension;
     std::filesystem::create_directory(here);
-    for (const SpecialFile& special : MakeSpecialFiles(here, false, extension)) {
+    for (const UnusualFile& special : MakeUnusualFiles(here, false, extension)) {
       SCOPED_TRACE(special.kind + " " + extension);
       const std::string before = Describe(special.path);
       const QString name = QString::fromStdString(special.path);

@@ -7,7 +7,7 @@
 #include "measure/Analyser.h"
 #include "measure/SignalFrequency.h"
 #include "measure/SignalLevels.h"
-#include "measure/SpectrumCsv.h"
+#include "measure/FrequencyLevelsCsv.h"
 #include "tests/unit/measure/TestFrames.h"
 
 namespace {
@@ -243,7 +243,7 @@ TEST(Analyser, ChannelSwitchedOffIsOffAndInTheCsvAnEmptyField) {
   EXPECT_TRUE(result.A.On);
   EXPECT_FALSE(result.B.On);
 
-  const std::string csv = SpectrumCsv(result, ',');
+  const std::string csv = FrequencyLevelsCsv(result, ',');
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "Frequency (Hz);A (dB);B (dB)\r\n");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + SpectrumBins);
   // Bin 1 of 10.767 Hz, a level with a decimal comma, and B empty.

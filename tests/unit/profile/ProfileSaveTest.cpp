@@ -7,7 +7,7 @@
 
 #include "platform/profile/ProfileFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace profile {
 namespace {
@@ -112,7 +112,7 @@ namespace {
 // reason, and Load gives the defaults in its place.
 TEST(ProfileRead, RefusesAnythingButARegularFileOfAtMost1MiB) {
   const ScratchFolder folder;
-  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), true)) {
+  for (const UnusualFile& special : MakeUnusualFiles(folder.Path(), true)) {
     SCOPED_TRACE(special.kind);
     std::string reason;
     bool missing = true;
@@ -137,8 +137,8 @@ TEST(ProfileSaveRefuses, AnythingButARegularFileAndLeavesItAsItIs) {
   const ScratchFolder folder;
   ProfileFile file;
   file.WriteString("Capture", "NameOfFile", "x.csv");
-  const std::vector<SpecialFile> specials = MakeSpecialFiles(folder.Path(), false);
-  for (const SpecialFile& special : specials) {
+  const std::vector<UnusualFile> specials = MakeUnusualFiles(folder.Path(), false);
+  for (const UnusualFile& special : specials) {
     SCOPED_TRACE(special.kind);
     const std::string before = Describe(special.path);
     std::string reason;

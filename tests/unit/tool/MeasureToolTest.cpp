@@ -10,7 +10,7 @@
 #include "measure/BufferAnalysis.h"
 #include "platform/profile/ProfileFile.h"
 #include "settings/Settings.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST(MeasureTool, ReadsADataChunkOfAWrongSizeWithAWarning) {
 // on, a device never read.
 TEST(MeasureTool, ANameThatIsNoFileSaysWhatItIs) {
   ScratchFolder folder;
-  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), false, ".wav")) {
+  for (const UnusualFile& special : MakeUnusualFiles(folder.Path(), false, ".wav")) {
     SCOPED_TRACE(special.kind);
     const std::string message =
         special.kind == "folder"            ? "Is a directory"
@@ -413,7 +413,7 @@ TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
   ScratchFolder folder;
   const std::string wav = folder.File("in.wav");
   WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(5), Constant(6))));
-  for (const SpecialFile& special : MakeSpecialFiles(folder.Path(), true, ".png")) {
+  for (const UnusualFile& special : MakeUnusualFiles(folder.Path(), true, ".png")) {
     SCOPED_TRACE(special.kind);
     const std::string before = Describe(special.path);
     const ToolRun settings = RunTool(folder, {"--ini", special.path, wav});

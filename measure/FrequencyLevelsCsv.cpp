@@ -1,4 +1,4 @@
-#include "measure/SpectrumCsv.h"
+#include "measure/FrequencyLevelsCsv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@ void Append(std::string& out, double value, int decimals, char decimalSeparator)
 
 }  // namespace
 
-std::string SpectrumCsv(const AnalyserResult& result, char decimalSeparator) {
+std::string FrequencyLevelsCsv(const AnalyserResult& result, char decimalSeparator) {
   const char* unit = result.Calibrated ? "dBV" : "dB";
   std::string out = std::string("Frequency (Hz);A (") + unit + ");B (" + unit + ")\r\n";
   out.reserve(out.size() + SpectrumBins * 32);

@@ -14,15 +14,15 @@
 // (for readers) a file too large to be a settings file. The device is made here, a copy of
 // /dev/zero, so that no test ever writes near /dev; where it cannot be made (not root), the
 // cases go without it. Each name ends in extension, so that a picture writer takes it as it is.
-struct SpecialFile {
+struct UnusualFile {
   std::string kind;
   std::string path;
 };
 
-inline std::vector<SpecialFile> MakeSpecialFiles(const std::filesystem::path& folder,
+inline std::vector<UnusualFile> MakeUnusualFiles(const std::filesystem::path& folder,
                                                  bool withOversized,
                                                  const std::string& extension = ".ini") {
-  std::vector<SpecialFile> files;
+  std::vector<UnusualFile> files;
   auto at = [&](const char* name) { return (folder / (name + extension)).string(); };
   if (::mkfifo(at("fifo").c_str(), 0600) == 0) files.push_back({"FIFO", at("fifo")});
   if (::mknod(at("zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {

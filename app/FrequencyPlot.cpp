@@ -1,4 +1,4 @@
-#include "app/SpectrumView.h"
+#include "app/FrequencyPlot.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,13 +23,13 @@ QString Hertz(double hertz) {
 
 }  // namespace
 
-SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent) {
+FrequencyPlot::FrequencyPlot(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setMinimumSize(320, 200);
 }
 
-void SpectrumView::Show(const AnalyserResult& result) {
+void FrequencyPlot::Show(const AnalyserResult& result) {
   result_ = &result;
   // The top of the scale moves in whole grid steps, and only when the strongest bin leaves it.
   double strongest = LevelFloorDb;
@@ -43,20 +43,20 @@ void SpectrumView::Show(const AnalyserResult& result) {
   update();
 }
 
-void SpectrumView::SetLogFrequency(bool logarithmic) {
+void FrequencyPlot::SetLogFrequency(bool logarithmic) {
   logarithmic_ = logarithmic;
   update();
 }
 
-double SpectrumView::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
+double FrequencyPlot::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
 
-double SpectrumView::LowestHertz() const { return Nyquist() * 2 / SpectrumPoints; }
+double FrequencyPlot::LowestHertz() const { return Nyquist() * 2 / SpectrumPoints; }
 
-QRectF SpectrumView::Plot(QSize size) const {
+QRectF FrequencyPlot::Plot(QSize size) const {
   return QRectF(48, 8, std::max(10, size.width() - 56), std::max(10, size.height() - 30));
 }
 
-double SpectrumView::XOf(double hertz, const QRectF& plot) const {
+double FrequencyPlot::XOf(double hertz, const QRectF& plot) const {
   if (!logarithmic_) return plot.left() + plot.width() * hertz / Nyquist();
   const double low = std::log10(LowestHertz());
   const double share = (std::log10(std::max(hertz, LowestHertz())) - low) /
@@ -64,19 +64,19 @@ double SpectrumView::XOf(double hertz, const QRectF& plot) const {
   return plot.left() + plot.width() * share;
 }
 
-double SpectrumView::YOf(double db, const QRectF& plot) const {
+double FrequencyPlot::YOf(double db, const QRectF& plot) const {
   const double bottomDb = topDb_ - RangeDb;
   return plot.top() + plot.height() * (topDb_ - std::clamp(db, bottomDb, topDb_)) / RangeDb;
 }
 
-double SpectrumView::FrequencyAt(double x, const QRectF& plot) const {
+double FrequencyPlot::FrequencyAt(double x, const QRectF& plot) const {
   const double share = std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
   if (!logarithmic_) return share * Nyquist();
   const double low = std::log10(LowestHertz());
   return std::pow(10.0, low + share * (std::log10(Nyquist()) - low));
 }
 
-QString SpectrumView::ReadoutAt(double x) const {
+QString FrequencyPlot::ReadoutAt(double x) const {
   const QRectF plot = Plot(size());
   if (!result_ || x < plot.left() || x > plot.right()) return {};
   const double hertz = FrequencyAt(x, plot);
@@ -94,7 +94,7 @@ QString SpectrumView::ReadoutAt(double x) const {
   return text;
 }
 
-const QPixmap& SpectrumView::Graticule(QSize size, qreal pixelRatio) const {
+const QPixmap& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
   const GraticuleKey key{size,
                          pixelRatio,
                          topDb_,
@@ -115,7 +115,7 @@ const QPixmap& SpectrumView::Graticule(QSize size, qreal pixelRatio) const {
   return graticule_;
 }
 
-void SpectrumView::PaintGraticule(QPainter& painter, QSize size) const {
+void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
   painter.fillRect(QRect(QPoint(0, 0), size), Background);
   const QRectF plot = Plot(size);
   const auto yOf = [&](double db) { return YOf(db, plot); };
@@ -157,7 +157,7 @@ void SpectrumView::PaintGraticule(QPainter& painter, QSize size) const {
                    result_ && result_->Calibrated ? "dBV" : "dB");
 }
 
-void SpectrumView::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
+void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
   painter.drawPixmap(0, 0, Graticule(size, pixelRatio));
   if (!result_) return;
   painter.setFont(QFont(font().family(), 8));
@@ -229,12 +229,12 @@ void SpectrumView::Paint(QPainter& painter, QSize size, qreal pixelRatio) const 
   }
 }
 
-void SpectrumView::paintEvent(QPaintEvent*) {
+void FrequencyPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Paint(painter, size(), devicePixelRatioF());
 }
 
-QImage SpectrumView::Picture(qreal pixelRatio) const {
+QImage FrequencyPlot::Picture(qreal pixelRatio) const {
   QImage image(size() * pixelRatio, QImage::Format_RGB32);
   image.setDevicePixelRatio(pixelRatio);
   QPainter painter(&image);
@@ -242,12 +242,12 @@ QImage SpectrumView::Picture(qreal pixelRatio) const {
   return image;
 }
 
-void SpectrumView::mouseMoveEvent(QMouseEvent* event) {
+void FrequencyPlot::mouseMoveEvent(QMouseEvent* event) {
   mouseX_ = event->position().x();
   update();
 }
 
-void SpectrumView::leaveEvent(QEvent*) {
+void FrequencyPlot::leaveEvent(QEvent*) {
   mouseX_.reset();
   update();
 }

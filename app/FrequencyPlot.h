@@ -9,10 +9,10 @@
 // The spectra of both channels in their trace colours: frequency across (linear, or
 // logarithmic from the first bin), level up in dBV, a marker at each fundamental and, under the
 // mouse, the frequency and the levels there. Painted at the screen's pixel ratio.
-class SpectrumView : public QWidget {
+class FrequencyPlot : public QWidget {
   Q_OBJECT
  public:
-  explicit SpectrumView(QWidget* parent = nullptr);
+  explicit FrequencyPlot(QWidget* parent = nullptr);
 
   void Show(const AnalyserResult& result);
   void SetLogFrequency(bool logarithmic);
