@@ -214,8 +214,13 @@ void PulseServer::Kill() {
   pulse_ = -1;
 }
 
+// Returns once every thread of the server has stopped: a signal is only queued by kill(), and
+// a loaded machine can let the server answer a call made just after it.
 void PulseServer::Pause() {
-  if (pulse_ > 0) ::kill(pulse_, SIGSTOP);
+  if (pulse_ <= 0 || ::kill(pulse_, SIGSTOP) != 0) return;
+  int status = 0;
+  while (::waitpid(pulse_, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
 }
 
 void PulseServer::Resume() {
