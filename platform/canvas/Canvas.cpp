@@ -130,7 +130,7 @@ void Canvas::LineTo(int x, int y) {
   const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int64_t minorStart = xMajor ? penY_ : penX_;
   const int64_t minorDelta = xMajor ? dy : dx;
-  if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y);
+  if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y, penColour_, penWidth_);
   penX_ = x;
   penY_ = y;
   if (steps == 0) return;
@@ -194,6 +194,45 @@ void Canvas::LineTo(int x, int y) {
       Plot(pixels, minor, major);
     }
   }
+}
+
+void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
+  if (lines.empty()) return;
+  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  Box set;
+  // The pixels top <= y < bottom of column x that lie on the picture.
+  const auto column = [&](int64_t x, int64_t top, int64_t bottom, QRgb colour) {
+    if (x < 0 || x >= Size) return;
+    const int from = static_cast<int>(std::clamp<int64_t>(top, 0, Size));
+    const int to = static_cast<int>(std::clamp<int64_t>(bottom, 0, Size));
+    if (from >= to) return;
+    QRgb* pixel = pixels + from * Size + x;
+    for (int y = from; y < to; ++y, pixel += Size) *pixel = colour;
+    set.Add(static_cast<int>(x), from, static_cast<int>(x) + 1, to);
+  };
+  const size_t points = lines.front().Ys.size();
+  for (size_t k = 0; k + 1 < points; ++k) {
+    const int64_t x = firstX + static_cast<int64_t>(k);
+    for (const ColumnLine& line : lines) {
+      const int64_t from = line.Ys[k];
+      const int64_t to = line.Ys[k + 1];
+      if (screenScale_ != 1) ScreenLine(x, from, x + 1, to, line.Colour, 1);
+      // A step of one row or none is a pixel of the first column. A steeper one sets a pixel in
+      // every row from its start up to but excluding its end, and moves to the next column
+      // past its middle, a row exactly at the middle staying in the first (the rounding of
+      // LineTo's walk).
+      const int64_t rows = std::max<int64_t>(std::abs(to - from), 1);
+      const int64_t inFirst = rows / 2 + 1;
+      if (to >= from) {
+        column(x, from, from + inFirst, line.Colour);
+        column(x + 1, from + inFirst, from + rows, line.Colour);
+      } else {
+        column(x, from - inFirst + 1, from + 1, line.Colour);
+        column(x + 1, from - rows + 1, from - inFirst + 1, line.Colour);
+      }
+    }
+  }
+  Touch(set.Left, set.Top, set.Right, set.Bottom);
 }
 
 void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
@@ -294,19 +333,20 @@ const QImage& Canvas::ScreenImage() const {
   return screen_;
 }
 
-void Canvas::ScreenLine(int fromX, int fromY, int toX, int toY) {
+void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
+                        int width) {
   // A pixel's line runs through its centre. Cut to a margin around the picture first: the
   // painter's fixed-point coordinates would overflow for the far ends that traces can have.
-  QPointF from(fromX + 0.5, fromY + 0.5);
-  QPointF to(toX + 0.5, toY + 0.5);
+  QPointF from(static_cast<double>(fromX) + 0.5, static_cast<double>(fromY) + 0.5);
+  QPointF to(static_cast<double>(toX) + 0.5, static_cast<double>(toY) + 0.5);
   if (!ClipToMargin(from, to)) return;
   const bool continues = !screenRun_.empty() && screenRun_.back() == from &&
-                         screenRunColour_ == penColour_ && screenRunWidth_ == penWidth_;
+                         screenRunColour_ == colour && screenRunWidth_ == width;
   if (!continues) {
     FlushScreenLines();
     screenRun_.push_back(from);
-    screenRunColour_ = penColour_;
-    screenRunWidth_ = penWidth_;
+    screenRunColour_ = colour;
+    screenRunWidth_ = width;
   }
   screenRun_.push_back(to);
 }
