@@ -70,7 +70,14 @@ class Canvas {
   // Marks the pixels left <= x < right, top <= y < bottom, already cut to the picture, as
   // drawn since the last copy and as changed.
   void Touch(int left, int top, int right, int bottom);
-  void Plot(QRgb* pixels, int64_t x, int64_t y) const;
+  // The picture's pixels to write, and how many lie from the start of one row to the next.
+  struct Raster {
+    QRgb* Pixels;
+    int64_t Stride;
+    QRgb* At(int64_t x, int64_t y) const { return Pixels + y * Stride + x; }
+  };
+  Raster Writable();
+  void Plot(const Raster& raster, int64_t x, int64_t y) const;
   // Lines go to the screen copy in runs of one pen, one polyline for each run.
   void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
                   int width);
