@@ -12,6 +12,9 @@ constexpr int32_t TraceBaseline = 256;
 // Far beyond the picture, yet small enough that no step of the mapping overflows, whatever
 // calibration factor the settings hold.
 constexpr double FarOffPicture = 1 << 24;
+// Added to a value of at most 2^51, it leaves no binary digits below the units: the addition
+// itself rounds to the nearest integer, ties to even, as llrint does, without a library call.
+constexpr double RoundingShift = 0x1.8p52;
 
 }  // namespace
 
@@ -21,7 +24,7 @@ int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
                                     : static_cast<double>(counts) * channel.TraceScale;
   // Clamped before rounding, so that the rounding (to nearest, ties to even) always fits.
   const double bounded = std::isnan(scaled) ? 0.0 : std::clamp(scaled, -FarOffPicture, FarOffPicture);
-  const int64_t deflection = std::llrint(bounded);
+  const auto deflection = static_cast<int64_t>((bounded + RoundingShift) - RoundingShift);
   const int64_t drawn = -deflection * (100 - channel.Gain) / 100;
   return static_cast<int32_t>(TraceBaseline + channel.ZeroShift + drawn);
 }
