@@ -16,17 +16,23 @@ constexpr double FarOffPicture = 1 << 24;
 // itself rounds to the nearest integer, ties to even, as llrint does, without a library call.
 constexpr double RoundingShift = 0x1.8p52;
 
-}  // namespace
-
-int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
+// Here, where the pass's loop can have it inline.
+inline int32_t RowOf(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
   const int64_t counts = int64_t{sample} - channel.ZeroOffset;
   const double scaled = rawDataDown ? static_cast<double>(counts * 240) / 32767.0
                                     : static_cast<double>(counts) * channel.TraceScale;
   // Clamped before rounding, so that the rounding (to nearest, ties to even) always fits.
-  const double bounded = std::isnan(scaled) ? 0.0 : std::clamp(scaled, -FarOffPicture, FarOffPicture);
+  const double bounded =
+      std::isnan(scaled) ? 0.0 : std::clamp(scaled, -FarOffPicture, FarOffPicture);
   const auto deflection = static_cast<int64_t>((bounded + RoundingShift) - RoundingShift);
   const int64_t drawn = -deflection * (100 - channel.Gain) / 100;
   return static_cast<int32_t>(TraceBaseline + channel.ZeroShift + drawn);
+}
+
+}  // namespace
+
+int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
+  return RowOf(sample, channel, rawDataDown);
 }
 
 void ResetPicture(Canvas& picture, const Canvas& graticuleBitmap, bool holdDown) {
@@ -47,7 +53,7 @@ void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart,
     std::array<int32_t, WindowLength + 1>& y = ys[drawn];
     for (int32_t point = 0; point < points; ++point) {
       y[static_cast<size_t>(point)] =
-          TraceY(Sample(frames, triggerStart + point, channel), trace, view.RawDataDown);
+          RowOf(Sample(frames, triggerStart + point, channel), trace, view.RawDataDown);
     }
     lines[drawn++] = {colour, std::span<const int32_t>(y.data(), static_cast<size_t>(points))};
   };
