@@ -16,7 +16,7 @@ constexpr double FarOffPicture = 1 << 24;
 // itself rounds to the nearest integer, ties to even, as llrint does, without a library call.
 constexpr double RoundingShift = 0x1.8p52;
 
-// Here, where the pass's loop can have it inline.
+// The row of a sample, here where the pass's loop can have it inline.
 inline int32_t RowOf(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
   const int64_t counts = int64_t{sample} - channel.ZeroOffset;
   const double scaled = rawDataDown ? static_cast<double>(counts * 240) / 32767.0

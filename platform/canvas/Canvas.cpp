@@ -230,7 +230,8 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
     for (int y = from; y < to; ++y, pixel += raster.Stride) *pixel = colour;
     set.Add(static_cast<int>(x), from, static_cast<int>(x) + 1, to);
   };
-  const size_t points = lines.front().Ys.size();
+  size_t points = lines.front().Ys.size();
+  for (const ColumnLine& line : lines) points = std::min(points, line.Ys.size());
   for (size_t k = 0; k + 1 < points; ++k) {
     const int64_t x = firstX + static_cast<int64_t>(k);
     for (const ColumnLine& line : lines) {

@@ -39,8 +39,8 @@ class Canvas {
   // Draws the lines with a pen one pixel wide, step k of every line, in the order given, before
   // step k + 1 of any, so that a later line covers an earlier one where they meet: pixel for
   // pixel what MoveTo and LineTo draw for each step in that order, straight into the raster.
-  // Every line holds the same number of points; firstX plus that number fits in an int. The
-  // pen, its colour and its position are left as they were.
+  // The steps go as far as the shortest line reaches. The pen, its colour and its position are
+  // left as they were.
   void DrawColumnLines(int firstX, std::span<const ColumnLine> lines);
   // Fills the pixels left <= x < right, top <= y < bottom with the brush colour.
   void FillRect(int left, int top, int right, int bottom);
@@ -79,8 +79,7 @@ class Canvas {
   Raster Writable();
   void Plot(const Raster& raster, int64_t x, int64_t y) const;
   // Lines go to the screen copy in runs of one pen, one polyline for each run.
-  void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
-                  int width);
+  void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour, int width);
   void FlushScreenLines() const;
 
   QImage image_;

@@ -123,7 +123,7 @@ TEST(CanvasColumnLines, SetTheSamePixelsAsLineToAndTellAndPutBackWhatTheyChanged
   }
 }
 
-TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSet) {
+TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSetAndTheShortestLineEndsThem) {
   Canvas canvas;
   canvas.TakeChanged();
   const std::vector<int32_t> ys = {250, 262, 240, 1 << 24};
@@ -134,6 +134,11 @@ TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSet) {
   canvas.DrawColumnLines(10, std::vector<Canvas::ColumnLine>{{Colours[0], none}});
   canvas.DrawColumnLines(10, {});
   EXPECT_TRUE(canvas.TakeChanged().isEmpty());
+  // As far as the shortest line reaches: the first step alone.
+  const std::vector<int32_t> shortLine = {300, 301};
+  canvas.DrawColumnLines(100,
+                         std::vector<Canvas::ColumnLine>{{Colours[0], ys}, {Colours[1], shortLine}});
+  EXPECT_EQ(canvas.TakeChanged(), QRect(100, 250, 2, 51));
 }
 
 TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineTo) {
