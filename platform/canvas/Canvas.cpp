@@ -218,26 +218,34 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
   if (lines.empty()) return;
-  const Raster raster = Writable();
-  Box set;
-  // The pixels top <= y < bottom of column x that lie on the picture.
-  const auto column = [&](int64_t x, int64_t top, int64_t bottom, QRgb colour) {
-    if (x < 0 || x >= Size) return;
-    const int from = static_cast<int>(std::clamp<int64_t>(top, 0, Size));
-    const int to = static_cast<int>(std::clamp<int64_t>(bottom, 0, Size));
-    if (from >= to) return;
-    QRgb* pixel = raster.At(x, from);
-    for (int y = from; y < to; ++y, pixel += raster.Stride) *pixel = colour;
-    set.Add(static_cast<int>(x), from, static_cast<int>(x) + 1, to);
-  };
   size_t points = lines.front().Ys.size();
   for (const ColumnLine& line : lines) points = std::min(points, line.Ys.size());
+  const Raster raster = Writable();
+  const bool toScreen = screenScale_ != 1;
+  // Around the pixels set; empty while left >= right.
+  int64_t left = Size;
+  int64_t right = 0;
+  int64_t top = Size;
+  int64_t bottom = 0;
+  // The pixels from <= y < to of column x that lie on the picture.
+  const auto column = [&](int64_t x, int64_t from, int64_t to, QRgb colour) {
+    if (x < 0 || x >= Size) return;
+    const int64_t first = std::max<int64_t>(from, 0);
+    const int64_t end = std::min<int64_t>(to, Size);
+    if (first >= end) return;
+    QRgb* pixel = raster.At(x, first);
+    for (int64_t y = first; y < end; ++y, pixel += raster.Stride) *pixel = colour;
+    left = std::min(left, x);
+    right = std::max(right, x + 1);
+    top = std::min(top, first);
+    bottom = std::max(bottom, end);
+  };
   for (size_t k = 0; k + 1 < points; ++k) {
     const int64_t x = firstX + static_cast<int64_t>(k);
     for (const ColumnLine& line : lines) {
       const int64_t from = line.Ys[k];
       const int64_t to = line.Ys[k + 1];
-      if (screenScale_ != 1) ScreenLine(x, from, x + 1, to, line.Colour, 1);
+      if (toScreen) ScreenLine(x, from, x + 1, to, line.Colour, 1);
       // A step of one row or none is a pixel of the first column. A steeper one sets a pixel in
       // every row from its start up to but excluding its end, and moves to the next column
       // past its middle, a row exactly at the middle staying in the first (the rounding of
@@ -253,7 +261,10 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
       }
     }
   }
-  Touch(set.Left, set.Top, set.Right, set.Bottom);
+  if (left < right) {
+    Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom));
+  }
 }
 
 void Canvas::Plot(const Raster& raster, int64_t x, int64_t y) const {
