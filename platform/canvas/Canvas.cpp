@@ -84,6 +84,19 @@ bool ClipToMargin(QPointF& a, QPointF& b) {
   return true;
 }
 
+// Rows a cache line more than a power of two apart: at 2 KiB every pixel of a column falls into
+// the same few sets of the processor's caches, and the traces, which run down the columns, would
+// keep evicting their own pixels and those of the graticule they are put back from.
+constexpr int64_t RowPixels = Canvas::Size + 16;
+
+QImage PaddedImage() {
+  QRgb* pixels = new QRgb[RowPixels * Canvas::Size]();
+  return QImage(
+      reinterpret_cast<uchar*>(pixels), Canvas::Size, Canvas::Size,
+      static_cast<qsizetype>(RowPixels * sizeof(QRgb)), QImage::Format_RGB32,
+      [](void* owned) { delete[] static_cast<QRgb*>(owned); }, pixels);
+}
+
 uint64_t NextVersion() {
   static std::atomic<uint64_t> last{0};
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -91,8 +104,14 @@ uint64_t NextVersion() {
 
 }  // namespace
 
-Canvas::Canvas() : image_(Size, Size, QImage::Format_RGB32), version_(NextVersion()) {
+Canvas::Canvas() : image_(PaddedImage()), version_(NextVersion()) {
   image_.fill(qRgb(255, 255, 255));
+}
+
+Canvas::Raster Canvas::Writable() {
+  // An image shared with a copy gets pixels of its own here, in rows of the usual length.
+  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  return {pixels, static_cast<int64_t>(image_.bytesPerLine() / qsizetype{sizeof(QRgb)})};
 }
 
 uint64_t Canvas::Version() const {
@@ -130,7 +149,7 @@ void Canvas::LineTo(int x, int y) {
   const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int64_t minorStart = xMajor ? penY_ : penX_;
   const int64_t minorDelta = xMajor ? dy : dx;
-  if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y);
+  if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y, penColour_, penWidth_);
   penX_ = x;
   penY_ = y;
   if (steps == 0) return;
@@ -149,7 +168,7 @@ void Canvas::LineTo(int x, int y) {
     last = std::min(last, majorStart - lowest);
   }
   if (first > last) return;
-  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  const Raster raster = Writable();
   MinorWalk walk(first, minorDelta, steps);
   {
     // The minor offsets grow steadily from the first step's towards the end point's, which
@@ -175,12 +194,13 @@ void Canvas::LineTo(int x, int y) {
   }
   if (penWidth_ == 1) {  // the traces: one pixel a step, the common case by far
     // The steps already lie on the picture along the major axis; only the minor one can leave.
-    const int64_t majorStride = xMajor ? 1 : Size;
-    const int64_t minorStride = xMajor ? Size : 1;
+    const int64_t majorStride = xMajor ? 1 : raster.Stride;
+    const int64_t minorStride = xMajor ? raster.Stride : 1;
     for (int64_t t = first; t <= last; ++t, walk.Next()) {
       const int64_t minor = minorStart + walk.Offset();
       if (minor >= 0 && minor < Size) {
-        pixels[(majorStart + majorStep * t) * majorStride + minor * minorStride] = penColour_;
+        raster.Pixels[(majorStart + majorStep * t) * majorStride + minor * minorStride] =
+            penColour_;
       }
     }
     return;
@@ -189,20 +209,71 @@ void Canvas::LineTo(int x, int y) {
     const int64_t major = majorStart + majorStep * t;
     const int64_t minor = minorStart + walk.Offset();
     if (xMajor) {
-      Plot(pixels, major, minor);
+      Plot(raster, major, minor);
     } else {
-      Plot(pixels, minor, major);
+      Plot(raster, minor, major);
     }
   }
 }
 
-void Canvas::Plot(QRgb* pixels, int64_t x, int64_t y) const {
+void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
+  if (lines.empty()) return;
+  size_t points = lines.front().Ys.size();
+  for (const ColumnLine& line : lines) points = std::min(points, line.Ys.size());
+  const Raster raster = Writable();
+  const bool toScreen = screenScale_ != 1;
+  // Around the pixels set; empty while left >= right.
+  int64_t left = Size;
+  int64_t right = 0;
+  int64_t top = Size;
+  int64_t bottom = 0;
+  // The pixels from <= y < to of column x that lie on the picture.
+  const auto column = [&](int64_t x, int64_t from, int64_t to, QRgb colour) {
+    if (x < 0 || x >= Size) return;
+    const int64_t first = std::max<int64_t>(from, 0);
+    const int64_t end = std::min<int64_t>(to, Size);
+    if (first >= end) return;
+    QRgb* pixel = raster.At(x, first);
+    for (int64_t y = first; y < end; ++y, pixel += raster.Stride) *pixel = colour;
+    left = std::min(left, x);
+    right = std::max(right, x + 1);
+    top = std::min(top, first);
+    bottom = std::max(bottom, end);
+  };
+  for (size_t k = 0; k + 1 < points; ++k) {
+    const int64_t x = firstX + static_cast<int64_t>(k);
+    for (const ColumnLine& line : lines) {
+      const int64_t from = line.Ys[k];
+      const int64_t to = line.Ys[k + 1];
+      if (toScreen) ScreenLine(x, from, x + 1, to, line.Colour, 1);
+      // A step of one row or none is a pixel of the first column. A steeper one sets a pixel in
+      // every row from its start up to but excluding its end, and moves to the next column
+      // past its middle, a row exactly at the middle staying in the first (the rounding of
+      // LineTo's walk).
+      const int64_t rows = std::max<int64_t>(std::abs(to - from), 1);
+      const int64_t inFirst = rows / 2 + 1;
+      if (to >= from) {
+        column(x, from, from + inFirst, line.Colour);
+        column(x + 1, from + inFirst, from + rows, line.Colour);
+      } else {
+        column(x, from - inFirst + 1, from + 1, line.Colour);
+        column(x + 1, from - rows + 1, from - inFirst + 1, line.Colour);
+      }
+    }
+  }
+  if (left < right) {
+    Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom));
+  }
+}
+
+void Canvas::Plot(const Raster& raster, int64_t x, int64_t y) const {
   const int64_t left = std::max<int64_t>(x - penWidth_ / 2, 0);
   const int64_t right = std::min<int64_t>(x - penWidth_ / 2 + penWidth_, Size);
   const int64_t top = std::max<int64_t>(y - penWidth_ / 2, 0);
   const int64_t bottom = std::min<int64_t>(y - penWidth_ / 2 + penWidth_, Size);
   for (int64_t row = top; row < bottom; ++row) {
-    std::fill(pixels + row * Size + left, pixels + row * Size + std::max(left, right), penColour_);
+    std::fill(raster.At(left, row), raster.At(std::max(left, right), row), penColour_);
   }
 }
 
@@ -217,9 +288,9 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
   const int clippedTop = std::clamp(top, 0, Size);
   const int clippedBottom = std::clamp(bottom, clippedTop, Size);
   Touch(clippedLeft, clippedTop, clippedRight, clippedBottom);
-  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  const Raster raster = Writable();
   for (int row = clippedTop; row < clippedBottom; ++row) {
-    std::fill(pixels + row * Size + clippedLeft, pixels + row * Size + clippedRight, brushColour_);
+    std::fill(raster.At(clippedLeft, row), raster.At(clippedRight, row), brushColour_);
   }
 }
 
@@ -249,15 +320,14 @@ void Canvas::CopyFrom(const Canvas& other) {
   // Copied into the pixels we own rather than shared: the picture is written again at once,
   // and a shared image would be detached, that is allocated anew, for every buffer.
   if (&other == this) return;
-  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
-  const QRgb* from = reinterpret_cast<const QRgb*>(other.image_.constBits());
+  const Raster raster = Writable();
   const uint64_t otherVersion = other.Version();
   if (source_ != &other || sourceVersion_ != otherVersion) drawn_ = {0, 0, Size, Size};
   if (drawn_.Left < drawn_.Right) {
     const auto width = static_cast<size_t>(drawn_.Right - drawn_.Left);
     for (int y = drawn_.Top; y < drawn_.Bottom; ++y) {
-      const size_t at = static_cast<size_t>(y) * Size + static_cast<size_t>(drawn_.Left);
-      std::memcpy(pixels + at, from + at, sizeof(QRgb) * width);
+      const auto* from = reinterpret_cast<const QRgb*>(other.image_.constScanLine(y));
+      std::memcpy(raster.At(drawn_.Left, y), from + drawn_.Left, sizeof(QRgb) * width);
     }
     Touch(drawn_.Left, drawn_.Top, drawn_.Right, drawn_.Bottom);
   }
@@ -294,19 +364,20 @@ const QImage& Canvas::ScreenImage() const {
   return screen_;
 }
 
-void Canvas::ScreenLine(int fromX, int fromY, int toX, int toY) {
+void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
+                        int width) {
   // A pixel's line runs through its centre. Cut to a margin around the picture first: the
   // painter's fixed-point coordinates would overflow for the far ends that traces can have.
-  QPointF from(fromX + 0.5, fromY + 0.5);
-  QPointF to(toX + 0.5, toY + 0.5);
+  QPointF from(static_cast<double>(fromX) + 0.5, static_cast<double>(fromY) + 0.5);
+  QPointF to(static_cast<double>(toX) + 0.5, static_cast<double>(toY) + 0.5);
   if (!ClipToMargin(from, to)) return;
   const bool continues = !screenRun_.empty() && screenRun_.back() == from &&
-                         screenRunColour_ == penColour_ && screenRunWidth_ == penWidth_;
+                         screenRunColour_ == colour && screenRunWidth_ == width;
   if (!continues) {
     FlushScreenLines();
     screenRun_.push_back(from);
-    screenRunColour_ = penColour_;
-    screenRunWidth_ = penWidth_;
+    screenRunColour_ = colour;
+    screenRunWidth_ = width;
   }
   screenRun_.push_back(to);
 }

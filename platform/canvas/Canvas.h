@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QFont>
@@ -29,6 +30,18 @@ class Canvas {
   // Draws with the pen from the current position towards (x, y), which becomes the current
   // position. A pen wider than one pixel sets a square of that width around every point.
   void LineTo(int x, int y);
+  // A polyline that steps one column to the right from each point to the next, as a trace
+  // does: it runs through (firstX + k, Ys[k]) for every k.
+  struct ColumnLine {
+    QRgb Colour = 0;
+    std::span<const int32_t> Ys;
+  };
+  // Draws the lines with a pen one pixel wide, step k of every line, in the order given, before
+  // step k + 1 of any, so that a later line covers an earlier one where they meet: pixel for
+  // pixel what MoveTo and LineTo draw for each step in that order, straight into the raster.
+  // The steps go as far as the shortest line reaches. The pen, its colour and its position are
+  // left as they were.
+  void DrawColumnLines(int firstX, std::span<const ColumnLine> lines);
   // Fills the pixels left <= x < right, top <= y < bottom with the brush colour.
   void FillRect(int left, int top, int right, int bottom);
   // Draws the text in the font colour with its top-left corner at (x, y) on an opaque box of
@@ -57,9 +70,16 @@ class Canvas {
   // Marks the pixels left <= x < right, top <= y < bottom, already cut to the picture, as
   // drawn since the last copy and as changed.
   void Touch(int left, int top, int right, int bottom);
-  void Plot(QRgb* pixels, int64_t x, int64_t y) const;
+  // The picture's pixels to write, and how many lie from the start of one row to the next.
+  struct Raster {
+    QRgb* Pixels;
+    int64_t Stride;
+    QRgb* At(int64_t x, int64_t y) const { return Pixels + y * Stride + x; }
+  };
+  Raster Writable();
+  void Plot(const Raster& raster, int64_t x, int64_t y) const;
   // Lines go to the screen copy in runs of one pen, one polyline for each run.
-  void ScreenLine(int fromX, int fromY, int toX, int toY);
+  void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour, int width);
   void FlushScreenLines() const;
 
   QImage image_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -46,6 +47,13 @@ using Drawing = std::function<void(Canvas&)>;
 const std::pair<const char*, Drawing> Drawings[] = {
     {"traces", [](Canvas& c) { Trace(c, 11, 9); }},
     {"steep traces", [](Canvas& c) { Trace(c, 17, 40); }},
+    {"column lines",
+     [](Canvas& c) {
+       const std::vector<int32_t> a = {300, 1 << 24, 20, 21, 400, -(1 << 24), 511, 512};
+       const std::vector<int32_t> b = {0, 5, 100, 90, 300, 310, 311, -1};
+       c.DrawColumnLines(505, std::vector<Canvas::ColumnLine>{{Ink, a}, {Other, b}});
+       c.DrawColumnLines(-3, std::vector<Canvas::ColumnLine>{{Ink, b}, {Other, a}});
+     }},
     {"a long flat line", [](Canvas& c) { c.MoveTo(-40, 100); c.LineTo(600, 130); }},
     {"wide pens",
      [](Canvas& c) {

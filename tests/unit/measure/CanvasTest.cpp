@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include <QFont>
 
@@ -153,6 +154,39 @@ TEST(CanvasTest, ANewCanvasIsWhiteAndCopyFromTakesEveryPixel) {
 
   source.FillRect(200, 0, 300, 512);
   EXPECT_EQ(target.Pixel(250, 0), White);
+}
+
+// An image taken from the canvas shares its pixels until the canvas draws again: the canvas must
+// then draw on pixels of its own, whose rows may lie closer together, and the image keep what it
+// showed.
+TEST(CanvasTest, AnImageTakenFromTheCanvasKeepsWhatItShowedWhileTheCanvasDrawsOn) {
+  const auto draw = [](Canvas& canvas) {
+    canvas.SetPenColour(Ink);
+    canvas.MoveTo(3, 500);
+    canvas.LineTo(509, 7);
+    const std::vector<int32_t> ys = {10, 400, 11, 300};
+    canvas.DrawColumnLines(200, std::vector<Canvas::ColumnLine>{{Ink, ys}});
+    canvas.SetBrushColour(Ink);
+    canvas.FillRect(20, 30, 40, 50);
+  };
+  Canvas alone;
+  draw(alone);
+  Canvas shared;
+  const QImage taken = shared.Image();
+  draw(shared);
+  EXPECT_EQ(shared.Image(), alone.Image());
+  EXPECT_EQ(taken.pixel(20, 30), White);
+  EXPECT_EQ(taken.pixel(200, 10), White);
+
+  // Copies between canvases whose rows lie apart differently.
+  Canvas back;
+  back.CopyFrom(shared);
+  EXPECT_EQ(back.Image(), alone.Image());
+  const QImage held = back.Image();
+  Canvas plain;
+  back.CopyFrom(plain);
+  EXPECT_EQ(back.Image(), plain.Image());
+  EXPECT_EQ(held, alone.Image());
 }
 
 }  // namespace
