@@ -154,7 +154,7 @@ __attribute__((target("avx2"), flatten)) std::array<ChannelSums, 2> SumAvx2(
 #endif
 
 __attribute__((flatten)) std::array<ChannelSums, 2> SumBaseline(BufferFrames frames,
-                                                                 const SumsRequest& request) {
+                                                                const SumsRequest& request) {
   return Sum(frames, request);
 }
 
