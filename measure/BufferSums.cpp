@@ -54,22 +54,40 @@ LaneSums SumLanes(const int16_t* samples, std::array<int16_t, 2> centre, int16_t
   return {distance, crossings};
 }
 
-// Bit `lane` set where sample block + lane rises through the level. A choice of constants
-// rather than a shift by the lane, which the baseline build has no vector instruction for.
+// Bit `lane` set where block[lane] rises through the level. A choice of constants rather than a
+// shift by the lane, which the baseline build has no vector instruction for.
 uint32_t RiseBits(const int16_t* block, int16_t level) {
   uint32_t bits = 0;
   for (int32_t lane = 0; lane < Lanes; ++lane) bits |= Rises(block, lane, level) ? 1u << lane : 0u;
   return bits;
 }
 
-// The same of any block of the buffer. Frame 0 has no previous sample in the buffer: the first
-// block is searched in a copy after two samples at the level, which nothing rises from.
-uint32_t BlockRiseBits(const int16_t* samples, int32_t block, int16_t level) {
-  if (block > 0) return RiseBits(samples + block, level);
+// Bit 0 set where one of channel A's samples in block[0 .. Lanes) rises, bit 1 for B's: an or of
+// masks, which the baseline build too makes vector instructions of, to pass over the blocks
+// without a crossing quickly.
+uint32_t RisingChannels(const int16_t* block, int16_t level) {
+  int16_t channels = 0;
+  for (int32_t lane = 0; lane < Lanes; ++lane) {
+    const auto ofChannel = static_cast<int16_t>(1 + (lane & 1));
+    channels |= static_cast<int16_t>(-int16_t{Rises(block, lane, level)} & ofChannel);
+  }
+  return static_cast<uint32_t>(channels);
+}
+
+// RiseBits of the block of the buffer at `block`, of the lanes in `lanes`. Frame 0 has no
+// previous sample in the buffer: the first block is searched in a copy after two samples at the
+// level, which nothing rises from.
+uint32_t BlockRiseBits(const int16_t* samples, int32_t block, int16_t level, uint32_t lanes) {
   std::array<int16_t, 2 + Lanes> first;
-  first[0] = first[1] = level;
-  std::copy_n(samples, Lanes, first.begin() + 2);
-  return RiseBits(first.data() + 2, level);
+  const int16_t* at = samples + block;
+  if (block == 0) {
+    first[0] = first[1] = level;
+    std::copy_n(samples, Lanes, first.begin() + 2);
+    at = first.data() + 2;
+  }
+  // Lanes 0 and 1 are channel A's and B's, so the two low bits of `lanes` name the channels.
+  if ((RisingChannels(at, level) & lanes & 3u) == 0) return 0;
+  return RiseBits(at, level) & lanes;
 }
 
 // The first and the last sample of each channel in `channels` (bits of ChannelLanes) that
@@ -85,7 +103,7 @@ CrossingEnds FindCrossingEnds(const int16_t* samples, int16_t level, uint32_t ch
   CrossingEnds ends;
   uint32_t missing = channels;
   for (int32_t block = 0; block < Samples && missing != 0; block += Lanes) {
-    const uint32_t bits = BlockRiseBits(samples, block, level) & missing;
+    const uint32_t bits = BlockRiseBits(samples, block, level, missing);
     for (int32_t channel = 0; channel < 2; ++channel) {
       const uint32_t found = bits & ChannelLanes[channel];
       if (found == 0) continue;
@@ -95,7 +113,7 @@ CrossingEnds FindCrossingEnds(const int16_t* samples, int16_t level, uint32_t ch
   }
   missing = channels;
   for (int32_t block = Samples - Lanes; block >= 0 && missing != 0; block -= Lanes) {
-    const uint32_t bits = BlockRiseBits(samples, block, level) & missing;
+    const uint32_t bits = BlockRiseBits(samples, block, level, missing);
     for (int32_t channel = 0; channel < 2; ++channel) {
       const uint32_t found = bits & ChannelLanes[channel];
       if (found == 0) continue;
