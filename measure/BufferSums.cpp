@@ -12,8 +12,8 @@ namespace {
 constexpr int32_t Lanes = 32;
 constexpr int32_t Samples = 2 * capture::FramesPerBuffer;
 constexpr std::array<uint32_t, 2> ChannelLanes{0x5555'5555u, 0xAAAA'AAAAu};
-// A channel summed as it is gets this centre: below every sample, so each distance is the
-// sample's own height above it and their sum gives the samples' sum.
+// A channel summed as it is gets this centre: at or below every sample, so each distance is the
+// sample's height above it and the distances' sum gives the samples' sum.
 constexpr int16_t Floor = std::numeric_limits<int16_t>::min();
 
 // Each lane's distances from its centre and rising crossings. A distance fits 16 bits and a
