@@ -60,12 +60,13 @@ void RoundAt(Decimal& decimal, int32_t lowestPower) {
   }
 }
 
-// The readouts' usual case, rounded straight from the binary value without the shortest digits,
-// which take most of a readout's time to work out. It holds where it is sure to give what
-// rounding those digits gives: a value below 10^(precision - decimals), whose shortest digits
-// are too, is rounded at its last decimal; and where the value times 10^decimals lies clear of
-// a half, the shortest digits, within a part in 10^15 of the value, round to the same side.
-// Else false, and the decimal is left alone.
+// Rounds the readouts' usual values straight from their binary value, without the shortest
+// digits, which take most of a readout's time to work out, where that is sure to give what
+// rounding those digits gives. Below 10^(precision - decimals) a value and its shortest digits
+// are both rounded at the last decimal; and where the value times 10^decimals lies clear of a
+// half, the shortest digits, within a part in 10^15 of the value, round to the same side. Up
+// to a million the product's own rounding error stays far inside that margin. Elsewhere false,
+// and the decimal is left alone.
 bool RoundDirectly(double value, int32_t precision, int32_t decimals, Decimal& decimal) {
   constexpr std::array<double, 7> PowersOfTen{1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   if (decimals < 0 || precision > 6 || decimals > precision) return false;
