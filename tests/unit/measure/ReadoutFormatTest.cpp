@@ -44,6 +44,8 @@ TEST(ReadoutFormat, FixedRoundsToPrecisionAndDecimals) {
       {-2.5, 5, 0, "-3", "-3"},
       {-0.4, 5, 0, "0", "0"},
       {123456, 5, 0, "1.2346E05", "1,2346E05"},
+      {99999.6, 5, 0, "1.0000E05", "1,0000E05"},  // rounds up past the integer digits
+      {-99999.4, 5, 0, "-99999", "-99999"},
       {Infinity, 4, 3, "INF", "INF"},
       {-Infinity, 4, 3, "-INF", "-INF"},
       {std::numeric_limits<double>::quiet_NaN(), 4, 3, "NAN", "NAN"},
