@@ -20,21 +20,23 @@ double FrequencyOf(const ChannelSums& sums, uint32_t sampleRate) {
   return std::trunc(static_cast<double>(int64_t{sampleRate} * periods) / periodSamples);
 }
 
-ChannelResult Readout(double value, double frequency, const ChannelPanel& panel,
-                      const ChannelMode& mode, char decimalSeparator) {
-  ChannelResult result;
-  result.Value = value;
-  result.Frequency = frequency;
+// The texts of a channel whose Value and Frequency are set, written into its result.
+void WriteTexts(ChannelResult& result, const ChannelPanel& panel, const ChannelMode& mode,
+                char decimalSeparator) {
   if (!panel.SwitchDown) {
     result.Display = BlankCaption;
     result.FrequencyText = BlankCaption;
-    return result;
+    return;
   }
-  result.Display = FormatFixed(value, mode.Precision, mode.Decimals, decimalSeparator);
+  result.Display = FormatFixed(result.Value, mode.Precision, mode.Decimals, decimalSeparator);
   result.Display += mode.UnitLetter;
   result.Display += ' ';
-  result.FrequencyText = panel.HzDown ? FormatHertz(frequency) + ' ' : BlankCaption;
-  return result;
+  if (panel.HzDown) {
+    result.FrequencyText = FormatHertz(result.Frequency);
+    result.FrequencyText += ' ';
+  } else {
+    result.FrequencyText = BlankCaption;
+  }
 }
 
 }  // namespace
@@ -56,18 +58,17 @@ AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
   request.CrossingLevel = CrossingLevel;
   const std::array<ChannelSums, 2> sums = SumChannels(frames, request);
   const auto analyse = [&](Channel channel, const ChannelPanel& channelPanel,
-                           const ChannelMode& mode) {
+                           const ChannelMode& mode, ChannelResult& out) {
     // The mean of the zero-corrected samples (DC) or of their magnitudes (AC), truncated
     // toward zero.
     const ChannelSums& channelSums = sums[static_cast<int32_t>(channel)];
     const auto mean = static_cast<double>(channelSums.Sum / capture::FramesPerBuffer);
-    const double value =
-        result.Mode.Calibrated ? mean * mode.Factor * calibration.VoltsPerCount : mean;
+    out.Value = result.Mode.Calibrated ? mean * mode.Factor * calibration.VoltsPerCount : mean;
     const bool counting = channelPanel.SwitchDown && channelPanel.HzDown;
-    const double frequency = counting ? FrequencyOf(channelSums, sampleRate) : 0.0;
-    return Readout(value, frequency, channelPanel, mode, decimalSeparator);
+    out.Frequency = counting ? FrequencyOf(channelSums, sampleRate) : 0.0;
+    WriteTexts(out, channelPanel, mode, decimalSeparator);
   };
-  result.A = analyse(Channel::A, panel.A, result.Mode.A);
-  result.B = analyse(Channel::B, panel.B, result.Mode.B);
+  analyse(Channel::A, panel.A, result.Mode.A, result.A);
+  analyse(Channel::B, panel.B, result.Mode.B, result.B);
   return result;
 }

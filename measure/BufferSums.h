@@ -23,5 +23,14 @@ struct SumsRequest {
   int16_t CrossingLevel = 0;
 };
 
-// Both channels' sums and crossings in one pass over the frames.
+// The builds of the sums: the x86-64 baseline that runs anywhere, and AVX2.
+enum class SumsBuild { Baseline, Avx2 };
+
+// Whether this processor can run the build.
+bool Runs(SumsBuild build);
+
+// Both channels' sums and crossings in one pass over the frames, by the given build or by the
+// fastest this processor runs; every build gives the same sums.
+std::array<ChannelSums, 2> SumChannels(BufferFrames frames, const SumsRequest& request,
+                                       SumsBuild build);
 std::array<ChannelSums, 2> SumChannels(BufferFrames frames, const SumsRequest& request);

@@ -29,7 +29,7 @@ ChannelSums Expected(const Samples& samples, int32_t channel, const SumsRequest&
 }
 
 // Buffers of every kind the counters meet: noise over the whole range, the extremes, a level
-// crossed only on frame 0, only on the last frame, never.
+// crossed only on frame 0, only on the last frame, never, once near the start.
 std::vector<Samples> Buffers() {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any(-32768, 32767);
@@ -50,10 +50,22 @@ std::vector<Samples> Buffers() {
   Samples sparse{};
   for (size_t i = 0; i < sparse.size(); ++i) sparse[i] = i % 2002 == 1001 || i == 64 ? 1500 : 999;
   buffers.push_back(sparse);
+  // One crossing a channel, both among the first samples, which have no previous one before
+  // frame 1: A's on frame 1, B's on frame 15.
+  Samples early{};
+  early[2] = early[31] = 1000;
+  buffers.push_back(early);
   return buffers;
 }
 
-TEST(BufferSums, AreThoseOfTheFramesOneByOne) {
+// Each build of the loop that this processor runs, the baseline one included, so that a
+// package built here gives the same readouts on a processor without AVX2.
+TEST(BufferSums, AreThoseOfTheFramesOneByOneInEveryBuild) {
+  std::vector<SumsBuild> builds;
+  for (const SumsBuild build : {SumsBuild::Baseline, SumsBuild::Avx2}) {
+    if (Runs(build)) builds.push_back(build);
+  }
+  ASSERT_TRUE(Runs(SumsBuild::Baseline));
   const std::array<int32_t, 2> offsets[] = {
       {0, 0}, {-300, 4500}, {32767, -32768}, {40000, -40000}, {2'000'000'000, -2'000'000'000}};
   const std::array<int16_t, 2> befores[] = {{0, 0}, {999, 1000}, {-32768, 32767}};
@@ -66,15 +78,19 @@ TEST(BufferSums, AreThoseOfTheFramesOneByOne) {
           request.Rectified = {rectified, !rectified};
           request.Before = before;
           request.CrossingLevel = 1000;
-          const std::array<ChannelSums, 2> sums = SumChannels(samples, request);
-          for (int32_t channel = 0; channel < 2; ++channel) {
-            SCOPED_TRACE(testing::Message() << "offset " << offset[channel] << ", before "
-                                            << before[channel] << ", channel " << channel);
-            const ChannelSums expected = Expected(samples, channel, request);
-            EXPECT_EQ(sums[channel].Sum, expected.Sum);
-            EXPECT_EQ(sums[channel].Crossings, expected.Crossings);
-            EXPECT_EQ(sums[channel].FirstCrossing, expected.FirstCrossing);
-            EXPECT_EQ(sums[channel].LastCrossing, expected.LastCrossing);
+          for (const SumsBuild build : builds) {
+            const std::array<ChannelSums, 2> sums = SumChannels(samples, request, build);
+            for (int32_t channel = 0; channel < 2; ++channel) {
+              SCOPED_TRACE(testing::Message()
+                           << "build " << static_cast<int>(build) << ", offset "
+                           << offset[channel] << ", before " << before[channel]
+                           << ", channel " << channel);
+              const ChannelSums expected = Expected(samples, channel, request);
+              EXPECT_EQ(sums[channel].Sum, expected.Sum);
+              EXPECT_EQ(sums[channel].Crossings, expected.Crossings);
+              EXPECT_EQ(sums[channel].FirstCrossing, expected.FirstCrossing);
+              EXPECT_EQ(sums[channel].LastCrossing, expected.LastCrossing);
+            }
           }
         }
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/unit/measure/TestFrames.h"
 
@@ -73,6 +74,37 @@ TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
     EXPECT_EQ(result.TriggerStart, c.expectedStart);
     EXPECT_EQ(result.Synchronized,
               c.expectedStart == 0 ? IndicatorColour::ButtonFace : IndicatorColour::Yellow);
+  }
+}
+
+// Noise of a few sizes on both channels, searched on either at levels across the range,
+// against the frames looked at one by one: crossings fall on every place of the search.
+TEST(TriggerSearch, FindsWhatAFrameByFrameSearchFinds) {
+  std::mt19937 random(3);
+  for (const int32_t size : {300, 3000, 32768}) {
+    std::uniform_int_distribution<int32_t> noise(-size, size - 1);
+    TestFrames buffer;
+    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+      buffer.Set(Channel::A, frame, static_cast<int16_t>(noise(random)));
+      buffer.Set(Channel::B, frame, static_cast<int16_t>(noise(random) / 2));
+    }
+    for (const Channel channel : {Channel::A, Channel::B}) {
+      for (const int32_t level : {-32768, -200, 0, 250, 2900, 20000, 32767}) {
+        SCOPED_TRACE(testing::Message() << "noise " << size << ", level " << level
+                                        << ", channel " << static_cast<int32_t>(channel));
+        uint16_t expected = 0;
+        for (int32_t frame = 1; frame <= 3582 && expected == 0; ++frame) {
+          const int16_t sample = Sample(buffer.Frames(), frame, channel);
+          const int16_t previous = Sample(buffer.Frames(), frame - 1, channel);
+          if (sample > previous && sample >= level && previous <= level) {
+            expected = static_cast<uint16_t>(frame + 1);
+          }
+        }
+        const PanelSnapshot panel =
+            TriggerOn(channel == Channel::A, channel == Channel::B, MaxLevel - level);
+        EXPECT_EQ(SearchTrigger(buffer.Frames(), panel, MaxLevel).TriggerStart, expected);
+      }
+    }
   }
 }
 
