@@ -1,7 +1,9 @@
 #include "tools/MeasureRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -21,11 +23,26 @@ constexpr const char* Program = ToolMessagePrefix;
 constexpr const char* ReadoutHeader =
     "buffer\ttrigger_start\ttriggered\tDisplayL\tLFrequency\tDisplayR\tRFrequency\n";
 
-void WriteReadouts(std::ostream& out, uint64_t buffer, const AnalysisResult& result) {
-  out << buffer << '\t' << result.Trigger.TriggerStart << '\t'
-      << (result.Trigger.Synchronized == IndicatorColour::Yellow ? 1 : 0) << '\t'
-      << result.A.Display << '\t' << result.A.FrequencyText << '\t' << result.B.Display << '\t'
-      << result.B.FrequencyText << '\n';
+// A buffer's line is put together first and written at once: one write a line costs less than
+// the stream's formatted insertion of each of its fields.
+void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
+                   const AnalysisResult& result) {
+  line.clear();
+  const auto number = [&line](auto value) {
+    std::array<char, 24> digits{};
+    line.append(digits.data(), std::to_chars(digits.begin(), digits.end(), value).ptr);
+    line += '\t';
+  };
+  number(buffer);
+  number(result.Trigger.TriggerStart);
+  line += result.Trigger.Synchronized == IndicatorColour::Yellow ? "1\t" : "0\t";
+  for (const std::string* field : {&result.A.Display, &result.A.FrequencyText,
+                                   &result.B.Display, &result.B.FrequencyText}) {
+    line += *field;
+    line += '\t';
+  }
+  line.back() = '\n';
+  out.write(line.data(), std::streamsize(line.size()));
 }
 
 struct ToolSettings {
@@ -139,7 +156,6 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     out << (options.Stats ? StatsHeader : ReadoutHeader);
   }
 
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
   // The picture is drawn from a copy of its buffer once the whole file has been measured.
   std::optional<std::array<int16_t, 2 * capture::FramesPerBuffer>> pictureSamples;
   // A stream whose end is not known shows the bytes read; one that stops at what a recording
@@ -148,11 +164,16 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
                          ProgressMeter::Clock::now());
   uint64_t measured = 0;
   uint64_t frames = 0;
+  std::string line;
   for (; (!wanted || measured < *wanted) && out; ++measured) {
-    const std::size_t read = reader.Read(samples);
-    frames += read;
-    if (read < std::size_t{capture::FramesPerBuffer}) break;
-    if (measured == options.PictureBuffer) pictureSamples = samples;
+    const std::span<const int16_t> read = reader.Next(capture::FramesPerBuffer);
+    frames += read.size() / 2;
+    if (read.size() < std::size_t{2 * capture::FramesPerBuffer}) break;
+    const BufferFrames samples = read.first<2 * capture::FramesPerBuffer>();
+    if (measured == options.PictureBuffer) {
+      pictureSamples.emplace();
+      std::copy(samples.begin(), samples.end(), pictureSamples->begin());
+    }
     const AnalysisResult result =
         AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
@@ -165,7 +186,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     } else if (options.Stats) {
       WriteStats(out, measured, analyser->Result());
     } else {
-      WriteReadouts(out, measured, result);
+      WriteReadouts(out, line, measured, result);
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <memory>
@@ -21,6 +22,10 @@ class DescriptorBuffer : public std::streambuf {
   // One read into the empty buffer, without waiting when the descriptor does not wait: the
   // read's own result (0 at the end, -1 with errno when nothing could be read).
   long FillOnce();
+  // The next count bytes where they lie in the buffer, fewer only at the end of the bytes: valid
+  // until the next bytes are taken. count is at most MostInPlace.
+  std::span<const char> TakeInPlace(std::size_t count);
+  static constexpr std::size_t MostInPlace = 16 * 1024;
 
   uint64_t BytesRead() const { return bytesRead_; }
   int ReadError() const { return readError_; }
@@ -30,10 +35,14 @@ class DescriptorBuffer : public std::streambuf {
 
  private:
   int fd_ = -1;
+  long ReadInto(char* into, std::size_t room);
+
   // Large, so that a long file is read in few calls, and on a page boundary: the kernel copies
-  // into a misaligned buffer at half the speed.
+  // into a misaligned buffer at half the speed. The bytes that TakeInPlace still lacks at the
+  // end of one read are moved to just before the data, where the next read follows them.
   static constexpr std::size_t Capacity = 256 * 1024;
   struct alignas(4096) Bytes {
+    char before[MostInPlace];
     char data[Capacity];
   };
   std::unique_ptr<Bytes> bytes_ = std::make_unique<Bytes>();
