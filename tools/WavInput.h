@@ -34,9 +34,10 @@ class DescriptorBuffer : public std::streambuf {
   int_type underflow() override;
 
  private:
-  int fd_ = -1;
+  // One read, again when a signal interrupts it, counted.
   long ReadInto(char* into, std::size_t room);
 
+  int fd_ = -1;
   // Large, so that a long file is read in few calls, and on a page boundary: the kernel copies
   // into a misaligned buffer at half the speed. The bytes that TakeInPlace still lacks at the
   // end of one read are moved to just before the data, where the next read follows them.
