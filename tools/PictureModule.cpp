@@ -4,13 +4,15 @@
 
 #include <filesystem>
 
-namespace {
-
 namespace fs = std::filesystem;
 
-}  // namespace
-
 PictureWriter LoadPictureWriter(const std::string& programFolder, std::string& error) {
+  // A bare name would be looked for along the library path, where any file of that name could
+  // be loaded in its place.
+  if (programFolder.empty()) {
+    error = "cannot load the picture module: the program's own folder is not known";
+    return nullptr;
+  }
   // A build keeps the module beside the program; an installation in its library folder.
   const fs::path folder(programFolder);
   const fs::path beside = folder / KALVINTA_PICTURE_MODULE;
