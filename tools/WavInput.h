@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
-#include <span>
 #include <streambuf>
 #include <string>
 #include <memory>
 
+#include "tools/InPlaceSource.h"
+
 // The bytes of a WAV file from a file descriptor, counted as they are read. A failing read ends
 // the bytes like the end of the file does, and keeps its errno for the message.
-class DescriptorBuffer : public std::streambuf {
+class DescriptorBuffer : public std::streambuf, public InPlaceSource {
  public:
   DescriptorBuffer() = default;
   DescriptorBuffer(const DescriptorBuffer&) = delete;
@@ -22,10 +23,7 @@ class DescriptorBuffer : public std::streambuf {
   // One read into the empty buffer, without waiting when the descriptor does not wait: the
   // read's own result (0 at the end, -1 with errno when nothing could be read).
   long FillOnce();
-  // The next count bytes where they lie in the buffer, fewer only at the end of the bytes: valid
-  // until the next bytes are taken. count is at most MostInPlace.
-  std::span<const char> TakeInPlace(std::size_t count);
-  static constexpr std::size_t MostInPlace = 16 * 1024;
+  std::span<const char> TakeInPlace(std::size_t count) override;
 
   uint64_t BytesRead() const { return bytesRead_; }
   int ReadError() const { return readError_; }

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "audio/CaptureConstants.h"
-#include "tools/WavInput.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 
 WavReader::WavReader(std::istream& in, std::optional<uint64_t> size)
     : in_(in),
-      inPlace_(dynamic_cast<DescriptorBuffer*>(in.rdbuf())),
+      inPlace_(dynamic_cast<InPlaceSource*>(in.rdbuf())),
       sized_(size.has_value()),
       remaining_(size.value_or(UINT64_MAX)) {
   error_ = Open();
@@ -194,11 +193,11 @@ std::size_t WavReader::Read(std::span<int16_t> samples) {
   return read.size() / 2;
 }
 
-// A buffer's bytes from the tool's own input are taken where they lie; other streams', and more
-// than a buffer's, are copied out.
+// A buffer's bytes are taken where they lie when the stream's buffer can give them so; other
+// streams', and more than a buffer's, are copied out.
 std::span<const char> WavReader::TakeSampleBytes(uint64_t count) {
   const uint64_t available = std::min(count, remaining_);
-  if (inPlace_ != nullptr && available <= DescriptorBuffer::MostInPlace) {
+  if (inPlace_ != nullptr && available <= InPlaceSource::MostInPlace) {
     const std::span<const char> taken = inPlace_->TakeInPlace(available);
     remaining_ -= taken.size();
     return taken;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class DescriptorBuffer;
+#include "tools/InPlaceSource.h"
 
 // A WAV file of 16-bit stereo PCM at any rate, read frame by frame from its data chunk. Chunks
 // other than "fmt " and "data" are skipped. The RIFF size is not trusted: streaming writers
@@ -32,8 +32,8 @@ class WavReader {
 
   // Reads up to frames frames, A (left) then B (right) sample of each: fewer only at the end of
   // the data. A file that ends before the frames that it holds sets Error(); a stream simply
-  // ends. The samples hold until the next read; from the tool's own input, a buffer's worth of
-  // them are where the input read them.
+  // ends. The samples hold until the next read; from a stream whose buffer gives bytes in place,
+  // a buffer's worth of them are where the stream read them.
   std::span<const int16_t> Next(std::size_t frames);
   // Next, copied into samples (up to samples.size() / 2 frames); returns the frames read.
   std::size_t Read(std::span<int16_t> samples);
@@ -49,7 +49,7 @@ class WavReader {
   std::span<const char> TakeSampleBytes(uint64_t count);
 
   std::istream& in_;
-  DescriptorBuffer* const inPlace_;
+  InPlaceSource* const inPlace_;  // the stream's buffer, when it gives bytes in place
   bool sized_;
   uint64_t remaining_;  // bytes of the stream not yet taken; as many as can be for a stream
   uint32_t sampleRate_ = 0;
