@@ -29,6 +29,7 @@ extern "C" [[gnu::visibility("default")]] bool KalvintaWritePicture(const Pictur
   // no window, so it never needs a display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QtMessage);
+  // Qt keeps the arguments for the application's life; the tool's own were parsed before.
   static int argc = 1;
   static char name[] = "kalvinta-measure";
   static char* argv[] = {name, nullptr};
