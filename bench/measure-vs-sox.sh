@@ -3,13 +3,20 @@
 # alone (`cat FILE >/dev/null`), on the same 44100 Hz stereo WAVs of 10 minutes and of 2 hours,
 # warm cache: the median wall time of each over several runs, taken in turn, and the ratios.
 # The analyser's --stats against sox on the same files. Then the start-up: each program on a file
-# of one buffer and a bit. Prints figures; asserts nothing.
-#   bench/measure-vs-sox.sh BUILD_DIR [RUNS]
+# of one buffer and a bit. With a reference build (another worktree's, an older commit's), its
+# kalvinta-measure is timed in turn with the others, so that both are measured in the same
+# minutes. Prints figures; asserts nothing.
+#   bench/measure-vs-sox.sh BUILD_DIR [RUNS] [REFERENCE_BUILD_DIR]
 set -euo pipefail
-build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS]}
+build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS] [REFERENCE_BUILD_DIR]}
 runs=${2:-7}
 tool="$build/kalvinta-measure"
 [ -x "$tool" ] || { echo "no $tool: build the target kalvinta-measure first" >&2; exit 1; }
+reference=${3:+$3/kalvinta-measure}
+if [ -n "$reference" ] && [ ! -x "$reference" ]; then
+  echo "no $reference" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,9 +33,10 @@ median() {
 }
 readFile() { cat "$1" >/dev/null; }
 
-# The three over one file, in turn; prints their medians in nanoseconds.
+# Each over one file, in turn; prints their medians in nanoseconds (the reference's 0 without
+# one).
 medians() {
-  local wav=$1 toolTimes=() soxTimes=() catTimes=() statsTimes=()
+  local wav=$1 toolTimes=() soxTimes=() catTimes=() statsTimes=() referenceTimes=(0)
   # An untimed run of each first, so that all read the file from the page cache.
   "$tool" "$wav" >/dev/null 2>&1
   sox "$wav" -n stats 2>/dev/null
@@ -38,18 +46,22 @@ medians() {
     soxTimes+=("$(nanoseconds sox "$wav" -n stats)")
     catTimes+=("$(nanoseconds readFile "$wav")")
     statsTimes+=("$(nanoseconds "$tool" --stats "$wav")")
+    [ -z "$reference" ] || referenceTimes+=("$(nanoseconds "$reference" "$wav")")
   done
+  [ -z "$reference" ] || referenceTimes=("${referenceTimes[@]:1}")
   echo "$(printf '%s\n' "${toolTimes[@]}" | median)" \
        "$(printf '%s\n' "${soxTimes[@]}" | median)" \
        "$(printf '%s\n' "${catTimes[@]}" | median)" \
-       "$(printf '%s\n' "${statsTimes[@]}" | median)"
+       "$(printf '%s\n' "${statsTimes[@]}" | median)" \
+       "$(printf '%s\n' "${referenceTimes[@]}" | median)"
 }
 
 for seconds in 600 7200; do
   wav="$work/$seconds.wav"
   sox -n -r 44100 -c 2 -b 16 "$wav" synth "$seconds" sine 1000 square 50 vol 0.5
-  read -r toolTime soxTime catTime statsTime < <(medians "$wav")
+  read -r toolTime soxTime catTime statsTime referenceTime < <(medians "$wav")
   awk -v tool="$toolTime" -v sox="$soxTime" -v cat="$catTime" -v stats="$statsTime" -v runs="$runs" \
+      -v reference="$referenceTime" \
       -v minutes=$((seconds / 60)) -v frames=$((seconds * 44100)) 'BEGIN {
     printf "%d min of 44100 Hz stereo, warm cache, median of %d runs each\n", minutes, runs
     printf "  kalvinta-measure   %8.1f ms  %6.0f M frames/s\n", tool / 1e6, frames / tool * 1e3
@@ -59,6 +71,9 @@ for seconds in 600 7200; do
     printf "  time               %8.2f x that of cat (goal: at most 2)\n", tool / cat
     printf "  --stats            %8.1f ms, %.2f x the throughput of sox (goal: at least 1)\n",
            stats / 1e6, sox / stats
+    if (reference > 0)
+      printf "  reference build    %8.1f ms, %.2f x that of sox, %.2f x that of cat\n",
+             reference / 1e6, sox / reference, reference / cat
   }'
   rm -f "$wav"
 done
@@ -66,10 +81,11 @@ done
 tiny="$work/tiny.wav"
 sox -n -r 44100 -c 2 -b 16 "$tiny" synth 0.1 sine 1000
 runs=$((runs * 3))  # short runs vary more
-read -r toolTime soxTime _ _ < <(medians "$tiny")
-awk -v tool="$toolTime" -v sox="$soxTime" 'BEGIN {
+read -r toolTime soxTime _ _ referenceTime < <(medians "$tiny")
+awk -v tool="$toolTime" -v sox="$soxTime" -v reference="$referenceTime" 'BEGIN {
   printf "Start-up on a file of 0.1 s\n"
   printf "  kalvinta-measure   %8.2f ms\n", tool / 1e6
   printf "  sox -n stats       %8.2f ms\n", sox / 1e6
   printf "  difference         %+8.2f ms (goal: at most +5)\n", (tool - sox) / 1e6
+  if (reference > 0) printf "  reference build    %8.2f ms\n", reference / 1e6
 }'

@@ -1,10 +1,12 @@
-# Installed as a desktop program in a normal prefix: the programs in bin/, the help page and the
-# default settings in share/kalvinta/ (where the program finds the page), the menu entry, icons,
-# AppStream metainfo and manual pages.
+# Installed as a desktop program in a normal prefix: the programs in bin/, the tool's picture
+# module in a folder of its own in the library folder, the help page and the default settings in
+# share/kalvinta/ (where the program finds the page), the menu entry, icons, AppStream metainfo
+# and manual pages.
 include(GNUInstallDirs)
 set(KALVINTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kalvinta)
 
 install(TARGETS Kalvinta kalvinta-measure RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kalvinta-measure-picture LIBRARY DESTINATION ${KALVINTA_PICTURE_DIR})
 install(FILES docs/help.html DESTINATION ${KALVINTA_DATA_DIR} RENAME Kalvinta.html)
 install(FILES settings/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
 

@@ -1,34 +1,48 @@
 #include "tools/MeasureRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "settings/AnalyserSettings.h"
-#include "export/PictureExport.h"
-#include "export/PictureFormat.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
 #include "tools/SampledRecording.h"
-#include "tools/ScopePicture.h"
 #include "tools/StatsOutput.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
 namespace {
 
-constexpr const char* Program = "kalvinta-measure: ";
+constexpr const char* Program = ToolMessagePrefix;
 constexpr const char* ReadoutHeader =
     "buffer\ttrigger_start\ttriggered\tDisplayL\tLFrequency\tDisplayR\tRFrequency\n";
 
-void WriteReadouts(std::ostream& out, uint64_t buffer, const AnalysisResult& result) {
-  out << buffer << '\t' << result.Trigger.TriggerStart << '\t'
-      << (result.Trigger.Synchronized == IndicatorColour::Yellow ? 1 : 0) << '\t'
-      << result.A.Display << '\t' << result.A.FrequencyText << '\t' << result.B.Display << '\t'
-      << result.B.FrequencyText << '\n';
+// A buffer's line is put together first and written at once: one write a line costs less than
+// the stream's formatted insertion of each of its fields.
+void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
+                   const AnalysisResult& result) {
+  line.clear();
+  const auto number = [&line](auto value) {
+    std::array<char, 24> digits{};
+    line.append(digits.data(), std::to_chars(digits.begin(), digits.end(), value).ptr);
+    line += '\t';
+  };
+  number(buffer);
+  number(result.Trigger.TriggerStart);
+  line += result.Trigger.Synchronized == IndicatorColour::Yellow ? "1\t" : "0\t";
+  for (const std::string* field : {&result.A.Display, &result.A.FrequencyText,
+                                   &result.B.Display, &result.B.FrequencyText}) {
+    line += *field;
+    line += '\t';
+  }
+  line.back() = '\n';
+  out.write(line.data(), std::streamsize(line.size()));
 }
 
 struct ToolSettings {
@@ -61,23 +75,10 @@ bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char de
   return static_cast<bool>(file);
 }
 
-// A name without an extension gets the first format of the export's list.
-bool SavePicture(const ScopePicture& picture, const std::string& path, std::ostream& err) {
-  if (picture.Failure) {
-    err << Program << "warning: range label '" << picture.Failure->Label
-        << "': " << picture.Failure->Message.toStdString() << "; the picture has no graticule\n";
-  }
-  const picture::ExportResult saved =
-      picture::ExportPicture(picture.Image, QString::fromLocal8Bit(path),
-                             static_cast<int>(picture::PictureFormat::Gif));
-  if (!saved.ok) err << Program << path << ": " << saved.error.toStdString() << '\n';
-  return saved.ok;
-}
-
 }  // namespace
 
 ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
-                      std::ostream& err, bool errIsTerminal) {
+                      std::ostream& err, bool errIsTerminal, PictureWriter writePicture) {
   const std::optional<ToolSettings> loaded = LoadSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
   const Settings* settings = &loaded->Program;
@@ -155,25 +156,26 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     out << (options.Stats ? StatsHeader : ReadoutHeader);
   }
 
-  std::optional<ScopePicture> picture;
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
+  // The picture is drawn from a copy of its buffer once the whole file has been measured.
+  std::optional<std::array<int16_t, 2 * capture::FramesPerBuffer>> pictureSamples;
   // A stream whose end is not known shows the bytes read; one that stops at what a recording
   // needs has its number of buffers.
   ProgressMeter progress(err, input.Size() || recording ? wanted : std::nullopt, errIsTerminal,
                          ProgressMeter::Clock::now());
   uint64_t measured = 0;
   uint64_t frames = 0;
+  std::string line;
   for (; (!wanted || measured < *wanted) && out; ++measured) {
-    const std::size_t read = reader.Read(samples);
-    frames += read;
-    if (read < std::size_t{capture::FramesPerBuffer}) break;
-    AnalysisResult result;
+    const std::span<const int16_t> read = reader.Next(capture::FramesPerBuffer);
+    frames += read.size() / 2;
+    if (read.size() < std::size_t{2 * capture::FramesPerBuffer}) break;
+    const BufferFrames samples = read.first<2 * capture::FramesPerBuffer>();
     if (measured == options.PictureBuffer) {
-      picture = DrawScopePicture(samples, choice, settings->Cal, rate, decimalSeparator);
-      result = picture->Result;
-    } else {
-      result = AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+      pictureSamples.emplace();
+      std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    const AnalysisResult result =
+        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
     if (measured == options.SpectrumBuffer) {
       spectrumTaken = true;
@@ -184,7 +186,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     } else if (options.Stats) {
       WriteStats(out, measured, analyser->Result());
     } else {
-      WriteReadouts(out, measured, result);
+      WriteReadouts(out, line, measured, result);
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
@@ -192,7 +194,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());
   if (measured == 0) return noBuffer(frames);
-  if (options.PictureBuffer && !picture) return noPicture(measured);
+  if (options.PictureBuffer && !pictureSamples) return noPicture(measured);
   if (options.SpectrumBuffer && !spectrumTaken) return noSpectrum(measured);
   if (recording) {
     recording->Finish();
@@ -202,7 +204,10 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     }
   }
 
-  const bool saved = !picture || SavePicture(*picture, options.PicturePath, err);
+  const bool saved =
+      !pictureSamples || writePicture({*pictureSamples, choice, settings->Cal, rate,
+                                       decimalSeparator, options.PicturePath},
+                                      err);
   out.flush();
   if (!out) {
     err << Program << "cannot write the output: " << std::strerror(errno) << '\n';

@@ -46,8 +46,8 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   scope.Failure = DrawGraticule(picture, graticuleBitmap, inputs);
   TraceControls traces;
   traces.RawDataDown = choice.RawDataDown;
-  scope.Result = BufferPass(frames, panel, traces, calibration, sampleRate, decimalSeparator,
-                            picture, graticuleBitmap);
+  BufferPass(frames, panel, traces, calibration, sampleRate, decimalSeparator, picture,
+             graticuleBitmap);
   scope.Image = picture.Image().copy();
   return scope;
 }

@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QString>
 
-#include "measure/BufferAnalysis.h"
+#include "measure/BufferFrames.h"
+#include "measure/Calibration.h"
 #include "measure/Graticule.h"
 #include "tools/MeasureOptions.h"
 
@@ -19,7 +20,6 @@ struct ScopePicture {
   QImage Image;
   // A range label without a number: as on the panel the picture then lacks its graticule.
   std::optional<LegendFailure> Failure;
-  AnalysisResult Result;
 };
 
 // The pass over the buffer whose picture is wanted, on the scope as the window has it right

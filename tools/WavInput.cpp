@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,16 +27,38 @@ DescriptorBuffer::~DescriptorBuffer() {
   if (fd_ > STDIN_FILENO) ::close(fd_);
 }
 
-long DescriptorBuffer::FillOnce() {
+long DescriptorBuffer::ReadInto(char* into, std::size_t room) {
   ssize_t count = 0;
   do {
-    count = ::read(fd_, bytes_->data, Capacity);
+    count = ::read(fd_, into, room);
   } while (count < 0 && errno == EINTR);
-  if (count > 0) {
-    setg(bytes_->data, bytes_->data, bytes_->data + count);
-    bytesRead_ += uint64_t(count);
-  }
+  if (count > 0) bytesRead_ += uint64_t(count);
   return long(count);
+}
+
+long DescriptorBuffer::FillOnce() {
+  const long count = ReadInto(bytes_->data, Capacity);
+  if (count > 0) setg(bytes_->data, bytes_->data, bytes_->data + count);
+  return count;
+}
+
+std::span<const char> DescriptorBuffer::TakeInPlace(std::size_t count) {
+  auto held = [this] { return std::size_t(egptr() - gptr()); };
+  if (held() < count && fd_ >= 0 && readError_ == 0) {
+    char* start = bytes_->data - held();
+    if (held() > 0) std::memmove(start, gptr(), held());
+    setg(start, start, bytes_->data);
+    char* const end = bytes_->data + Capacity;
+    while (held() < count) {
+      const long got = ReadInto(egptr(), std::size_t(end - egptr()));
+      if (got < 0) readError_ = errno;
+      if (got <= 0) break;
+      setg(start, start, egptr() + got);
+    }
+  }
+  const std::span<const char> taken(gptr(), std::min(count, held()));
+  gbump(int(taken.size()));
+  return taken;
 }
 
 DescriptorBuffer::int_type DescriptorBuffer::underflow() {

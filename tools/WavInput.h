@@ -7,9 +7,11 @@
 #include <string>
 #include <memory>
 
+#include "tools/InPlaceSource.h"
+
 // The bytes of a WAV file from a file descriptor, counted as they are read. A failing read ends
 // the bytes like the end of the file does, and keeps its errno for the message.
-class DescriptorBuffer : public std::streambuf {
+class DescriptorBuffer : public std::streambuf, public InPlaceSource {
  public:
   DescriptorBuffer() = default;
   DescriptorBuffer(const DescriptorBuffer&) = delete;
@@ -21,6 +23,7 @@ class DescriptorBuffer : public std::streambuf {
   // One read into the empty buffer, without waiting when the descriptor does not wait: the
   // read's own result (0 at the end, -1 with errno when nothing could be read).
   long FillOnce();
+  std::span<const char> TakeInPlace(std::size_t count) override;
 
   uint64_t BytesRead() const { return bytesRead_; }
   int ReadError() const { return readError_; }
@@ -29,11 +32,16 @@ class DescriptorBuffer : public std::streambuf {
   int_type underflow() override;
 
  private:
+  // One read, again when a signal interrupts it, counted.
+  long ReadInto(char* into, std::size_t room);
+
   int fd_ = -1;
   // Large, so that a long file is read in few calls, and on a page boundary: the kernel copies
-  // into a misaligned buffer at half the speed.
+  // into a misaligned buffer at half the speed. The bytes that TakeInPlace still lacks at the
+  // end of one read are moved to just before the data, where the next read follows them.
   static constexpr std::size_t Capacity = 256 * 1024;
   struct alignas(4096) Bytes {
+    char before[MostInPlace];
     char data[Capacity];
   };
   std::unique_ptr<Bytes> bytes_ = std::make_unique<Bytes>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "audio/CaptureConstants.h"
@@ -47,7 +48,10 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 }  // namespace
 
 WavReader::WavReader(std::istream& in, std::optional<uint64_t> size)
-    : in_(in), sized_(size.has_value()), remaining_(size.value_or(UINT64_MAX)) {
+    : in_(in),
+      inPlace_(dynamic_cast<InPlaceSource*>(in.rdbuf())),
+      sized_(size.has_value()),
+      remaining_(size.value_or(UINT64_MAX)) {
   error_ = Open();
 }
 
@@ -162,24 +166,46 @@ std::string WavReader::TakeData(uint32_t chunkSize) {
   return {};
 }
 
-std::size_t WavReader::Read(std::span<int16_t> samples) {
-  const uint64_t wanted = std::min<uint64_t>(samples.size() / 2, framesLeft_);
-  // The file's little-endian samples are the machine's own on most machines: read in place.
-  constexpr bool inPlace = std::endian::native == std::endian::little;
-  if (!inPlace) bytes_.resize(wanted * FrameBytes);
-  char* into = inPlace ? reinterpret_cast<char*>(samples.data()) : bytes_.data();
-  const uint64_t before = remaining_;
-  const bool whole = Take(into, wanted * FrameBytes);
-  const std::size_t frames = (before - remaining_) / FrameBytes;
-  framesTaken_ += frames;
-  framesLeft_ = whole ? framesLeft_ - frames : 0;
+std::span<const int16_t> WavReader::Next(std::size_t frames) {
+  const uint64_t wanted = std::min<uint64_t>(frames, framesLeft_);
+  const std::span<const char> bytes = TakeSampleBytes(wanted * FrameBytes);
+  const std::size_t got = bytes.size() / FrameBytes;
+  framesTaken_ += got;
+  const bool whole = got == wanted;
+  framesLeft_ = whole ? framesLeft_ - got : 0;
   if (!whole && sized_) error_ = "the file could not be read beyond frame " + Number(framesTaken_);
-  if (!inPlace) {
-    for (std::size_t i = 0; i < 2 * frames; ++i) {
-      samples[i] = static_cast<int16_t>(Le16(bytes_.data() + 2 * i));
-    }
+  // The file's little-endian samples are the machine's own on most machines: used where they
+  // lie, when they lie on a sample's boundary (a pipe's odd-sized reads can move them off it).
+  const bool aligned = reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(int16_t) == 0;
+  if (std::endian::native == std::endian::little && aligned) {
+    return {reinterpret_cast<const int16_t*>(bytes.data()), 2 * got};
   }
-  return frames;
+  samples_.resize(2 * got);
+  for (std::size_t i = 0; i < samples_.size(); ++i) {
+    samples_[i] = static_cast<int16_t>(Le16(bytes.data() + 2 * i));
+  }
+  return samples_;
+}
+
+std::size_t WavReader::Read(std::span<int16_t> samples) {
+  const std::span<const int16_t> read = Next(samples.size() / 2);
+  std::copy(read.begin(), read.end(), samples.begin());
+  return read.size() / 2;
+}
+
+// A buffer's bytes are taken where they lie when the stream's buffer can give them so; other
+// streams', and more than a buffer's, are copied out.
+std::span<const char> WavReader::TakeSampleBytes(uint64_t count) {
+  const uint64_t available = std::min(count, remaining_);
+  if (inPlace_ != nullptr && available <= InPlaceSource::MostInPlace) {
+    const std::span<const char> taken = inPlace_->TakeInPlace(available);
+    remaining_ -= taken.size();
+    return taken;
+  }
+  bytes_.resize(available);
+  const uint64_t before = remaining_;
+  Take(bytes_.data(), available);
+  return {bytes_.data(), before - remaining_};
 }
 
 bool WavReader::Take(char* bytes, uint64_t count) {

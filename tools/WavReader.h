@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/InPlaceSource.h"
+
 // A WAV file of 16-bit stereo PCM at any rate, read frame by frame from its data chunk. Chunks
 // other than "fmt " and "data" are skipped. The RIFF size is not trusted: streaming writers
 // leave it wrong, and the chunk sizes tell the same more precisely. The bytes are read in order
@@ -28,9 +30,12 @@ class WavReader {
   // stream of unknown length.
   std::optional<uint64_t> Frames() const { return frames_; }
 
-  // Reads up to samples.size() / 2 frames, A (left) then B (right) sample of each, and returns
-  // how many it read: fewer only at the end of the data. A file that ends before the frames
-  // that it holds sets Error(); a stream simply ends.
+  // Reads up to frames frames, A (left) then B (right) sample of each: fewer only at the end of
+  // the data. A file that ends before the frames that it holds sets Error(); a stream simply
+  // ends. The samples hold until the next read; from a stream whose buffer gives bytes in place,
+  // a buffer's worth of them are where the stream read them.
+  std::span<const int16_t> Next(std::size_t frames);
+  // Next, copied into samples (up to samples.size() / 2 frames); returns the frames read.
   std::size_t Read(std::span<int16_t> samples);
 
  private:
@@ -41,8 +46,10 @@ class WavReader {
   // Reads what there is of count bytes; true when it was all of them.
   bool Take(char* bytes, uint64_t count);
   bool Skip(uint64_t count);
+  std::span<const char> TakeSampleBytes(uint64_t count);
 
   std::istream& in_;
+  InPlaceSource* const inPlace_;  // the stream's buffer, when it gives bytes in place
   bool sized_;
   uint64_t remaining_;  // bytes of the stream not yet taken; as many as can be for a stream
   uint32_t sampleRate_ = 0;
@@ -52,4 +59,5 @@ class WavReader {
   std::string error_;
   std::string warning_;
   std::vector<char> bytes_;
+  std::vector<int16_t> samples_;
 };

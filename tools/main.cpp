@@ -2,44 +2,46 @@
 // waiting for the signal in real time.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
-#include <QLocale>
-
-#include "settings/SettingsLocation.h"
+#include "settings/SettingsPath.h"
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureRun.h"
+#include "tools/PictureModule.h"
 
 namespace {
 
-// The user's locale decides how numbers are read and shown, as in the program.
+// The user's locale decides how numbers are read and shown, as in the program. Only the
+// separator is taken: everything the tool writes is formatted by its own rules.
 char DecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.isEmpty() ? '.' : char(point.at(0).toLatin1());
+  char separator = '.';
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* point = std::localeconv()->decimal_point;
+    if (point != nullptr && std::strlen(point) == 1) separator = point[0];
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  return separator;
 }
 
-// Qt's notes about the desktop session (no runtime folder, no display) mean nothing to a
-// command-line tool; only its real failures reach the user.
-void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::cerr << "kalvinta-measure: " << message.toStdString() << '\n';
-  }
+// The folder of this program file; empty when it cannot be told.
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.parent_path().string();
 }
 
 // Without --ini the tool reads what the program would: the settings file beside this tool, else
 // the per-user one. The tool only reads, so it never makes that file; without one, the defaults.
-std::string ProgramSettingsFile() {
+std::string ProgramSettingsFile(const std::string& programFolder) {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::string found =
-      FindSettingsFile(error ? std::string() : self.parent_path().string(),
-                       UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  const std::string found = FindSettingsFile(
+      programFolder, UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
   return !found.empty() && std::filesystem::exists(found, error) ? found : std::string();
 }
 
@@ -62,15 +64,18 @@ int main(int argc, char** argv) {
               << "\nTry 'kalvinta-measure --help' for the options.\n";
     return BadCommandLine;
   }
-  // The legend's text needs a font database, which comes with a GUI application; the tool shows
-  // no window, so it never needs a display.
-  if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile();
-  std::unique_ptr<QGuiApplication> application;
+  const std::string programFolder = ProgramFolder();
+  if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile(programFolder);
+  // Loaded before the file is read, so that a broken installation is told at once.
+  PictureWriter writePicture = nullptr;
   if (parsed.Options.PictureBuffer) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QtMessage);
-    application = std::make_unique<QGuiApplication>(argc, argv);
+    std::string error;
+    writePicture = LoadPictureWriter(programFolder, error);
+    if (writePicture == nullptr) {
+      std::cerr << ToolMessagePrefix << error << '\n';
+      return Failed;
+    }
   }
   return RunMeasure(parsed.Options, DecimalSeparator(), std::cout, std::cerr,
-                    ::isatty(STDERR_FILENO) == 1);
+                    ::isatty(STDERR_FILENO) == 1, writePicture);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build folder, unpacks it into a scratch root and checks what a
 # user and Debian's checkers see: the files in their places, the desktop entry, metainfo, manual
-# pages and lintian without complaint, both programs' versions, and the installed program's
-# first start writing the per-user settings file from the installed default.
+# pages and lintian without complaint, both programs' versions, the installed tool drawing a
+# picture through its module (and loading no Qt without one), and the installed program's first
+# start writing the per-user settings file from the installed default.
 #   package_test.sh BUILD_DIR VERSION OUTPUT_DIR
 set -euo pipefail
 build=$1 version=$2 out=$3
@@ -19,7 +20,7 @@ deb=$(ls "$out"/deb/kalvinta_"$version"_*.deb) || fail "no kalvinta_${version}_*
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for file in bin/Kalvinta bin/kalvinta-measure \
+for file in bin/Kalvinta bin/kalvinta-measure lib/kalvinta/plugins/kalvinta-measure-picture.so \
     share/kalvinta/Kalvinta.default.ini share/kalvinta/Kalvinta.html \
     share/applications/org.kalvinta.kalvinta.desktop \
     share/metainfo/org.kalvinta.kalvinta.metainfo.xml \
@@ -52,6 +53,16 @@ lintian --fail-on error,warning "$deb" || fail "lintian"
 [ "$("$root/usr/bin/Kalvinta" --version)" = "Kalvinta $version" ] || fail "Kalvinta --version"
 [ "$("$root/usr/bin/kalvinta-measure" --version)" = "kalvinta-measure $version" ] ||
   fail "kalvinta-measure --version"
+
+# The tool finds its picture module where the package puts it; its readouts alone load no Qt.
+wav="$work/tone.wav"
+sox -n -r 44100 -c 2 -b 16 "$wav" synth 0.3 sine 1000
+tool="$root/usr/bin/kalvinta-measure"
+LD_DEBUG=files "$tool" "$wav" >/dev/null 2>"$work/readouts.libs" || fail "kalvinta-measure FILE"
+! grep -q 'libQt6' "$work/readouts.libs" || fail "the readouts alone loaded Qt"
+"$tool" "$wav" --picture 1 "$work/scope.gif" >/dev/null 2>"$work/picture.err" ||
+  fail "the installed tool drew no picture: $(cat "$work/picture.err")"
+[ "$(head -c 6 "$work/scope.gif")" = GIF87a ] || fail "the installed tool's picture is no GIF"
 
 # The installed program, started by a user without settings: the per-user file appears with the
 # installed default text, the front panel runs, and a termination ends it as its Close does.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ToolProcess.h"
@@ -360,6 +361,53 @@ TEST(MeasureTool, DrawsTheScopePictureOfABuffer) {
   EXPECT_EQ(unknown.Status, 1);
   EXPECT_EQ(unknown.Err,
             "kalvinta-measure: " + folder.File("scope.tiff") + ": Unknown picture format: .tiff\n");
+}
+
+// The picture's libraries come with its module, loaded for --picture alone: the dynamic
+// linker's list of the files it opens shows what each run loaded.
+TEST(MeasureTool, LoadsThePictureLibrariesOnlyForAPicture) {
+  ScratchFolder folder;
+  const std::string wav = folder.File("tone.wav");
+  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(100), Constant(-100))));
+  const auto loaded = [&](const std::vector<std::string>& arguments) {
+    ::setenv("LD_DEBUG", "files", 1);
+    const ToolRun run = RunTool(folder, arguments);
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return run.Err;
+  };
+  for (const std::vector<std::string>& readouts :
+       {std::vector<std::string>{wav}, {wav, "--stats"}, {wav, "--csv", "0.25", "--seconds", "1"},
+        {wav, "--spectrum", "0", folder.File("levels.csv")}}) {
+    const std::string libraries = loaded(readouts);
+    for (const char* library : {"libQt6Core", "libQt6Gui", "libgif", "libjpeg"}) {
+      EXPECT_EQ(libraries.find(library), std::string::npos) << readouts.back() << ": " << library;
+    }
+  }
+  const std::string libraries = loaded({wav, "--picture", "0", folder.File("scope.gif")});
+  for (const char* library : {"kalvinta-measure-picture.so", "libQt6Gui", "libgif"}) {
+    EXPECT_NE(libraries.find(library), std::string::npos) << library;
+  }
+}
+
+// A copy of the tool away from its module still measures; only a picture then fails, at once
+// and with the reason, before the file is read.
+TEST(MeasureTool, WithoutItsPictureModuleOnlyThePictureFails) {
+  ScratchFolder folder;
+  const std::string wav = folder.File("tone.wav");
+  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(100), Constant(-100))));
+  const std::string program = folder.File("kalvinta-measure");
+  std::filesystem::copy_file(KALVINTA_MEASURE, program);
+
+  EXPECT_EQ(RunTool(folder, {wav}, {}, {}, program).Status, 0);
+  const ToolRun picture =
+      RunTool(folder, {wav, "--picture", "0", folder.File("scope.gif")}, {}, {}, program);
+  EXPECT_EQ(picture.Status, 1);
+  EXPECT_EQ(picture.Out, "");
+  EXPECT_EQ(picture.Err.rfind("kalvinta-measure: cannot load the picture module: ", 0), 0u)
+      << picture.Err;
+  EXPECT_NE(picture.Err.find("kalvinta-measure-picture.so"), std::string::npos) << picture.Err;
+  EXPECT_FALSE(std::filesystem::exists(folder.File("scope.gif")));
 }
 
 // As at the panel's start-up: the graticule stays white, the traces are drawn on it.
