@@ -1,6 +1,7 @@
 #include "app/XyView.h"
 
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,10 @@ void XyView::Show(BufferFrames frames, const TraceView& view) {
   std::copy(frames.begin(), frames.end(), frames_.begin());
   view_ = view;
   shown_ = true;
+  stale_ = true;
+  // Minimised, the view draws nothing: the picture is brought up to date when it is shown.
+  const QWindow* screen = window()->windowHandle();
+  if (screen == nullptr || !screen->isExposed()) return;
   // Only the box that the last dots and the new ones cover goes to the screen.
   update(Redraw());
 }
@@ -47,25 +52,19 @@ QRect XyView::Redraw() {
   if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
     picture_ = grid.copy();
     dotted_.clear();
+    dottedBox_ = QRect();
   }
+  stale_ = false;
   const int32_t stride = static_cast<int32_t>(picture_.bytesPerLine() / sizeof(QRgb));
+  const auto* gridPixels = reinterpret_cast<const QRgb*>(grid.constBits());
+  auto* pixels = reinterpret_cast<QRgb*>(picture_.bits());
+  for (const int32_t at : dotted_) pixels[at] = gridPixels[at];
+  dotted_.clear();
+  const QRect putBack = dottedBox_;
   int32_t left = picture_.width();
   int32_t top = picture_.height();
   int32_t right = -1;
   int32_t bottom = -1;
-  const auto cover = [&](int32_t column, int32_t row) {
-    left = std::min(left, column);
-    right = std::max(right, column);
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
-  };
-  const auto* gridPixels = reinterpret_cast<const QRgb*>(grid.constBits());
-  auto* pixels = reinterpret_cast<QRgb*>(picture_.bits());
-  for (const int32_t at : dotted_) {
-    pixels[at] = gridPixels[at];
-    cover(at % stride, at / stride);
-  }
-  dotted_.clear();
   const double ratio = grid.devicePixelRatio();
   if (shown_ && view_.A.SwitchDown && view_.B.SwitchDown) {
     const double side = std::min(width(), height());
@@ -87,18 +86,26 @@ QRect XyView::Redraw() {
       const int32_t at = row * stride + column;
       pixels[at] = colour;
       dotted_.push_back(at);
-      cover(column, row);
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
     }
   }
-  if (right < 0) return {};
+  dottedBox_ = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  const QRect changed = putBack.united(dottedBox_);
+  if (changed.isNull()) return {};
   // In the widget's pixels, a pixel to spare on each side for the rounding.
-  return QRect(QPoint(static_cast<int>(left / ratio) - 1, static_cast<int>(top / ratio) - 1),
-               QPoint(static_cast<int>(right / ratio) + 1, static_cast<int>(bottom / ratio) + 1));
+  return QRect(QPoint(static_cast<int>(changed.left() / ratio) - 1,
+                      static_cast<int>(changed.top() / ratio) - 1),
+               QPoint(static_cast<int>(changed.right() / ratio) + 1,
+                      static_cast<int>(changed.bottom() / ratio) + 1));
 }
 
 void XyView::paintEvent(QPaintEvent*) {
   const QImage& grid = Grid();
-  if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
+  if (stale_ || picture_.size() != grid.size() ||
+      picture_.devicePixelRatio() != grid.devicePixelRatio()) {
     Redraw();
   }
   QPainter painter(this);
