@@ -285,11 +285,20 @@ void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const
     marker.closeSubpath();
     painter.fillPath(marker, QColor(colour));
     painter.setPen(QColor(colour));
-    painter.drawText(QRectF(plot.right() - 260, plot.top() + 4 + 16 * row++, 256, 16),
-                     Qt::AlignRight,
-                     QString(channel == &result_->A ? "A " : "B ") + Hertz(d.FundamentalHz) +
-                         "  " + QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
-                         (result_->Calibrated ? " dBV" : " dB"));
+    // Laid out again only when the text changes, which a steady signal's seldom does.
+    const QString text = QString(channel == &result_->A ? "A " : "B ") +
+                         Hertz(d.FundamentalHz) + "  " +
+                         QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
+                         (result_->Calibrated ? " dBV" : " dB");
+    QStaticText& label = markerLabels_[static_cast<size_t>(row)];
+    if (label.text() != text) {
+      label.setText(text);
+      label.setTextFormat(Qt::PlainText);
+      label.prepare(QTransform(), painter.font());
+    }
+    painter.drawStaticText(
+        QPointF(plot.right() - 4 - label.size().width(), plot.top() + 4 + 16 * row), label);
+    ++row;
   }
   if (mouseX_) {
     const QString readout = ReadoutAt(*mouseX_);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "measure/Analyser.h"
@@ -64,6 +66,7 @@ class FrequencyPlot : public QWidget {
   mutable GraticuleKey graticuleKey_;
   mutable QImage graticule_;
   mutable std::vector<int32_t> columns_;  // per bin the pixel column of the plot it falls in
+  mutable std::array<QStaticText, 2> markerLabels_;  // A's and B's, or B's alone first
   mutable QImage traces_;
   mutable bool tracesStale_ = true;
 };

@@ -61,8 +61,10 @@ QRect XyView::Redraw() {
   for (const int32_t at : dotted_) pixels[at] = gridPixels[at];
   dotted_.clear();
   const QRect putBack = dottedBox_;
-  int32_t left = picture_.width();
-  int32_t top = picture_.height();
+  const int32_t columns = picture_.width();
+  const int32_t rows = picture_.height();
+  int32_t left = columns;
+  int32_t top = rows;
   int32_t right = -1;
   int32_t bottom = -1;
   const double ratio = grid.devicePixelRatio();
@@ -80,7 +82,7 @@ QRect XyView::Redraw() {
       const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
       const auto column = static_cast<int32_t>(std::floor(x0 + (x + 0.5) * scale));
       const auto row = static_cast<int32_t>(std::floor(y0 + (y + 0.5) * scale));
-      if (column < 0 || row < 0 || column >= picture_.width() || row >= picture_.height()) {
+      if (column < 0 || row < 0 || column >= columns || row >= rows) {
         continue;
       }
       const int32_t at = row * stride + column;
