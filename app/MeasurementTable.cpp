@@ -96,10 +96,10 @@ void MeasurementTable::paintEvent(QPaintEvent* event) {
                             const Placed* text, Qt::Alignment alignment) {
     const QRect cell = CellRect(row, column);
     if (!region.intersects(cell)) return;
-    painter.fillRect(cell, background);
-    painter.setPen(grid);
-    painter.drawLine(cell.topRight(), cell.bottomRight());
-    painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+    // The grid's lines as filled rectangles: a fill is a run of pixels, a line is stroked.
+    painter.fillRect(cell.adjusted(0, 0, -1, -1), background);
+    painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), grid);
+    painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), grid);
     if (text == nullptr || text->Glyphs.glyphIndexes().isEmpty()) return;
     const qreal x = alignment & Qt::AlignRight     ? cell.right() - Padding - text->Width
                     : alignment & Qt::AlignHCenter ? cell.left() + (cell.width() - text->Width) / 2
