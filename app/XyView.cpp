@@ -19,9 +19,10 @@ void XyView::Show(BufferFrames frames, const TraceView& view) {
   view_ = view;
   shown_ = true;
   stale_ = true;
-  // Minimised, the view draws nothing: the picture is brought up to date when it is shown.
+  // Minimised, or folded away in its splitter, the view draws nothing: the picture is brought
+  // up to date when it is shown again.
   const QWindow* screen = window()->windowHandle();
-  if (screen == nullptr || !screen->isExposed()) return;
+  if (screen == nullptr || !screen->isExposed() || visibleRegion().isEmpty()) return;
   // Only the box that the last dots and the new ones cover goes to the screen.
   update(Redraw());
 }

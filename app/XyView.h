@@ -36,5 +36,5 @@ class XyView : public QWidget {
   std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
   TraceView view_;
   bool shown_ = false;
-  bool stale_ = false;  // frames came while the window was not on the screen
+  bool stale_ = false;  // frames came while the view was not on the screen
 };
