@@ -3,17 +3,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <charconv>
 #include <fstream>
 
 #include "app/FrequencyPlot.h"
+#include "app/MeasurementTable.h"
 #include "app/XyView.h"
 #include "measure/FrequencyLevelsCsv.h"
 #include "measure/TraceColours.h"
@@ -64,28 +64,14 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
     control->setFocusPolicy(Qt::TabFocus);
   }
 
-  Table = new QTableWidget(RowCount, 2);
-  Table->setHorizontalHeaderLabels({"A", "B"});
-  for (int column = 0; column < 2; ++column) {
-    // The trace colours as the header's background: yellow and aqua text would not read.
-    auto* header = Table->horizontalHeaderItem(column);
-    header->setBackground(QColor(column == 0 ? TraceColourA : TraceColourB));
-    header->setForeground(Qt::black);
-  }
-  for (int row = 0; row < RowCount; ++row) {
-    Table->setVerticalHeaderItem(row, new QTableWidgetItem(RowNames[row]));
-    for (int column = 0; column < 2; ++column) {
-      auto* item = new QTableWidgetItem;
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      Table->setItem(row, column, item);
-    }
-  }
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  // Fixed rows: a relayout for every buffer's new texts would cost more than the analysis.
-  Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  Table->setWordWrap(false);
-  Table->setMinimumWidth(340);
+  QStringList rows;
+  for (const char* name : RowNames) rows << name;
+  Table = new MeasurementTable(rows, {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
+  // A window too short for every row scrolls the table.
+  auto* tableArea = new QScrollArea;
+  tableArea->setWidget(Table);
+  tableArea->setWidgetResizable(true);
+  tableArea->setMinimumWidth(340);
 
   Spectrum = new FrequencyPlot;
   Xy = new XyView;
@@ -103,7 +89,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   right->setStretchFactor(0, 3);
   right->setStretchFactor(1, 2);
   auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(Table);
+  split->addWidget(tableArea);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
@@ -170,7 +156,7 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
 
 QString AnalyserWindow::Cell(const QString& row, int column) const {
   for (int r = 0; r < RowCount; ++r) {
-    if (row == RowNames[r]) return Table->item(r, column)->text();
+    if (row == RowNames[r]) return Table->Text(r, column);
   }
   return {};
 }
@@ -214,11 +200,7 @@ void AnalyserWindow::ShowTable() {
         texts[row++] = sinad ? fixed(*sinad, 1) + " dB" : "";
       }
     }
-    // An unchanged cell is left alone: setting its text again would repaint it.
-    for (int row = 0; row < RowCount; ++row) {
-      QTableWidgetItem* item = Table->item(row, column);
-      if (item->text() != texts[row]) item->setText(texts[row]);
-    }
+    for (int row = 0; row < RowCount; ++row) Table->SetText(row, column, texts[row]);
   }
 }
 

@@ -11,8 +11,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
 class FrequencyPlot;
+class MeasurementTable;
 class XyView;
 namespace ui {
 class Prompts;
@@ -38,7 +38,7 @@ class AnalyserWindow : public QWidget {
   // The table's text for a row by its name ("RMS", ...) and channel column (0 A, 1 B).
   QString Cell(const QString& row, int column) const;
 
-  QTableWidget* Table;
+  MeasurementTable* Table;
   FrequencyPlot* Spectrum;
   XyView* Xy;
   QPushButton* SingleShot;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "measure/TraceColours.h"
 
@@ -40,7 +41,21 @@ void FrequencyPlot::Show(const AnalyserResult& result) {
   }
   const double wanted = std::ceil((strongest + 1.0) / GridDb) * GridDb;
   if (wanted > topDb_ || wanted < topDb_ - 2 * GridDb) topDb_ = wanted;
-  update();
+  tracesStale_ = true;
+  const bool sameGraticule = !graticule_.isNull() && graticuleKey_.TopDb == topDb_ &&
+                             graticuleKey_.SampleRate == result.SampleRate &&
+                             graticuleKey_.Calibrated == result.Calibrated;
+  if (sameGraticule) {
+    update(Changing());
+  } else {
+    update();
+  }
+}
+
+QRect FrequencyPlot::Changing() const {
+  // The markers reach a few pixels beside the plot and up to the widget's top.
+  const QRect plot = Plot(size()).toAlignedRect();
+  return QRect(plot.left() - 6, 0, plot.width() + 12, plot.bottom() + 2);
 }
 
 void FrequencyPlot::SetLogFrequency(bool logarithmic) {
@@ -94,7 +109,7 @@ QString FrequencyPlot::ReadoutAt(double x) const {
   return text;
 }
 
-const QPixmap& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
+const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
   const GraticuleKey key{size,
                          pixelRatio,
                          topDb_,
@@ -103,16 +118,108 @@ const QPixmap& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
                          result_ && result_->Calibrated};
   if (key == graticuleKey_ && !graticule_.isNull()) return graticule_;
   graticuleKey_ = key;
-  graticule_ = QPixmap(size * pixelRatio);
+  graticule_ = QImage(size * pixelRatio, QImage::Format_RGB32);
   graticule_.setDevicePixelRatio(pixelRatio);
   QPainter painter(&graticule_);
   PaintGraticule(painter, size);
+  // The columns in the screen's pixels: at 2x the lines have twice the detail.
   const QRectF plot = Plot(size);
+  const QRect pixels = PlotPixels(size, pixelRatio);
   columns_.resize(SpectrumBins);
   for (int32_t k = 0; k < SpectrumBins; ++k) {
-    columns_[k] = static_cast<int32_t>(std::floor(XOf(BinHertz(k, key.SampleRate), plot)));
+    const auto x =
+        static_cast<int32_t>(std::floor(XOf(BinHertz(k, key.SampleRate), plot) * pixelRatio));
+    columns_[k] = std::clamp(x, pixels.left(), std::max(pixels.left(), pixels.right()));
   }
+  tracesStale_ = true;
   return graticule_;
+}
+
+QRect FrequencyPlot::PlotPixels(QSize size, qreal pixelRatio) const {
+  // Within the picture: a widget too small for its margins has a plot that overhangs it.
+  const QRectF plot = Plot(size);
+  const QRect pixels(QPoint(static_cast<int>(plot.left() * pixelRatio),
+                            static_cast<int>(plot.top() * pixelRatio)),
+                     QPoint(static_cast<int>(plot.right() * pixelRatio) - 1,
+                            static_cast<int>(plot.bottom() * pixelRatio) - 1));
+  return pixels.intersected(QRect(QPoint(0, 0), size * pixelRatio));
+}
+
+const QImage& FrequencyPlot::Traces(QSize size, qreal pixelRatio) const {
+  const QImage& grid = Graticule(size, pixelRatio);
+  if (!result_) return grid;
+  if (!tracesStale_ && traces_.size() == grid.size() &&
+      traces_.devicePixelRatio() == grid.devicePixelRatio()) {
+    return traces_;
+  }
+  if (traces_.size() != grid.size()) {
+    traces_ = QImage(grid.size(), QImage::Format_RGB32);
+  }
+  traces_.setDevicePixelRatio(pixelRatio);
+  std::memcpy(traces_.bits(), grid.constBits(), static_cast<size_t>(grid.sizeInBytes()));
+  if (result_->A.On) DrawSpectrum(result_->A.Spectrum, TraceColourA, size, pixelRatio);
+  if (result_->B.On) DrawSpectrum(result_->B.Spectrum, TraceColourB, size, pixelRatio);
+  tracesStale_ = false;
+  return traces_;
+}
+
+void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSize size,
+                                 qreal pixelRatio) const {
+  // The line is set straight into the picture's pixels, a run of rows in each column: through a
+  // painter every step of it would be clipped and blended on its own.
+  const QRectF plot = Plot(size);
+  const QRect area = PlotPixels(size, pixelRatio);
+  if (area.isEmpty()) return;
+  const int32_t top = area.top();
+  const int32_t bottom = area.bottom();
+  const auto stride = static_cast<int32_t>(traces_.bytesPerLine() / sizeof(QRgb));
+  auto* pixels = reinterpret_cast<QRgb*>(traces_.bits());
+  const auto fill = [&](int32_t x, double from, double to) {
+    auto first = static_cast<int32_t>(std::floor(std::min(from, to)));
+    auto last = static_cast<int32_t>(std::floor(std::max(from, to)));
+    first = std::max(first, top);
+    last = std::min(last, bottom);
+    for (int32_t y = first; y <= last; ++y) pixels[y * stride + x] = colour;
+  };
+  const auto rowOf = [&](float power) { return YOf(LevelDb(power), plot) * pixelRatio; };
+  // The bins that fall in one pixel column are drawn as its highest and lowest level, joined
+  // to the next column's highest: the same picture as a line through every bin.
+  int32_t column = -1;
+  float highest = 0.0f;
+  float lowest = 0.0f;
+  int32_t previousColumn = -1;
+  double previousRow = 0.0;
+  const auto flush = [&] {
+    if (column < 0) return;
+    const double high = rowOf(highest);
+    const double low = rowOf(lowest);
+    if (previousColumn >= 0) {
+      // Each column the join crosses takes its share of the rows, as a drawn line would.
+      const double span = column - previousColumn;
+      const double slope = (high - previousRow) / span;
+      for (int32_t x = previousColumn; x <= column; ++x) {
+        const double from = std::max(x - previousColumn - 0.5, 0.0);
+        const double to = std::min(x - previousColumn + 0.5, span);
+        fill(x, previousRow + slope * from, previousRow + slope * to);
+      }
+    }
+    fill(column, high, low);
+    previousColumn = column;
+    previousRow = low;
+  };
+  for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
+    const int32_t x = columns_[k];
+    const float power = spectrum[k];
+    if (x != column) {
+      flush();
+      column = x;
+      highest = lowest = power;
+    } else {
+      highest = std::max(highest, power);
+      lowest = std::min(lowest, power);
+    }
+  }
+  flush();
 }
 
 void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
@@ -158,47 +265,14 @@ void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
 }
 
 void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
-  painter.drawPixmap(0, 0, Graticule(size, pixelRatio));
+  painter.drawImage(0, 0, Traces(size, pixelRatio));
   if (!result_) return;
   painter.setFont(QFont(font().family(), 8));
   const QRectF plot = Plot(size);
   const auto yOf = [&](double db) { return YOf(db, plot); };
-
-  painter.setClipRect(plot);
   const std::pair<const AnalyserChannel*, QRgb> channels[] = {{&result_->A, TraceColourA},
                                                               {&result_->B, TraceColourB}};
-  for (const auto& [channel, colour] : channels) {
-    if (!channel->On) continue;
-    // The bins that fall in one pixel column are drawn as its highest and lowest level: the
-    // same picture as every bin's point, at a fraction of the drawing.
-    QPolygonF line;
-    line.reserve(2 * static_cast<int>(plot.width()) + 4);
-    int32_t column = -1;
-    double highest = 0.0;
-    double lowest = 0.0;
-    const auto flush = [&] {
-      if (column < 0) return;
-      line << QPointF(column + 0.5, yOf(highest));
-      if (lowest != highest) line << QPointF(column + 0.5, yOf(lowest));
-    };
-    for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
-      const int32_t x = columns_[k];
-      const double db = LevelDb(channel->Spectrum[k]);
-      if (x != column) {
-        flush();
-        column = x;
-        highest = lowest = db;
-      } else {
-        highest = std::max(highest, db);
-        lowest = std::min(lowest, db);
-      }
-    }
-    flush();
-    painter.setPen(QPen(QColor(colour), 0));
-    painter.drawPolyline(line);
-  }
   // The markers: a triangle over each fundamental, with its frequency and level.
-  painter.setClipping(false);
   int row = 0;
   for (const auto& [channel, colour] : channels) {
     if (!channel->On || !channel->Harmonics) continue;
@@ -211,11 +285,20 @@ void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const
     marker.closeSubpath();
     painter.fillPath(marker, QColor(colour));
     painter.setPen(QColor(colour));
-    painter.drawText(QRectF(plot.right() - 260, plot.top() + 4 + 16 * row++, 256, 16),
-                     Qt::AlignRight,
-                     QString(channel == &result_->A ? "A " : "B ") + Hertz(d.FundamentalHz) +
-                         "  " + QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
-                         (result_->Calibrated ? " dBV" : " dB"));
+    // Laid out again only when the text changes, which a steady signal's seldom does.
+    const QString text = QString(channel == &result_->A ? "A " : "B ") +
+                         Hertz(d.FundamentalHz) + "  " +
+                         QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
+                         (result_->Calibrated ? " dBV" : " dB");
+    QStaticText& label = markerLabels_[static_cast<size_t>(row)];
+    if (label.text() != text) {
+      label.setText(text);
+      label.setTextFormat(Qt::PlainText);
+      label.prepare(QTransform(), painter.font());
+    }
+    painter.drawStaticText(
+        QPointF(plot.right() - 4 - label.size().width(), plot.top() + 4 + 16 * row), label);
+    ++row;
   }
   if (mouseX_) {
     const QString readout = ReadoutAt(*mouseX_);

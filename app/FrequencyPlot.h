@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "measure/Analyser.h"
@@ -32,8 +34,16 @@ class FrequencyPlot : public QWidget {
   void PaintGraticule(QPainter& painter, QSize size) const;
   // The grid and its labels, drawn again only when the size, the pixel ratio, the scale, the
   // axis, the rate or the unit change; and each bin's pixel column on the same terms.
-  const QPixmap& Graticule(QSize size, qreal pixelRatio) const;
+  const QImage& Graticule(QSize size, qreal pixelRatio) const;
+  // The graticule with the spectra's lines, drawn again for a new result or graticule.
+  const QImage& Traces(QSize size, qreal pixelRatio) const;
+  void DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSize size,
+                    qreal pixelRatio) const;
+  // What a new result repaints: the plot and its markers, not the labels beside it.
+  QRect Changing() const;
   QRectF Plot(QSize size) const;
+  // The plot in the picture's pixels at that ratio.
+  QRect PlotPixels(QSize size, qreal pixelRatio) const;
   double FrequencyAt(double x, const QRectF& plot) const;
   double XOf(double hertz, const QRectF& plot) const;
   double YOf(double db, const QRectF& plot) const;
@@ -54,6 +64,9 @@ class FrequencyPlot : public QWidget {
     bool operator==(const GraticuleKey&) const = default;
   };
   mutable GraticuleKey graticuleKey_;
-  mutable QPixmap graticule_;
+  mutable QImage graticule_;
   mutable std::vector<int32_t> columns_;  // per bin the pixel column of the plot it falls in
+  mutable std::array<QStaticText, 2> markerLabels_;  // A's and B's, or B's alone first
+  mutable QImage traces_;
+  mutable bool tracesStale_ = true;
 };

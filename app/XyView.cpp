@@ -1,6 +1,7 @@
 #include "app/XyView.h"
 
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,11 @@ void XyView::Show(BufferFrames frames, const TraceView& view) {
   std::copy(frames.begin(), frames.end(), frames_.begin());
   view_ = view;
   shown_ = true;
+  stale_ = true;
+  // Minimised, or folded away in its splitter, the view draws nothing: the picture is brought
+  // up to date when it is shown again.
+  const QWindow* screen = window()->windowHandle();
+  if (screen == nullptr || !screen->isExposed() || visibleRegion().isEmpty()) return;
   // Only the box that the last dots and the new ones cover goes to the screen.
   update(Redraw());
 }
@@ -47,25 +53,21 @@ QRect XyView::Redraw() {
   if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
     picture_ = grid.copy();
     dotted_.clear();
+    dottedBox_ = QRect();
   }
+  stale_ = false;
   const int32_t stride = static_cast<int32_t>(picture_.bytesPerLine() / sizeof(QRgb));
-  int32_t left = picture_.width();
-  int32_t top = picture_.height();
-  int32_t right = -1;
-  int32_t bottom = -1;
-  const auto cover = [&](int32_t column, int32_t row) {
-    left = std::min(left, column);
-    right = std::max(right, column);
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
-  };
   const auto* gridPixels = reinterpret_cast<const QRgb*>(grid.constBits());
   auto* pixels = reinterpret_cast<QRgb*>(picture_.bits());
-  for (const int32_t at : dotted_) {
-    pixels[at] = gridPixels[at];
-    cover(at % stride, at / stride);
-  }
+  for (const int32_t at : dotted_) pixels[at] = gridPixels[at];
   dotted_.clear();
+  const QRect putBack = dottedBox_;
+  const int32_t columns = picture_.width();
+  const int32_t rows = picture_.height();
+  int32_t left = columns;
+  int32_t top = rows;
+  int32_t right = -1;
+  int32_t bottom = -1;
   const double ratio = grid.devicePixelRatio();
   if (shown_ && view_.A.SwitchDown && view_.B.SwitchDown) {
     const double side = std::min(width(), height());
@@ -81,24 +83,32 @@ QRect XyView::Redraw() {
       const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
       const auto column = static_cast<int32_t>(std::floor(x0 + (x + 0.5) * scale));
       const auto row = static_cast<int32_t>(std::floor(y0 + (y + 0.5) * scale));
-      if (column < 0 || row < 0 || column >= picture_.width() || row >= picture_.height()) {
+      if (column < 0 || row < 0 || column >= columns || row >= rows) {
         continue;
       }
       const int32_t at = row * stride + column;
       pixels[at] = colour;
       dotted_.push_back(at);
-      cover(column, row);
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
     }
   }
-  if (right < 0) return {};
+  dottedBox_ = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  const QRect changed = putBack.united(dottedBox_);
+  if (changed.isNull()) return {};
   // In the widget's pixels, a pixel to spare on each side for the rounding.
-  return QRect(QPoint(static_cast<int>(left / ratio) - 1, static_cast<int>(top / ratio) - 1),
-               QPoint(static_cast<int>(right / ratio) + 1, static_cast<int>(bottom / ratio) + 1));
+  return QRect(QPoint(static_cast<int>(changed.left() / ratio) - 1,
+                      static_cast<int>(changed.top() / ratio) - 1),
+               QPoint(static_cast<int>(changed.right() / ratio) + 1,
+                      static_cast<int>(changed.bottom() / ratio) + 1));
 }
 
 void XyView::paintEvent(QPaintEvent*) {
   const QImage& grid = Grid();
-  if (picture_.size() != grid.size() || picture_.devicePixelRatio() != grid.devicePixelRatio()) {
+  if (stale_ || picture_.size() != grid.size() ||
+      picture_.devicePixelRatio() != grid.devicePixelRatio()) {
     Redraw();
   }
   QPainter painter(this);

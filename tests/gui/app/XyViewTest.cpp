@@ -2,6 +2,8 @@
 // covered: what it shows must still be the grid with this buffer's dots alone.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWindow>
 #include <array>
 
 #include "app/XyView.h"
@@ -64,6 +66,26 @@ TEST(XyViewTest, ShowsOnlyTheLatestBuffersDotsOnTheGrid) {
   reused.resize(400, 400);
   fresh.resize(400, 400);
   EXPECT_EQ(reused.grab().toImage(), fresh.grab().toImage());
+}
+
+TEST(XyViewTest, BuffersWhileHiddenShowWhenTheViewIsBack) {
+  XyView fresh;
+  fresh.resize(300, 300);
+  fresh.Show(TwoPoints(20000, -12000), Raw());
+  const QImage expected = fresh.grab().toImage();
+
+  XyView view;
+  view.resize(300, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.Show(TwoPoints(5000, 7000), Raw());
+  view.hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.windowHandle()->isExposed(); }));
+  view.Show(TwoPoints(-30000, 30000), Raw());
+  view.Show(TwoPoints(20000, -12000), Raw());
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.grab().toImage(), expected);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "app/MeasurementTable.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int Padding = 4;
+
+}  // namespace
+
+MeasurementTable::MeasurementTable(const QStringList& rows, const std::vector<Column>& columns,
+                                   QWidget* parent)
+    : QWidget(parent),
+      rowTexts_(rows),
+      columns_(columns),
+      texts_(static_cast<size_t>(rows.size()) * columns.size()) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  PlaceAll();
+}
+
+MeasurementTable::Placed MeasurementTable::Place(const QString& text) const {
+  const QList<quint32> glyphs = font_.glyphIndexesForString(text);
+  const QList<QPointF> advances = font_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+  QList<QPointF> positions;
+  positions.reserve(glyphs.size());
+  QPointF at;
+  for (const QPointF& advance : advances) {
+    positions.append(at);
+    at += advance;
+  }
+  Placed placed;
+  placed.Glyphs.setRawFont(font_);
+  placed.Glyphs.setGlyphIndexes(glyphs);
+  placed.Glyphs.setPositions(positions);
+  placed.Width = at.x();
+  return placed;
+}
+
+void MeasurementTable::PlaceAll() {
+  font_ = QRawFont::fromFont(font());
+  rowNames_.clear();
+  for (const QString& name : rowTexts_) rowNames_.push_back(Place(name));
+  columnNames_.clear();
+  for (const Column& column : columns_) columnNames_.push_back(Place(column.Name));
+  shown_.clear();
+  for (const QString& text : texts_) shown_.push_back(Place(text));
+  qreal widest = 0;
+  for (const Placed& name : rowNames_) widest = std::max(widest, name.Width);
+  namesWidth_ = static_cast<int>(std::ceil(widest)) + 4 * Padding;
+}
+
+void MeasurementTable::SetText(int row, int column, const QString& text) {
+  const size_t cell = static_cast<size_t>(row * ColumnCount() + column);
+  if (texts_[cell] == text) return;
+  texts_[cell] = text;
+  shown_[cell] = Place(text);
+  update(CellRect(row, column));
+}
+
+const QString& MeasurementTable::Text(int row, int column) const {
+  return texts_[static_cast<size_t>(row * ColumnCount() + column)];
+}
+
+int MeasurementTable::RowHeight() const { return fontMetrics().height() + 3 * Padding; }
+
+QRect MeasurementTable::CellRect(int row, int column) const {
+  // Row and column -1 are the headers.
+  const int each = std::max(1, (width() - namesWidth_) / ColumnCount());
+  const int left = column < 0 ? 0 : namesWidth_ + column * each;
+  const int right = column < 0 ? namesWidth_ : column == ColumnCount() - 1 ? width() : left + each;
+  return QRect(left, (row + 1) * RowHeight(), right - left, RowHeight());
+}
+
+QSize MeasurementTable::sizeHint() const { return QSize(340, (RowCount() + 1) * RowHeight()); }
+
+QSize MeasurementTable::minimumSizeHint() const {
+  return QSize(namesWidth_ + ColumnCount() * 4 * fontMetrics().averageCharWidth(),
+               (RowCount() + 1) * RowHeight());
+}
+
+void MeasurementTable::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  QStyleOption option;
+  option.initFrom(this);
+  const QColor grid(
+      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const qreal ascent = font_.ascent();
+  const qreal textHeight = ascent + font_.descent();
+  const QRegion& region = event->region();
+  const auto drawCell = [&](int row, int column, const QColor& background, const QColor& ink,
+                            const Placed* text, Qt::Alignment alignment) {
+    const QRect cell = CellRect(row, column);
+    if (!region.intersects(cell)) return;
+    // The grid's lines as filled rectangles: a fill is a run of pixels, a line is stroked.
+    painter.fillRect(cell.adjusted(0, 0, -1, -1), background);
+    painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), grid);
+    painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), grid);
+    if (text == nullptr || text->Glyphs.glyphIndexes().isEmpty()) return;
+    const qreal x = alignment & Qt::AlignRight     ? cell.right() - Padding - text->Width
+                    : alignment & Qt::AlignHCenter ? cell.left() + (cell.width() - text->Width) / 2
+                                                   : cell.left() + Padding;
+    // Whole pixels for the baseline, as a text layout places it: the glyphs stay crisp.
+    const qreal baseline = std::round(cell.top() + (cell.height() - textHeight) / 2 + ascent);
+    painter.setPen(ink);
+    painter.drawGlyphRun(QPointF(std::round(x), baseline), text->Glyphs);
+  };
+  const QColor names = palette().color(QPalette::Button);
+  const QColor namesInk = palette().color(QPalette::ButtonText);
+  drawCell(-1, -1, names, namesInk, nullptr, Qt::AlignLeft);
+  for (int column = 0; column < ColumnCount(); ++column) {
+    // Black on the trace colour: yellow or aqua text would not read.
+    drawCell(-1, column, columns_[static_cast<size_t>(column)].Background, Qt::black,
+             &columnNames_[static_cast<size_t>(column)], Qt::AlignHCenter);
+  }
+  const QColor base = palette().color(QPalette::Base);
+  const QColor ink = palette().color(QPalette::Text);
+  for (int row = 0; row < RowCount(); ++row) {
+    drawCell(row, -1, names, namesInk, &rowNames_[static_cast<size_t>(row)], Qt::AlignLeft);
+    for (int column = 0; column < ColumnCount(); ++column) {
+      drawCell(row, column, base, ink, &shown_[static_cast<size_t>(row * ColumnCount() + column)],
+               Qt::AlignRight);
+    }
+  }
+  const QRect below(0, (RowCount() + 1) * RowHeight(), width(), height());
+  if (region.intersects(below)) painter.fillRect(below, palette().color(QPalette::Window));
+}
+
+void MeasurementTable::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    PlaceAll();
+    updateGeometry();
+    update();
+  }
+  QWidget::changeEvent(event);
+}
