@@ -1,6 +1,11 @@
 #include "app/MeasurementTable.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -20,6 +25,12 @@ MeasurementTable::MeasurementTable(const QStringList& rows, const std::vector<Co
       columns_(columns),
       texts_(static_cast<size_t>(rows.size()) * columns.size()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+  auto* copy = new QAction("Copy", this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &MeasurementTable::CopyToClipboard);
+  addAction(copy);
   PlaceAll();
 }
 
@@ -128,6 +139,28 @@ void MeasurementTable::paintEvent(QPaintEvent* event) {
   }
   const QRect below(0, (RowCount() + 1) * RowHeight(), width(), height());
   if (region.intersects(below)) painter.fillRect(below, palette().color(QPalette::Window));
+}
+
+QString MeasurementTable::TabSeparated() const {
+  QString text;
+  for (const Column& column : columns_) text += '\t' + column.Name;
+  text += '\n';
+  for (int row = 0; row < RowCount(); ++row) {
+    text += rowTexts_[row];
+    for (int column = 0; column < ColumnCount(); ++column) text += '\t' + Text(row, column);
+    text += '\n';
+  }
+  return text;
+}
+
+void MeasurementTable::CopyToClipboard() const {
+  QGuiApplication::clipboard()->setText(TabSeparated());
+}
+
+void MeasurementTable::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addActions(actions());
+  menu.exec(event->globalPos());
 }
 
 void MeasurementTable::changeEvent(QEvent* event) {

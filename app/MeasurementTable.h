@@ -29,10 +29,16 @@ class MeasurementTable : public QWidget {
   QSize minimumSizeHint() const override;
   // The rectangle a cell is drawn in, in the widget's pixels.
   QRect CellRect(int row, int column) const;
+  // The whole table as lines of tab-separated cells, the headers first, as a spreadsheet
+  // takes it from the clipboard.
+  QString TabSeparated() const;
+  // Puts TabSeparated() on the clipboard; Ctrl+C and the context menu's "Copy" do.
+  void CopyToClipboard() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   int RowHeight() const;

@@ -2,7 +2,9 @@
 // changes: what it shows must still be every cell's latest text, and nothing else may move.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QTest>
 #include <memory>
@@ -77,6 +79,21 @@ TEST(MeasurementTableTest, RepaintsOnlyTheCellWhoseTextChanged) {
   table->SetText(1, 1, "0.5 V");
   QCoreApplication::processEvents();
   EXPECT_TRUE(log.Regions.empty()) << "the same text again paints nothing";
+}
+
+// What the table shows can be taken elsewhere: Ctrl+C puts every cell on the clipboard, the
+// headers first, in the tab-separated lines a spreadsheet pastes as rows and columns.
+TEST(MeasurementTableTest, CtrlCCopiesTheWholeTableAsTabSeparatedLines) {
+  const auto table = Table();
+  table->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+  table->SetText(0, 0, "1.2345 V");
+  table->SetText(2, 1, "no signal");
+  table->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(table.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "\tA\tB\nDC\t1.2345 V\t\nRMS\t\t\nFrequency\t\tno signal\n");
 }
 
 }  // namespace
