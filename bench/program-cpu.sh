@@ -33,8 +33,8 @@ fi
 
 # Time on a processor in nanoseconds, as the scheduler keeps it (the first field of schedstat):
 # exact, where utime and stime are counted in whole ticks of 10 ms.
-onCpu() {  # onCpu SCHEDSTAT...: their sum
-  awk '{ sum += $1 } END { printf "%d\n", sum }' "$@"
+onCpu() {  # onCpu SCHEDSTAT...: their sum; a thread that ended meanwhile counts no more
+  cat "$@" 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
 # The whole program, and its main thread alone (the window and every buffer pass): the rest
 # is the capture thread of the generator and Qt's helpers.
