@@ -1,10 +1,8 @@
 #include "app/ReadoutLabel.h"
 
-void ReadoutLabel::SetCaption(const QString& text) {
-  // Most buffers read as the one before: a label set again would lay itself out for nothing.
-  if (text == this->text()) return;
-  const int right = x() + width();
-  setText(text);
-  const int newWidth = fontMetrics().horizontalAdvance(text);
-  setGeometry(right - newWidth, y(), newWidth, height());
+ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QLabel(parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextFormat(Qt::PlainText);  // a reading is never markup: no test of each new one
+  move(0, top);
+  setFixedSize(right, height);
 }

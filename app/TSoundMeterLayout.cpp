@@ -70,14 +70,13 @@ QFont ReadoutFont(int pixelSize, bool bold, int height) {
 
 ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, int width,
                           int height, const char* caption, int pixelSize, bool bold) {
-  // Empty at first, so that the caption below is set with the readout's font and sizes it.
-  auto* label = Place(new ReadoutLabel(parent), name, left, top, width, height);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* label = new ReadoutLabel(parent, left + width, top, height);
+  label->setObjectName(name);
   label->setFont(ReadoutFont(pixelSize, bold, height));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, ClLime);
   label->setPalette(palette);
-  label->SetCaption(caption);
+  label->setText(caption);
   return label;
 }
 

@@ -151,10 +151,10 @@ void TSoundMeter::ShowPass(const AnalysisResult& result) {
   SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow
                                    ? QColor(ClYellow)
                                    : palette().color(QPalette::Button));
-  DisplayL->SetCaption(Q(result.A.Display));
-  LFrequency->SetCaption(Q(result.A.FrequencyText));
-  DisplayR->SetCaption(Q(result.B.Display));
-  RFrequency->SetCaption(Q(result.B.FrequencyText));
+  DisplayL->setText(Q(result.A.Display));
+  LFrequency->setText(Q(result.A.FrequencyText));
+  DisplayR->setText(Q(result.B.Display));
+  RFrequency->setText(Q(result.B.FrequencyText));
 }
 
 // A channel's switch enables its controls and readouts; switched off, the readouts blank at
@@ -164,8 +164,8 @@ void TSoundMeter::ChannelSwitchClick(bool on, std::initializer_list<QWidget*> co
   Guard([&] {
     for (QWidget* control : controls) control->setEnabled(on);
     if (!on) {
-      display->SetCaption("     ");
-      frequency->SetCaption("     ");
+      display->setText("     ");
+      frequency->setText("     ");
     }
     QCoreApplication::processEvents();
   });

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real program capturing from its signal generator at 44100 Hz with the display on, under
-# Xvfb: its CPU time over a stretch after Start as a share of one core (utime + stime from
-# /proc/PID/stat), its main thread's time per buffer, the X server's share over the same stretch,
-# and the program's peak resident memory (VmHWM); with --analyser, the analyser window open
-# beside the panel (F2) all the while. Prints figures; asserts nothing.
+# Xvfb: its CPU time over a stretch after Start as a share of one core (the time on a processor
+# that the scheduler keeps for each thread), its main thread's time per buffer, the X server's
+# share over the same stretch, and the program's peak resident memory (VmHWM); with --analyser,
+# the analyser window open beside the panel (F2) all the while. Prints figures; asserts nothing.
 #   bench/program-cpu.sh BUILD_DIR [SECONDS] [--analyser]
 # With KALVINTA_PERF=FILE the stretch is also recorded by perf into FILE, for
 # `perf report -i FILE --no-children --sort sym` (the figures then include perf's own cost).
@@ -31,34 +31,36 @@ if [ "$analyser" = --analyser ]; then
   what="the analyser open" goal="3"
 fi
 
-cpuTicks() {  # cpuTicks STATFILE: utime + stime, the fields after the name in parentheses
-  local stat
-  stat=$(<"$1")
-  awk '{ print $12 + $13 }' <<<"${stat##*) }"
+# Time on a processor in nanoseconds, as the scheduler keeps it (the first field of schedstat):
+# exact, where utime and stime are counted in whole ticks of 10 ms.
+onCpu() {  # onCpu SCHEDSTAT...: their sum; a thread that ended meanwhile counts no more
+  cat "$@" 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
 # The whole program, and its main thread alone (the window and every buffer pass): the rest
 # is the capture thread of the generator and Qt's helpers.
-process=/proc/$E2E_APP/stat main=/proc/$E2E_APP/task/$E2E_APP/stat server=/proc/$E2E_XVFB/stat
-ticksBefore=$(cpuTicks "$process") mainBefore=$(cpuTicks "$main") serverBefore=$(cpuTicks "$server")
+tasks() { echo /proc/"$1"/task/*/schedstat; }
+main=/proc/$E2E_APP/task/$E2E_APP/schedstat
+processBefore=$(onCpu $(tasks "$E2E_APP")) mainBefore=$(onCpu "$main")
+serverBefore=$(onCpu $(tasks "$E2E_XVFB"))
 start=$(date +%s%N)
 if [ -n "${KALVINTA_PERF:-}" ]; then
   perf record -q -e cpu-clock -g -o "$KALVINTA_PERF" -p "$E2E_APP" -- sleep "$seconds"
 else
   sleep "$seconds"
 fi
-ticksAfter=$(cpuTicks "$process") mainAfter=$(cpuTicks "$main") serverAfter=$(cpuTicks "$server")
+processAfter=$(onCpu $(tasks "$E2E_APP")) mainAfter=$(onCpu "$main")
+serverAfter=$(onCpu $(tasks "$E2E_XVFB"))
 end=$(date +%s%N)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
-awk -v ticks=$((ticksAfter - ticksBefore)) -v mainTicks=$((mainAfter - mainBefore)) \
-    -v serverTicks=$((serverAfter - serverBefore)) -v hz="$(getconf CLK_TCK)" \
-    -v ns=$((end - start)) -v peak="$peak" -v what="$what" -v goal="$goal" 'BEGIN {
-  core = hz * ns / 1e9 / 100
+awk -v process=$((processAfter - processBefore)) -v main=$((mainAfter - mainBefore)) \
+    -v server=$((serverAfter - serverBefore)) -v ns=$((end - start)) -v peak="$peak" \
+    -v what="$what" -v goal="$goal" 'BEGIN {
   buffers = ns / 1e9 * 44100 / 4096
   printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start, %s\n",
          ns / 1e9, what
-  printf "  CPU time     %6.2f %% of one core (goal: at most %s %%)\n", ticks / core, goal
-  printf "    of which   %6.2f %% in the main thread, %.2f ms a buffer (goal: at most 0.3 ms)\n",
-         mainTicks / core, mainTicks / hz * 1000 / buffers
-  printf "  X server     %6.2f %% of one core over the same time\n", serverTicks / core
+  printf "  CPU time     %6.2f %% of one core (goal: at most %s %%)\n", 100 * process / ns, goal
+  printf "    of which   %6.2f %% in the main thread, %.3f ms a buffer (goal: at most 0.3 ms)\n",
+         100 * main / ns, main / 1e6 / buffers
+  printf "  X server     %6.2f %% of one core over the same time\n", 100 * server / ns
   printf "  peak RSS     %6.1f MB (VmHWM %d kB; goal: at most 60 MB)\n", peak / 1000, peak
 }'

@@ -1,6 +1,8 @@
 #include "platform/wavein/BufferQueue.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace wavein {
 
@@ -50,10 +52,14 @@ size_t BufferQueue::Write(const int16_t* frames, size_t frameCount) {
   const size_t taken = std::min(frameCount, FrontSpace());
   if (taken == 0) return 0;
   uint8_t* out = queued_.front()->data + frontFrames_ * frameBytes_;
-  for (size_t i = 0; i < taken * channels_; ++i) {
-    const auto sample = static_cast<uint16_t>(frames[i]);
-    out[2 * i] = static_cast<uint8_t>(sample & 0xFF);
-    out[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, frames, taken * frameBytes_);
+  } else {
+    for (size_t i = 0; i < taken * channels_; ++i) {
+      const auto sample = static_cast<uint16_t>(frames[i]);
+      out[2 * i] = static_cast<uint8_t>(sample & 0xFF);
+      out[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
+    }
   }
   frontFrames_ += taken;
   return taken;

@@ -46,11 +46,16 @@ WaveInResult GeneratorDevice::Prepare(WaveHeader& header) {
 
 WaveInResult GeneratorDevice::AddBuffer(WaveHeader& header) {
   WaveInResult result;
+  bool wasEmpty;
   {
     std::lock_guard lock(mutex_);
+    wasEmpty = queue_.Empty();
     result = queue_.Add(header);
   }
-  wake_.notify_all();  // a thread waiting for a buffer to fill has one now
+  // A thread waiting for a buffer to fill has one now. Behind a queued buffer it changes
+  // nothing: the thread sleeps until the front one is full, and no frames wait in the ring
+  // while a buffer is queued.
+  if (wasEmpty) wake_.notify_all();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace wavein {
 namespace {
@@ -59,23 +60,29 @@ SignalGenerator::SignalGenerator(const GeneratorConfig& config, uint32_t sampleR
 
 SignalGenerator::Channel SignalGenerator::MakeChannel(const ChannelSignal& signal) const {
   constexpr double ExactLimit = 9007199254740992.0;  // 2^53
-  Channel channel{signal, {}, 0, 0, 0};
+  Channel channel{signal, {}, 0, 0};
   const double magnitude = std::abs(signal.Frequency);
   if (sampleRate_ < 1 || !(magnitude < ExactLimit) || std::trunc(magnitude) != magnitude) {
     return channel;
   }
-  const auto rate = static_cast<uint32_t>(sampleRate_);
-  channel.Step = static_cast<uint32_t>(static_cast<uint64_t>(magnitude) % rate);
+  // Frame n's phase is (n * step mod rate) / rate: the numerators repeat after rate / gcd
+  // frames.
+  const auto rate = static_cast<uint64_t>(sampleRate_);
+  const uint64_t step = static_cast<uint64_t>(magnitude) % rate;
   channel.ExactFrames =
       magnitude == 0 ? UINT64_MAX : static_cast<uint64_t>(std::floor(ExactLimit / magnitude));
   // A negative frequency's product is negative, and so is what fmod leaves of it (-0 included).
   const bool negative = std::signbit(signal.Frequency);
-  channel.Samples.resize(rate);
-  for (uint32_t numerator = 0; numerator < rate; ++numerator) {
-    const double remainder = negative ? -static_cast<double>(numerator) : numerator;
+  channel.Period.resize(rate / std::gcd(step, rate));
+  uint64_t numerator = 0;
+  for (int16_t& sample : channel.Period) {
+    const double remainder =
+        negative ? -static_cast<double>(numerator) : static_cast<double>(numerator);
     double phase = remainder / sampleRate_;
     if (phase < 0) phase += 1;
-    channel.Samples[numerator] = RoundToSample(SignalValue(signal, phase));
+    sample = RoundToSample(SignalValue(signal, phase));
+    numerator += step;
+    if (numerator >= rate) numerator -= rate;
   }
   return channel;
 }
@@ -87,17 +94,19 @@ void SignalGenerator::Fill(int16_t* interleavedFrames, size_t frameCount) {
 }
 
 void SignalGenerator::FillChannel(Channel& channel, int16_t* samples, size_t frameCount) const {
-  const uint32_t rate = static_cast<uint32_t>(channel.Samples.size());
-  for (size_t i = 0; i < frameCount; ++i) {
-    const uint64_t frame = frame_ + i;
-    if (frame < channel.ExactFrames) {
-      samples[2 * i] = channel.Samples[channel.Numerator];
-      channel.Numerator += channel.Step;
-      if (channel.Numerator >= rate) channel.Numerator -= rate;
-    } else {
-      samples[2 * i] = Sample(channel.Signal, frame);
-    }
+  const uint64_t exactLeft = frame_ < channel.ExactFrames ? channel.ExactFrames - frame_ : 0;
+  const size_t copied = static_cast<size_t>(std::min<uint64_t>(frameCount, exactLeft));
+  const size_t period = channel.Period.size();
+  size_t i = 0;
+  while (i < copied) {
+    const size_t run = std::min(copied - i, period - channel.Position);
+    const int16_t* from = channel.Period.data() + channel.Position;
+    for (size_t k = 0; k < run; ++k) samples[2 * (i + k)] = from[k];
+    i += run;
+    channel.Position += run;
+    if (channel.Position == period) channel.Position = 0;
   }
+  for (; i < frameCount; ++i) samples[2 * i] = Sample(channel.Signal, frame_ + i);
 }
 
 int16_t SignalGenerator::Sample(const ChannelSignal& signal, uint64_t frame) const {

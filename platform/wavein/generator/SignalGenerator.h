@@ -35,8 +35,9 @@ double SignalValue(const ChannelSignal& signal, double phase);
 // Two channels of test signal as interleaved 16-bit frames (A then B). The phase of each frame
 // is computed from a frame counter, so it never drifts however long the generator runs, and the
 // frames of several Fill calls are those one call would give. A whole frequency repeats its
-// samples every second at the latest: they are worked out once, one period's worth, and read from
-// there while frame times frequency stays an exact integer in a double.
+// samples after a period of at most a second's frames: they are worked out once, in the order
+// they come, and copied from there while frame times frequency stays an exact integer in a
+// double.
 class SignalGenerator {
  public:
   SignalGenerator(const GeneratorConfig& config, uint32_t sampleRate);
@@ -48,11 +49,10 @@ class SignalGenerator {
  private:
   struct Channel {
     ChannelSignal Signal;
-    std::vector<int16_t> Samples;  // by the phase's numerator over the sample rate; empty
-                                   // for a frequency that is not whole
-    uint32_t Step = 0;             // the numerator's step per frame
-    uint32_t Numerator = 0;        // of frame_'s phase
-    uint64_t ExactFrames = 0;      // the frames before the product loses whole numbers
+    std::vector<int16_t> Period;  // the samples of one repeat, from frame 0 on; empty for a
+                                  // frequency that is not whole
+    size_t Position = 0;          // of frame_ in Period
+    uint64_t ExactFrames = 0;     // the frames before the product loses whole numbers
   };
 
   Channel MakeChannel(const ChannelSignal& signal) const;

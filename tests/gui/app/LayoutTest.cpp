@@ -69,10 +69,11 @@ TEST_F(LayoutTest, EveryControlHasItsNameParentAndPlace) {
     }
     const QRect expected(place.left, place.top, place.width, place.height);
     if (qobject_cast<ReadoutLabel*>(widget)) {
-      // A readout sizes itself to its text in the font at hand, keeping its right edge.
-      EXPECT_EQ(widget->geometry().right(), expected.right());
-      EXPECT_EQ(widget->geometry().top(), expected.top());
-      EXPECT_EQ(widget->height(), expected.height());
+      // A readout's text ends where its place does; the label reaches to the parent's left
+      // edge, so that a longer reading grows to the left, and keeps its size.
+      EXPECT_EQ(widget->geometry(), QRect(0, expected.top(), expected.right() + 1,
+                                          expected.height()));
+      EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
     } else {
       EXPECT_EQ(widget->geometry(), expected);
     }

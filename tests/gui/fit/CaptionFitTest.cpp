@@ -204,7 +204,7 @@ TEST_F(CaptionFit, ReadoutGlyphsShowEverySegment) {
     EXPECT_EQ(face.bold(), readout == window->DisplayL) << readout->objectName().toStdString();
     const QRgb background = readout->palette().color(QPalette::Window).rgb();
     const auto rowsOf = [&](const QString& text) {
-      readout->SetCaption(text);
+      readout->setText(text);
       return LitRows(readout->grab().toImage().convertToFormat(QImage::Format_RGB32), background);
     };
     // A cut face reaches the label's edge; a whole one keeps clear of it.

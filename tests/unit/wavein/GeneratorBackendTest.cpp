@@ -93,6 +93,45 @@ TEST(GeneratorBackend, BuffersArriveInRealTimeCarryingTheSignalWithoutABreak) {
   }
 }
 
+// The program's cycle: each buffer handed back is queued again behind the other. Once the queue
+// has run dry, the frames falling due wait, and a buffer queued then takes them at once; the
+// signal runs through all of it without a lost or repeated frame.
+TEST(GeneratorBackend, BuffersQueuedAgainAndAfterARunDryCarryTheSignalOn) {
+  constexpr size_t Frames = 441;  // 10 ms
+  constexpr unsigned Cycled = 6;
+  GeneratorBackend backend;
+  NotificationCounter counter;
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(backend.Open(0, Stereo16(44100), counter.Notify(), device), WaveInResult::Ok);
+  std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(2, Frames);
+  for (DeviceBuffer& buffer : buffers) {
+    ASSERT_EQ(device->Prepare(buffer.header), WaveInResult::Ok);
+    ASSERT_EQ(device->AddBuffer(buffer.header), WaveInResult::Ok);
+  }
+  std::vector<int16_t> received;
+  const auto take = [&](unsigned handedBack) {
+    DeviceBuffer& buffer = buffers[(handedBack - 1) % 2];
+    ASSERT_TRUE(counter.WaitFor(handedBack));
+    ASSERT_TRUE(buffer.header.Done());
+    ASSERT_EQ(buffer.FramesRecorded(), Frames);
+    for (size_t i = 0; i < 2 * Frames; ++i) received.push_back(buffer.Sample(i));
+  };
+  ASSERT_EQ(device->Start(), WaveInResult::Ok);
+  for (unsigned handedBack = 1; handedBack <= Cycled; ++handedBack) {
+    take(handedBack);
+    ASSERT_EQ(device->AddBuffer(buffers[(handedBack - 1) % 2].header), WaveInResult::Ok);
+  }
+  take(Cycled + 1);
+  take(Cycled + 2);
+  std::this_thread::sleep_for(30ms);  // three buffers' worth fall due with nothing queued
+  ASSERT_EQ(device->AddBuffer(buffers[Cycled % 2].header), WaveInResult::Ok);
+  take(Cycled + 3);
+
+  std::vector<int16_t> expected(received.size());
+  SignalGenerator(GeneratorConfig{}, 44100).Fill(expected.data(), received.size() / 2);
+  EXPECT_EQ(received, expected);
+}
+
 // The frames handed back by a stop are those due since the start, so a time spent stopped would
 // show as frames beyond what the running time allows.
 TEST(GeneratorBackend, StartAfterAStopResumesFromNow) {
