@@ -1,5 +1,7 @@
 #include "audio/CaptureEngine.h"
 
+#include <algorithm>
+
 #include "audio/FatalFailure.h"
 
 using capture::BufferBytes;
@@ -19,8 +21,13 @@ void CaptureEngine::PrepareNextBuffer() {
   currentBuffer_ = (currentBuffer_ + 1) % BufferCount;
   Slot& slot = slots_[currentBuffer_];
   slot.header.bufferLength = BufferBytes;
-  // Zeroed, so that the unfilled tail of a buffer handed back by a stop reads as silence.
-  slot.memory = std::make_unique<uint8_t[]>(BufferBytes);
+  // Zeroed, so that the unfilled tail of a buffer handed back by a stop reads as silence. The
+  // memory stays with its slot until the device closes: nothing is allocated per buffer.
+  if (slot.memory) {
+    std::fill_n(slot.memory.get(), BufferBytes, uint8_t{0});
+  } else {
+    slot.memory = std::make_unique<uint8_t[]>(BufferBytes);
+  }
   slot.header.data = slot.memory.get();
   slot.header.bytesRecorded = 0;
   slot.header.flags.store(0, std::memory_order_relaxed);
@@ -90,7 +97,6 @@ void CaptureEngine::Recycle() {
   }
   slot.prepared = false;
   slot.header.data = nullptr;
-  slot.memory.reset();
   PrepareNextBuffer();
   Queue("Problem with WaveInAddBuffer(4). Application will terminate.",
         "Problem with WaveInAddBuffer(4), program terminated.");
