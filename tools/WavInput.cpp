@@ -1,17 +1,12 @@
 #include "tools/WavInput.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -29,136 +24,50 @@ std::string Refused(mode_t mode) {
 }  // namespace
 
 DescriptorBuffer::~DescriptorBuffer() {
-  if (reader_.joinable()) {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    chunkFreed_.notify_one();
-    if (stopFd_ >= 0) ::eventfd_write(stopFd_, 1);
-    reader_.join();
-  }
-  if (stopFd_ >= 0) ::close(stopFd_);
   if (fd_ > STDIN_FILENO) ::close(fd_);
 }
 
-long DescriptorBuffer::ReadInto(char* into) const {
+long DescriptorBuffer::ReadInto(char* into, std::size_t room) {
   ssize_t count = 0;
   do {
-    count = ::read(fd_, into, ChunkBytes);
+    count = ::read(fd_, into, room);
   } while (count < 0 && errno == EINTR);
+  if (count > 0) bytesRead_ += uint64_t(count);
   return long(count);
 }
 
 long DescriptorBuffer::FillOnce() {
-  char* const data = chunks_[0].data;
-  const long count = ReadInto(data);
-  if (count > 0) {
-    setg(data, data, data + count);
-    bytesRead_ += uint64_t(count);
-    filled_ = received_ = 1;
-  }
+  const long count = ReadInto(bytes_->data, Capacity);
+  if (count > 0) setg(bytes_->data, bytes_->data, bytes_->data + count);
   return count;
 }
 
 std::span<const char> DescriptorBuffer::TakeInPlace(std::size_t count) {
-  while (std::size_t(egptr() - gptr()) < count && Advance()) {
+  auto held = [this] { return std::size_t(egptr() - gptr()); };
+  if (held() < count && fd_ >= 0 && readError_ == 0) {
+    char* start = bytes_->data - held();
+    if (held() > 0) std::memmove(start, gptr(), held());
+    setg(start, start, bytes_->data);
+    char* const end = bytes_->data + Capacity;
+    while (held() < count) {
+      const long got = ReadInto(egptr(), std::size_t(end - egptr()));
+      if (got < 0) readError_ = errno;
+      if (got <= 0) break;
+      setg(start, start, egptr() + got);
+    }
   }
-  const std::span<const char> taken(gptr(), std::min(count, std::size_t(egptr() - gptr())));
+  const std::span<const char> taken(gptr(), std::min(count, held()));
   gbump(int(taken.size()));
   return taken;
 }
 
 DescriptorBuffer::int_type DescriptorBuffer::underflow() {
-  if (gptr() == egptr() && !Advance()) return traits_type::eof();
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (fd_ < 0 || readError_ != 0) return traits_type::eof();
+  const long count = FillOnce();
+  if (count < 0) readError_ = errno;
+  if (count <= 0) return traits_type::eof();
   return traits_type::to_int_type(*gptr());
-}
-
-bool DescriptorBuffer::Advance() {
-  if (fd_ < 0 || ended_) return false;
-  // Fewer than MostInPlace: more are wanted only for a TakeInPlace that they fall short of.
-  const std::size_t held = std::size_t(egptr() - gptr());
-  char* const data = chunks_[received_ % ChunkCount].data;
-  char* const start = data - held;
-  // The reading thread writes only chunks' data, so this chunk's place before it is free even
-  // while the chunk is being filled.
-  if (held > 0) std::memcpy(start, gptr(), held);
-  setg(start, start, data);
-  if (!StartReading()) return false;
-  Filled result;
-  {
-    std::unique_lock lock(mutex_);
-    released_ = received_;
-    chunkFreed_.notify_one();
-    if (filled_ == received_) {
-      wanted_ = received_ + (stopFd_ >= 0 ? 1 : Batch);
-      chunkFilled_.wait(lock, [this] { return filled_ >= wanted_ || readDone_; });
-    }
-    result = results_[received_ % ChunkCount];
-  }
-  ++received_;
-  if (result.count <= 0) {
-    ended_ = true;
-    readError_ = result.error;
-    return false;
-  }
-  bytesRead_ += uint64_t(result.count);
-  setg(start, start, data + result.count);
-  return true;
-}
-
-bool DescriptorBuffer::StartReading() {
-  if (reader_.joinable()) return true;
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 ||
-      (!S_ISREG(info.st_mode) && (stopFd_ = ::eventfd(0, EFD_CLOEXEC)) < 0)) {
-    ended_ = true;
-    readError_ = errno;
-    return false;
-  }
-  // Signals stay the main thread's, as they were before there was a second one.
-  sigset_t all;
-  sigset_t kept;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &kept);
-  try {
-    reader_ = std::thread(&DescriptorBuffer::ReadAhead, this, filled_);
-  } catch (const std::system_error& failure) {
-    ended_ = true;
-    readError_ = failure.code().value();
-  }
-  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-  return !ended_;
-}
-
-void DescriptorBuffer::ReadAhead(uint64_t next) {
-  for (;; ++next) {
-    {
-      std::unique_lock lock(mutex_);
-      chunkFreed_.wait(lock, [&] { return stop_ || next < released_ + ChunkCount; });
-      if (stop_) return;
-    }
-    if (stopFd_ >= 0 && !AwaitBytes()) return;
-    Filled result{ReadInto(chunks_[next % ChunkCount].data), 0};
-    if (result.count < 0) result.error = errno;
-    bool wanted = false;
-    {
-      const std::lock_guard lock(mutex_);
-      results_[next % ChunkCount] = result;
-      filled_ = next + 1;
-      readDone_ = result.count <= 0;
-      wanted = filled_ >= wanted_ || readDone_;
-    }
-    if (wanted) chunkFilled_.notify_one();
-    if (result.count <= 0) return;
-  }
-}
-
-bool DescriptorBuffer::AwaitBytes() const {
-  pollfd both[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-  while (::poll(both, 2, -1) < 0 && errno == EINTR) {
-  }
-  return both[1].revents == 0;
 }
 
 WavInput::WavInput(const std::string& path) {

@@ -57,9 +57,8 @@ TEST(WavInput, ReadsAFileInPlaceAcrossItsReads) {
 // A file cut short after its reading began: the frames that it still held, then the error; a
 // frame cut through is no frame.
 TEST(WavInput, AFileCutWhileReadEndsAfterTheFramesItStillHeld) {
-  constexpr std::size_t Ahead = DescriptorBuffer::MostAhead;
-  const std::vector<int16_t> samples = Counting(2 * Ahead / 4);
-  for (const std::size_t kept : {Ahead, Ahead + 3}) {
+  const std::vector<int16_t> samples = Counting(64 * BufferFrames);
+  for (const std::size_t kept : {std::size_t{300000}, std::size_t{300003}}) {
     SCOPED_TRACE(kept);
     ScratchFolder folder;
     const std::string path = folder.File("cut.wav");
@@ -67,7 +66,7 @@ TEST(WavInput, AFileCutWhileReadEndsAfterTheFramesItStillHeld) {
     WavInput input(path);
     WavReader reader(input.Stream(), input.Size());
     ASSERT_EQ(reader.Error(), "");
-    // Beyond what can have been read ahead by now.
+    // Beyond the first read, which the header came with.
     std::filesystem::resize_file(path, HeaderBytes + kept);
     const std::size_t frames = kept / 4;
     EXPECT_EQ(NextAll(reader), std::vector<int16_t>(samples.begin(), samples.begin() + 2 * frames));
@@ -132,34 +131,6 @@ TEST(WavInput, APipeOfSmallReadsGivesEveryBufferWhole) {
   // What a fault left unread, so that the writer ends.
   input.Stream().ignore(std::numeric_limits<std::streamsize>::max());
   writing.join();
-}
-
-// Reading stops with the input even while the pipe's writer goes on without writing: the input
-// is let go as soon as its last bytes are taken.
-TEST(WavInput, LettingGoOfAPipeThatStaysOpenEndsItsReading) {
-  ScratchFolder folder;
-  const std::string fifo = folder.File("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::vector<int16_t> samples = Counting(2 * BufferFrames);
-  const std::string file = Wav(44100, samples);
-  const auto put = [writer](std::string_view bytes) {
-    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  };
-  // The second buffer comes after the first read, so that it takes another.
-  const std::size_t first = HeaderBytes + 4 * BufferFrames;
-  put(std::string_view(file).substr(0, first));
-  {
-    WavInput input(fifo);
-    ASSERT_EQ(input.Error(), "");
-    put(std::string_view(file).substr(first));
-    WavReader reader(input.Stream(), input.Size());
-    ASSERT_EQ(reader.Error(), "");
-    EXPECT_EQ(reader.Next(BufferFrames).size(), 2 * BufferFrames);
-    EXPECT_EQ(reader.Next(BufferFrames).size(), 2 * BufferFrames);
-  }
-  ::close(writer);
 }
 
 }  // namespace
