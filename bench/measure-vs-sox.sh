@@ -5,7 +5,9 @@
 # The analyser's --stats against sox on the same files. Then the start-up: each program on a file
 # of one buffer and a bit. With a reference build (another worktree's, an older commit's), its
 # kalvinta-measure is timed in turn with the others, so that both are measured in the same
-# minutes. Prints figures; asserts nothing.
+# minutes. The mean CPU time (user and system) of a run of the tool, of the reference and of cat
+# follows: work spread over two cores shortens the wall time, not this. Prints figures; asserts
+# nothing.
 #   bench/measure-vs-sox.sh BUILD_DIR [RUNS] [REFERENCE_BUILD_DIR]
 set -euo pipefail
 build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS] [REFERENCE_BUILD_DIR]}
@@ -32,6 +34,17 @@ median() {
     END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 readFile() { cat "$1" >/dev/null; }
+# cpuTimes COMMAND...: the mean user and system milliseconds of a run over $runs runs.
+cpuTimes() {
+  (
+    for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
+    times
+  ) | awk -v runs="$runs" 'function ms(t, parts) {  # as "0m0.012s"
+      split(t, parts, "m")
+      return (parts[1] * 60 + substr(parts[2], 1, length(parts[2]) - 1)) * 1e3 / runs
+    }
+    NR == 2 { printf "%.1f %.1f\n", ms($1), ms($2) }'
+}
 
 # Each over one file, in turn; prints their medians in nanoseconds (the reference's 0 without
 # one).
@@ -60,8 +73,14 @@ for seconds in 600 7200; do
   wav="$work/$seconds.wav"
   sox -n -r 44100 -c 2 -b 16 "$wav" synth "$seconds" sine 1000 square 50 vol 0.5
   read -r toolTime soxTime catTime statsTime referenceTime < <(medians "$wav")
+  read -r toolUser toolSystem < <(cpuTimes "$tool" "$wav")
+  read -r catUser catSystem < <(cpuTimes readFile "$wav")
+  referenceUser=0 referenceSystem=0
+  [ -z "$reference" ] || read -r referenceUser referenceSystem < <(cpuTimes "$reference" "$wav")
   awk -v tool="$toolTime" -v sox="$soxTime" -v cat="$catTime" -v stats="$statsTime" -v runs="$runs" \
-      -v reference="$referenceTime" \
+      -v reference="$referenceTime" -v toolUser="$toolUser" -v toolSystem="$toolSystem" \
+      -v catUser="$catUser" -v catSystem="$catSystem" \
+      -v referenceUser="$referenceUser" -v referenceSystem="$referenceSystem" \
       -v minutes=$((seconds / 60)) -v frames=$((seconds * 44100)) 'BEGIN {
     printf "%d min of 44100 Hz stereo, warm cache, median of %d runs each\n", minutes, runs
     printf "  kalvinta-measure   %8.1f ms  %6.0f M frames/s\n", tool / 1e6, frames / tool * 1e3
@@ -74,6 +93,11 @@ for seconds in 600 7200; do
     if (reference > 0)
       printf "  reference build    %8.1f ms, %.2f x that of sox, %.2f x that of cat\n",
              reference / 1e6, sox / reference, reference / cat
+    printf "  CPU time a run     kalvinta-measure %.1f user + %.1f system ms, cat %.1f + %.1f\n",
+           toolUser, toolSystem, catUser, catSystem
+    if (reference > 0)
+      printf "                     reference build %.1f user + %.1f system ms\n",
+             referenceUser, referenceSystem
   }'
   rm -f "$wav"
 done

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <thread>
 #include <vector>
 
 #include "WavFixture.h"
@@ -97,6 +99,38 @@ TEST(WavInput, APipeReadOffASampleBoundaryGivesTheSameSamples) {
   ::close(writer);
   EXPECT_EQ(NextAll(reader), samples);
   EXPECT_EQ(reader.Error(), "");
+}
+
+// A pipe of one page gives reads of at most a page, so that every buffer is joined from several
+// reads, most of them ending inside a frame (the 44 header bytes put the frames off the page
+// boundaries).
+TEST(WavInput, APipeOfSmallReadsGivesEveryBufferWhole) {
+  ScratchFolder folder;
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::fcntl(writer, F_SETPIPE_SZ, 4096), 4096);
+  const std::vector<int16_t> samples = Counting(20 * BufferFrames + 5);
+  const std::string file = Wav(44100, samples);
+  WavInput input(fifo);
+  ASSERT_EQ(input.Error(), "");
+  // The writes wait for the reads: the pipe holds a page.
+  std::thread writing([writer, &file] {
+    for (std::string_view rest = file; !rest.empty();) {
+      const ssize_t written = ::write(writer, rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(std::size_t(written));
+    }
+    ::close(writer);
+  });
+  WavReader reader(input.Stream(), input.Size());
+  EXPECT_EQ(reader.Error(), "");
+  EXPECT_EQ(NextAll(reader), samples);
+  EXPECT_EQ(reader.Error(), "");
+  // What a fault left unread, so that the writer ends.
+  input.Stream().ignore(std::numeric_limits<std::streamsize>::max());
+  writing.join();
 }
 
 }  // namespace
