@@ -20,11 +20,9 @@ void ScopeImage::SetShowHint(bool show) {
 
 void ScopeImage::ShowChanges() {
   const QRect changed = picture_.TakeChanged();
-  if (picture_.ScreenScale() != 1) {
-    update();
-  } else if (!changed.isEmpty()) {
-    update(changed);
-  }
+  if (changed.isEmpty()) return;
+  const int fringe = picture_.ScreenScale() != 1 ? Canvas::ScreenFringe : 0;
+  update(changed.adjusted(-fringe, -fringe, fringe, fringe));
 }
 
 void ScopeImage::paintEvent(QPaintEvent* event) {

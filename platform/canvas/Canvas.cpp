@@ -323,6 +323,7 @@ void Canvas::CopyFrom(const Canvas& other) {
   const Raster raster = Writable();
   const uint64_t otherVersion = other.Version();
   if (source_ != &other || sourceVersion_ != otherVersion) drawn_ = {0, 0, Size, Size};
+  const Box reset = drawn_;
   if (drawn_.Left < drawn_.Right) {
     const auto width = static_cast<size_t>(drawn_.Right - drawn_.Left);
     for (int y = drawn_.Top; y < drawn_.Bottom; ++y) {
@@ -337,12 +338,24 @@ void Canvas::CopyFrom(const Canvas& other) {
   changedSinceVersion_ = true;
   if (screenScale_ == 1) return;
   screenRun_.clear();
-  if (other.screenScale_ == screenScale_) {
-    other.FlushScreenLines();
-    std::memcpy(screen_.bits(), other.screen_.constBits(),
-                static_cast<size_t>(screen_.sizeInBytes()));
-  } else {
+  if (other.screenScale_ != screenScale_) {
     SetScreenScale(screenScale_);
+    return;
+  }
+  other.FlushScreenLines();
+  if (reset.Left >= reset.Right) return;
+  // The screen's lines and text are smoothed, so their edges may reach a pixel beyond the box
+  // the picture's own pixels were drawn in.
+  const auto toScreen = [this](int at) {
+    return std::clamp(static_cast<int>(std::floor(at * screenScale_)), 0, screen_.height());
+  };
+  const int left = toScreen(reset.Left - ScreenFringe);
+  const int right = toScreen(reset.Right + ScreenFringe + 1);
+  const int bottom = toScreen(reset.Bottom + ScreenFringe + 1);
+  const auto bytes = static_cast<size_t>(right - left) * sizeof(QRgb);
+  for (int y = toScreen(reset.Top - ScreenFringe); y < bottom; ++y) {
+    std::memcpy(reinterpret_cast<QRgb*>(screen_.scanLine(y)) + left,
+                reinterpret_cast<const QRgb*>(other.screen_.constScanLine(y)) + left, bytes);
   }
 }
 
@@ -356,6 +369,7 @@ void Canvas::SetScreenScale(qreal scale) {
   const int side = static_cast<int>(std::ceil(Size * screenScale_));
   screen_ = image_.scaled(side, side);
   screen_.setDevicePixelRatio(screenScale_);
+  changed_ = {0, 0, Size, Size};
 }
 
 const QImage& Canvas::ScreenImage() const {

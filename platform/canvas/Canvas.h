@@ -16,6 +16,9 @@
 class Canvas {
  public:
   static constexpr int Size = 512;
+  // How far, in picture pixels, the smoothed lines and text of the screen copy may reach beyond
+  // the picture pixels that the same call sets.
+  static constexpr int ScreenFringe = 1;
 
   // White, like a freshly created bitmap.
   Canvas();

@@ -141,7 +141,9 @@ TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSetAndTheShortestL
   EXPECT_EQ(canvas.TakeChanged(), QRect(100, 250, 2, 51));
 }
 
-TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineTo) {
+// The screen copy gets the steps LineTo would give it, and the next reset from the graticule,
+// which puts back only the box drawn in, leaves nothing of them there.
+TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineToAndLeaveNoneAfterAReset) {
   Canvas graticule = Pattern();
   graticule.SetScreenScale(2);
   std::mt19937 random(7);
@@ -158,6 +160,8 @@ TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineTo) {
     DrawWithLineTo(general, lines);
     DrawFast(fast, lines);
     ASSERT_EQ(fast.ScreenImage(), general.ScreenImage());
+    fast.CopyFrom(graticule);
+    ASSERT_EQ(fast.ScreenImage(), graticule.ScreenImage());
   }
 }
 
