@@ -34,34 +34,16 @@ MeasurementTable::MeasurementTable(const QStringList& rows, const std::vector<Co
   PlaceAll();
 }
 
-MeasurementTable::Placed MeasurementTable::Place(const QString& text) const {
-  const QList<quint32> glyphs = font_.glyphIndexesForString(text);
-  const QList<QPointF> advances = font_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-  QList<QPointF> positions;
-  positions.reserve(glyphs.size());
-  QPointF at;
-  for (const QPointF& advance : advances) {
-    positions.append(at);
-    at += advance;
-  }
-  Placed placed;
-  placed.Glyphs.setRawFont(font_);
-  placed.Glyphs.setGlyphIndexes(glyphs);
-  placed.Glyphs.setPositions(positions);
-  placed.Width = at.x();
-  return placed;
-}
-
 void MeasurementTable::PlaceAll() {
   font_ = QRawFont::fromFont(font());
   rowNames_.clear();
-  for (const QString& name : rowTexts_) rowNames_.push_back(Place(name));
+  for (const QString& name : rowTexts_) rowNames_.push_back(PlacedText::Of(font_, name));
   columnNames_.clear();
-  for (const Column& column : columns_) columnNames_.push_back(Place(column.Name));
+  for (const Column& column : columns_) columnNames_.push_back(PlacedText::Of(font_, column.Name));
   shown_.clear();
-  for (const QString& text : texts_) shown_.push_back(Place(text));
+  for (const QString& text : texts_) shown_.push_back(PlacedText::Of(font_, text));
   qreal widest = 0;
-  for (const Placed& name : rowNames_) widest = std::max(widest, name.Width);
+  for (const PlacedText& name : rowNames_) widest = std::max(widest, name.Width);
   namesWidth_ = static_cast<int>(std::ceil(widest)) + 4 * Padding;
 }
 
@@ -69,7 +51,7 @@ void MeasurementTable::SetText(int row, int column, const QString& text) {
   const size_t cell = static_cast<size_t>(row * ColumnCount() + column);
   if (texts_[cell] == text) return;
   texts_[cell] = text;
-  shown_[cell] = Place(text);
+  shown_[cell] = PlacedText::Of(font_, text);
   update(CellRect(row, column));
 }
 
@@ -100,11 +82,9 @@ void MeasurementTable::paintEvent(QPaintEvent* event) {
   option.initFrom(this);
   const QColor grid(
       static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-  const qreal ascent = font_.ascent();
-  const qreal textHeight = ascent + font_.descent();
   const QRegion& region = event->region();
   const auto drawCell = [&](int row, int column, const QColor& background, const QColor& ink,
-                            const Placed* text, Qt::Alignment alignment) {
+                            const PlacedText* text, Qt::Alignment alignment) {
     const QRect cell = CellRect(row, column);
     if (!region.intersects(cell)) return;
     // The grid's lines as filled rectangles: a fill is a run of pixels, a line is stroked.
@@ -115,10 +95,8 @@ void MeasurementTable::paintEvent(QPaintEvent* event) {
     const qreal x = alignment & Qt::AlignRight     ? cell.right() - Padding - text->Width
                     : alignment & Qt::AlignHCenter ? cell.left() + (cell.width() - text->Width) / 2
                                                    : cell.left() + Padding;
-    // Whole pixels for the baseline, as a text layout places it: the glyphs stay crisp.
-    const qreal baseline = std::round(cell.top() + (cell.height() - textHeight) / 2 + ascent);
     painter.setPen(ink);
-    painter.drawGlyphRun(QPointF(std::round(x), baseline), text->Glyphs);
+    painter.drawGlyphRun(QPointF(std::round(x), CentredBaseline(font_, cell)), text->Glyphs);
   };
   const QColor names = palette().color(QPalette::Button);
   const QColor namesInk = palette().color(QPalette::ButtonText);

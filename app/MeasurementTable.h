@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QStringList>
 #include <QWidget>
 #include <vector>
+
+#include "app/PlacedText.h"
 
 // A table of read-only texts under a row of coloured column headers, drawn as one widget: each
 // cell keeps its text as the font's glyphs, placed once, and a new text repaints that cell
@@ -42,20 +43,14 @@ class MeasurementTable : public QWidget {
 
  private:
   int RowHeight() const;
-  // A text's glyphs in the widget's font, placed from the baseline's start.
-  struct Placed {
-    QGlyphRun Glyphs;
-    qreal Width = 0.0;
-  };
-  Placed Place(const QString& text) const;
   void PlaceAll();
 
   QStringList rowTexts_;
   std::vector<Column> columns_;
   std::vector<QString> texts_;  // row by row, a cell per column
   QRawFont font_;
-  std::vector<Placed> rowNames_;
-  std::vector<Placed> columnNames_;
-  std::vector<Placed> shown_;  // texts_ placed
+  std::vector<PlacedText> rowNames_;
+  std::vector<PlacedText> columnNames_;
+  std::vector<PlacedText> shown_;  // texts_ placed
   int namesWidth_ = 0;         // the row names' column
 };

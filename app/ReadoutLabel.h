@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QGlyphRun>
 #include <QLabel>
 #include <QRawFont>
+
+#include "app/PlacedText.h"
 
 // A right-aligned readout whose text ends at the right edge of its place in the form, so that a
 // longer reading reaches further to the left. It spans its parent from the left edge up to
@@ -24,7 +25,6 @@ class ReadoutLabel : public QLabel {
 
   QRawFont font_;
   QString placedText_;
-  QGlyphRun glyphs_;
-  qreal width_ = 0;
+  PlacedText glyphs_;
   bool placed_ = false;
 };
