@@ -97,7 +97,8 @@ TEST_F(PulseDeviceTest, TheFedSamplesArriveUnchangedAt44100) {
       ++broken;
     }
   }
-  EXPECT_EQ(broken, 0u) << "frames changed, lost or repeated among " << frames - first;
+  EXPECT_EQ(broken, 0u) << "frames changed, lost or repeated among " << frames - first
+                        << "; frames the device counted as lost: " << device_->OverrunCount();
 }
 
 TEST_F(PulseDeviceTest, At2000HzATonePassesAndOneAbove1000HzDoesNotFoldBack) {
