@@ -1,18 +1,26 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QWidget>
 
 #include "platform/canvas/Canvas.h"
+
+class X11ShmImage;
 
 // The scope screen: shows its 512 x 512 picture, reports a click of the left button and asks
 // for its menu at the right.
 // Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
 // device pixel per pixel it shows the picture's sharp screen copy, and tells when the screen's
 // density differs from the one the picture is drawn for (a move to another screen, say).
+// On an X server that shares memory with us it is a window of its own, whose changes go
+// straight to the server as they are drawn; elsewhere it paints through Qt.
 class ScopeImage : public QWidget {
   Q_OBJECT
  public:
   explicit ScopeImage(QWidget* parent = nullptr);
+  ~ScopeImage() override;
 
   Canvas& Picture() { return picture_; }
   const Canvas& Picture() const { return picture_; }
@@ -32,6 +40,8 @@ class ScopeImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // None while the picture goes to the X server on its own.
+  QPaintEngine* paintEngine() const override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -39,4 +49,15 @@ class ScopeImage : public QWidget {
   QString hint_;
   bool showHint_ = false;
   qreal reportedScale_ = 1;
+
+  // The picture's rectangle on the screen image, in device pixels, widened by the screen
+  // copy's fringe where there is one.
+  QRect OnScreenImage(const QRect& pictureBox) const;
+  // Shows the parts of the screen image on the X server; false when that is not possible, the
+  // widget then paints through Qt from now on.
+  bool ShowOnServer(std::span<const QRect> parts, const QRect& box);
+  bool onServer_ = false;
+  std::unique_ptr<X11ShmImage> serverImage_;
+  std::vector<Canvas::ColumnRun> runs_;
+  std::vector<QRect> parts_;
 };

@@ -59,6 +59,15 @@ class Canvas {
   const QImage& Image() const { return image_; }
   // The rectangle of the picture changed since the last call, empty when nothing did.
   QRect TakeChanged();
+  struct ColumnRun {
+    int32_t X = 0;
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+  };
+  QRect TakeChanged(std::vector<ColumnRun>& runs) {
+    runs.clear();
+    return TakeChanged();
+  }
 
   // A screen of more than one device pixel per picture pixel gets a copy of its own: every call
   // above is also drawn there, as lines and text at that density, so that the screen shows them

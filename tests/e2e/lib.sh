@@ -29,15 +29,17 @@ e2e_wait_for() {
 }
 
 # e2e_start_x [OUTPUT_DIR]: starts Xvfb on a free display, of the size E2E_SCREEN (1024x768 unless
-# set), and exports DISPLAY; a failure leaves its screenshot in OUTPUT_DIR. E2E_TMP is a folder
-# for the screenshots that the waits take, removed by e2e_stop.
+# set), with the further arguments E2E_XVFB_ARGS if set, and exports DISPLAY; a failure leaves its
+# screenshot in OUTPUT_DIR. E2E_TMP is a folder for the screenshots that the waits take, removed
+# by e2e_stop.
 e2e_start_x() {
   E2E_OUT=${1:-}
   E2E_TMP=$(mktemp -d)
   mkfifo "$E2E_TMP/display"
   # -noreset: a server resets when its last client leaves, and refuses the next one meanwhile.
+  # shellcheck disable=SC2086 # the further arguments are words
   Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" 2>/dev/null &
+    ${E2E_XVFB_ARGS:-} 3>"$E2E_TMP/display" 2>/dev/null &
   E2E_XVFB=$!
   local number
   read -r number <"$E2E_TMP/display"

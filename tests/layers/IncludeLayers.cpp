@@ -22,9 +22,9 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     // The program: the whole core, every backend (its real platform picks them).
     {"app",
      {"settings", "audio", "measure", "record", "export", "platform/profile", "platform/ui",
-      "platform/canvas", "platform/wavein", "platform/wavein/alsa", "platform/wavein/generator",
-      "platform/wavein/pulse", "platform/mixer", "platform/mixer/alsa",
-      "platform/mixer/generator", "platform/mixer/pulse"}},
+      "platform/canvas", "platform/screen", "platform/wavein", "platform/wavein/alsa",
+      "platform/wavein/generator", "platform/wavein/pulse", "platform/mixer",
+      "platform/mixer/alsa", "platform/mixer/generator", "platform/mixer/pulse"}},
     // The offline tool: the core's pure parts over files, no device and no window.
     {"tools",
      {"settings", "audio/CaptureConstants.h", "measure", "record", "export", "platform/profile",
@@ -40,6 +40,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"audio", {"platform/wavein", "platform/mixer"}},
     {"platform/profile", {}},
     {"platform/canvas", {}},
+    {"platform/screen", {}},
     {"platform/ui", {}},
     {"platform/wavein", {}},
     {"platform/wavein/alsa", {"platform/wavein"}},
