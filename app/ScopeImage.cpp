@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
+#include <cstring>
 
 #include "platform/screen/X11ShmImage.h"
 
@@ -30,7 +31,13 @@ ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent) {
   }
 }
 
-ScopeImage::~ScopeImage() = default;
+ScopeImage::~ScopeImage() {
+  // The picture leaves the shared memory before that goes.
+  if (serverImage_ && picture_.Image().constBits() ==
+                          reinterpret_cast<const uchar*>(serverImage_->Pixels())) {
+    picture_.DrawInOwnPixels();
+  }
+}
 
 void ScopeImage::SetHint(const QString& hint) {
   hint_ = hint;
@@ -40,6 +47,11 @@ void ScopeImage::SetHint(const QString& hint) {
 void ScopeImage::SetShowHint(bool show) {
   showHint_ = show;
   setToolTip(showHint_ ? hint_ : QString());
+}
+
+Canvas& ScopeImage::Picture() {
+  if (serverImage_) serverImage_->WaitForServer();
+  return picture_;
 }
 
 QPaintEngine* ScopeImage::paintEngine() const {
@@ -59,7 +71,7 @@ QRect ScopeImage::OnScreenImage(const QRect& pictureBox) const {
 }
 
 void ScopeImage::ShowChanges() {
-  const QRect changed = picture_.TakeChanged(runs_);
+  const QRect changed = picture_.TakeChanged();
   if (changed.isEmpty()) return;
   if (!onServer_) {
     const int fringe = picture_.ScreenScale() != 1 ? Canvas::ScreenFringe : 0;
@@ -68,29 +80,44 @@ void ScopeImage::ShowChanges() {
   }
   // A hidden or minimised window gets the whole picture when it is shown again.
   if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
-  const QRect box = OnScreenImage(changed);
-  parts_.clear();
-  for (const Canvas::ColumnRun& run : runs_) parts_.emplace_back(run.X, run.Top, 1, run.Bottom - run.Top);
-  if (parts_.empty()) parts_.push_back(box);
-  if (!ShowOnServer(parts_, box)) update(changed);
+  if (!ShowOnServer(OnScreenImage(changed))) update();
 }
 
-bool ScopeImage::ShowOnServer(std::span<const QRect> parts, const QRect& box) {
-  const QImage& image = picture_.ScreenImage();
-  if (!serverImage_ || serverImage_->Size() != image.size()) {
-    serverImage_.reset();
-    serverImage_ = X11ShmImage::Create(XConnection(), static_cast<uint32_t>(winId()), image.size());
-    if (!serverImage_) {
-      onServer_ = false;
-      setAttribute(Qt::WA_PaintOnScreen, false);
-      return false;
-    }
-    // A new image holds nothing yet.
-    const QRect whole = image.rect();
-    serverImage_->Show(image, std::span<const QRect>(&whole, 1), whole);
-    return true;
+bool ScopeImage::ServerImageReady() {
+  const bool atScale1 = picture_.ScreenScale() == 1;
+  const QSize size = atScale1 ? QSize(static_cast<int>(Canvas::OwnRowPixels()), Canvas::Size)
+                              : picture_.ScreenImage().size();
+  const bool drawnThere =
+      serverImage_ && picture_.Image().constBits() ==
+                          reinterpret_cast<const uchar*>(serverImage_->Pixels());
+  if (serverImage_ && serverImage_->Size() == size && drawnThere == atScale1) return true;
+  if (drawnThere) picture_.DrawInOwnPixels();
+  serverImage_.reset();
+  serverImage_ = X11ShmImage::Create(XConnection(), static_cast<uint32_t>(winId()), size);
+  if (!serverImage_) {
+    onServer_ = false;
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    return false;
   }
-  serverImage_->Show(image, parts, box);
+  if (atScale1) picture_.DrawIn(serverImage_->Pixels(), size.width());
+  return true;
+}
+
+bool ScopeImage::ShowOnServer(const QRect& box) {
+  if (!ServerImageReady()) return false;
+  if (picture_.ScreenScale() != 1) {
+    // The sharp screen copy is drawn apart from the picture: its changed box is copied over.
+    serverImage_->WaitForServer();
+    const QImage& image = picture_.ScreenImage();
+    const QRect copied = box & image.rect();
+    const auto width = static_cast<size_t>(copied.width());
+    for (int y = copied.top(); y <= copied.bottom(); ++y) {
+      std::memcpy(serverImage_->Pixels() + static_cast<ptrdiff_t>(y) * image.width() + copied.left(),
+                  reinterpret_cast<const QRgb*>(image.constScanLine(y)) + copied.left(),
+                  width * sizeof(QRgb));
+    }
+  }
+  serverImage_->Show(box);
   return true;
 }
 
@@ -106,9 +133,8 @@ void ScopeImage::paintEvent(QPaintEvent* event) {
   const qreal density = image.devicePixelRatio();
   const QRectF source(part.topLeft() * density, part.size() * density);
   if (onServer_) {
-    const QRect onScreen = source.toAlignedRect() & image.rect();
     // Refused, the picture is painted through Qt from the next paint on.
-    if (!ShowOnServer(std::span<const QRect>(&onScreen, 1), onScreen)) update();
+    if (!ShowOnServer(source.toAlignedRect() & image.rect())) update();
     return;
   }
   QPainter painter(this);

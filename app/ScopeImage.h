@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QWidget>
 
@@ -22,7 +21,8 @@ class ScopeImage : public QWidget {
   explicit ScopeImage(QWidget* parent = nullptr);
   ~ScopeImage() override;
 
-  Canvas& Picture() { return picture_; }
+  // The picture to draw on: on the X server's shared memory, once the server has read it.
+  Canvas& Picture();
   const Canvas& Picture() const { return picture_; }
   // Repaints what the picture changed since the last call; on a screen copy, whose lines reach
   // past the picture's pixels, the whole picture.
@@ -53,11 +53,12 @@ class ScopeImage : public QWidget {
   // The picture's rectangle on the screen image, in device pixels, widened by the screen
   // copy's fringe where there is one.
   QRect OnScreenImage(const QRect& pictureBox) const;
-  // Shows the parts of the screen image on the X server; false when that is not possible, the
-  // widget then paints through Qt from now on.
-  bool ShowOnServer(std::span<const QRect> parts, const QRect& box);
+  // Has the X server show the box of the screen image; false when it cannot, the widget then
+  // paints through Qt from now on.
+  bool ShowOnServer(const QRect& box);
+  // Shared memory that holds the picture itself at a screen scale of 1, and a copy of the
+  // screen image at any other; made when first shown, and again for a new size.
+  bool ServerImageReady();
   bool onServer_ = false;
   std::unique_ptr<X11ShmImage> serverImage_;
-  std::vector<Canvas::ColumnRun> runs_;
-  std::vector<QRect> parts_;
 };

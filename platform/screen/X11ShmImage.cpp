@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,7 +62,7 @@ bool ShowsRgb32(xcb_connection_t* connection, uint32_t window, uint8_t depth) {
 
 // Memory of the given size shared with the server through a file descriptor (MIT-SHM 1.2), or
 // null; the segment's id is written to *segment.
-uint32_t* SharedPixels(xcb_connection_t* connection, size_t bytes, uint32_t* segment) {
+QRgb* SharedPixels(xcb_connection_t* connection, size_t bytes, uint32_t* segment) {
   const int file = memfd_create("kalvinta-screen", MFD_CLOEXEC);
   if (file < 0) return nullptr;
   void* memory = MAP_FAILED;
@@ -85,7 +84,7 @@ uint32_t* SharedPixels(xcb_connection_t* connection, size_t bytes, uint32_t* seg
     munmap(memory, bytes);
     return nullptr;
   }
-  return static_cast<uint32_t*>(memory);
+  return static_cast<QRgb*>(memory);
 }
 
 size_t BytesOf(QSize size) {
@@ -108,7 +107,7 @@ std::unique_ptr<X11ShmImage> X11ShmImage::Create(xcb_connection_t* connection, u
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   if (!geometry || !ShowsRgb32(connection, window, geometry->depth)) return nullptr;
   uint32_t segment = 0;
-  uint32_t* pixels = SharedPixels(connection, BytesOf(size), &segment);
+  QRgb* pixels = SharedPixels(connection, BytesOf(size), &segment);
   if (pixels == nullptr) return nullptr;
   const uint32_t graphicsContext = xcb_generate_id(connection);
   const uint32_t noExposures = 0;
@@ -118,7 +117,7 @@ std::unique_ptr<X11ShmImage> X11ShmImage::Create(xcb_connection_t* connection, u
 }
 
 X11ShmImage::X11ShmImage(xcb_connection_t* connection, uint32_t window, uint8_t depth,
-                         QSize size, uint32_t segment, uint32_t graphicsContext, uint32_t* pixels)
+                         QSize size, uint32_t segment, uint32_t graphicsContext, QRgb* pixels)
     : connection_(connection),
       window_(window),
       depth_(depth),
@@ -148,20 +147,10 @@ void X11ShmImage::WaitForServer() {
   answerPending_ = false;
 }
 
-void X11ShmImage::Show(const QImage& source, std::span<const QRect> parts, const QRect& box) {
+void X11ShmImage::Show(const QRect& box) {
   const QRect shown = box & QRect(QPoint(0, 0), size_);
   if (shown.isEmpty()) return;
   WaitForServer();
-  const auto width = static_cast<size_t>(size_.width());
-  for (const QRect& part : parts) {
-    const QRect copied = part & shown;
-    const auto count = static_cast<size_t>(copied.width());
-    for (int y = copied.top(); y <= copied.bottom(); ++y) {
-      const auto* from = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + copied.left();
-      std::copy_n(from, count, pixels_ + static_cast<size_t>(y) * width +
-                                   static_cast<size_t>(copied.left()));
-    }
-  }
   xcb_shm_put_image(connection_, window_, graphicsContext_, static_cast<uint16_t>(size_.width()),
                     static_cast<uint16_t>(size_.height()), static_cast<uint16_t>(shown.left()),
                     static_cast<uint16_t>(shown.top()), static_cast<uint16_t>(shown.width()),

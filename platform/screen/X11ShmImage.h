@@ -2,22 +2,23 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
-#include <QImage>
+#include <QColor>
 #include <QRect>
 #include <QSize>
 
 struct xcb_connection_t;
 
-// A picture shown in one X window from memory that the X server shares with us: only the parts
-// that changed are copied into it, and the server copies the box around them onto the window
-// itself. Painting through Qt's backing store instead copies the box once more, and waits a
-// round trip each time for the server to be done with the part it showed the time before.
+// A picture shown in one X window from memory that the X server shares with us: what is drawn
+// there is put on the window by the server itself, the box that changed and nothing more. Painted
+// through Qt's backing store instead, the box is copied once more, and each paint waits a round
+// trip for the server to be done with the part it showed the time before.
 class X11ShmImage {
  public:
   // Null unless the window's X server shares memory with this process and shows 32-bit pixels
-  // laid out as a QImage::Format_RGB32's: a remote display, say, or one of another depth.
+  // laid out as a QImage::Format_RGB32's: a remote display, say, or one of another depth. The
+  // memory holds size.height() rows of size.width() pixels, of which the window shows those
+  // at its own coordinates.
   static std::unique_ptr<X11ShmImage> Create(xcb_connection_t* connection, uint32_t window,
                                              QSize size);
   X11ShmImage(const X11ShmImage&) = delete;
@@ -25,16 +26,17 @@ class X11ShmImage {
   ~X11ShmImage();
 
   QSize Size() const { return size_; }
-  // Copies the parts of the source, an image of Size() in RGB32, into the shared memory and
-  // has the server show the box on the window; every part lies within the box. Nothing waits
-  // for the server, unless it is still reading the shared memory for the last call.
-  void Show(const QImage& source, std::span<const QRect> parts, const QRect& box);
+  // The shared memory, row after row; write it only after WaitForServer.
+  QRgb* Pixels() const { return pixels_; }
+  // Returns once the server has read what the last Show put on the window: the server answers
+  // requests in order. Rarely a wait: a put is read long before the next buffer is drawn.
+  void WaitForServer();
+  // Has the server put the box of the memory on the window, and returns without waiting.
+  void Show(const QRect& box);
 
  private:
   X11ShmImage(xcb_connection_t* connection, uint32_t window, uint8_t depth, QSize size,
-              uint32_t segment, uint32_t graphicsContext, uint32_t* pixels);
-  // Returns once the server has dealt with the last put: it answers requests in order.
-  void WaitForServer();
+              uint32_t segment, uint32_t graphicsContext, QRgb* pixels);
 
   xcb_connection_t* connection_;
   uint32_t window_;
@@ -42,7 +44,7 @@ class X11ShmImage {
   QSize size_;
   uint32_t segment_;
   uint32_t graphicsContext_;
-  uint32_t* pixels_;
+  QRgb* pixels_;
   // The request sent after the last put, whose answer says that the put is done.
   unsigned int pendingAnswer_ = 0;
   bool answerPending_ = false;

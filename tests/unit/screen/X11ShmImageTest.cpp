@@ -94,44 +94,54 @@ class Window {
   uint32_t id_ = 0;
 };
 
-QImage Filled(QRgb colour) {
-  QImage image(Window::Width, Window::Height, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
+// Memory rows wider than the window, as the picture's are: the window shows its own columns.
+constexpr int RowPixels = Window::Width + 16;
+
+void Fill(X11ShmImage& image, const QRect& area, QRgb colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) image.Pixels()[y * RowPixels + x] = colour;
+  }
 }
 
-TEST(X11ShmImage, ShowsThePartsCopiedAndTheBoxFromWhatTheMemoryHeldBefore) {
+TEST(X11ShmImage, PutsTheBoxOfTheMemoryOnTheWindowAndNothingElse) {
   XServer server({});
   ASSERT_GE(server.Display(), 0) << "Xvfb did not start";
   Window window(":" + std::to_string(server.Display()));
-  auto image = X11ShmImage::Create(window.Connection(), window.Id(),
-                                   QSize(Window::Width, Window::Height));
+  auto image =
+      X11ShmImage::Create(window.Connection(), window.Id(), QSize(RowPixels, Window::Height));
   ASSERT_NE(image, nullptr) << "a local Xvfb shares memory";
+  ASSERT_EQ(image->Size(), QSize(RowPixels, Window::Height));
 
-  const QRect whole(0, 0, Window::Width, Window::Height);
-  image->Show(Filled(0x102030), std::span<const QRect>(&whole, 1), whole);
+  const QRect whole(0, 0, RowPixels, Window::Height);
+  Fill(*image, whole, 0x102030);
+  image->Show(whole);
+  image->WaitForServer();
   EXPECT_EQ(window.Pixels(), std::vector<uint32_t>(Window::Width * Window::Height, 0x102030));
 
-  // A new source, of which only two runs are copied; the box around them shows the rest of
-  // what the memory held, and outside the box the window keeps what it had.
-  QImage source = Filled(0xa0b0c0);
-  source.setPixel(40, 30, 0x00ff00);
-  const QRect parts[] = {{5, 10, 1, 4}, {40, 30, 1, 1}};
+  // Drawn all over, shown only in a box: outside it the window keeps what it had.
+  Fill(*image, whole, 0xa0b0c0);
+  image->Pixels()[30 * RowPixels + 40] = 0x00ff00;
   const QRect box(5, 10, 36, 21);
-  image->Show(source, parts, box);
+  image->Show(box);
+  image->WaitForServer();
   const std::vector<uint32_t> shown = window.Pixels();
   for (int y = 0; y < Window::Height; ++y) {
     for (int x = 0; x < Window::Width; ++x) {
-      const bool inRun = (x == 5 && y >= 10 && y < 14) || (x == 40 && y == 30);
-      const uint32_t expected = x == 40 && y == 30 ? 0x00ff00 : inRun ? 0xa0b0c0 : 0x102030;
+      const uint32_t expected = x == 40 && y == 30 ? 0x00ff00
+                                : box.contains(x, y) ? 0xa0b0c0
+                                                     : 0x102030;
       ASSERT_EQ(shown[static_cast<size_t>(y * Window::Width + x)], expected)
           << "at " << x << ", " << y;
     }
   }
-  // Shown again at once: the memory is rewritten only after the server has read it.
-  const QImage next = Filled(0x405060);
-  for (int k = 0; k < 20; ++k) image->Show(next, std::span<const QRect>(&whole, 1), whole);
-  EXPECT_EQ(window.Pixels(), std::vector<uint32_t>(Window::Width * Window::Height, 0x405060));
+  // Shown many times over, each time after the server has read the memory for the last one.
+  for (QRgb colour = 1; colour <= 20; ++colour) {
+    image->WaitForServer();
+    Fill(*image, whole, colour * 0x010101);
+    image->Show(whole);
+  }
+  image->WaitForServer();
+  EXPECT_EQ(window.Pixels(), std::vector<uint32_t>(Window::Width * Window::Height, 0x141414));
 }
 
 TEST(X11ShmImage, IsNotMadeWhereTheServerSharesNoMemory) {
