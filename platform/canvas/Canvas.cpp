@@ -97,6 +97,29 @@ QImage PaddedImage() {
       [](void* owned) { delete[] static_cast<QRgb*>(owned); }, pixels);
 }
 
+// For each row, the first row of the image with the same pixels; found through a table of the
+// rows' hashes on the stack, so that a reset allocates nothing even when its source is new.
+std::array<int16_t, Canvas::Size> FirstOfEqualRows(const QImage& image) {
+  constexpr size_t RowBytes = sizeof(QRgb) * Canvas::Size;
+  constexpr size_t Entries = 2 * Canvas::Size;  // a power of two, at most half full
+  const auto row = [&image](int y) { return image.constScanLine(y); };
+  std::array<int16_t, Entries> table;
+  table.fill(-1);
+  std::array<int16_t, Canvas::Size> first{};
+  for (int y = 0; y < Canvas::Size; ++y) {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a, a word at a time
+    const auto* words = reinterpret_cast<const uint32_t*>(row(y));
+    for (size_t k = 0; k < Canvas::Size; ++k) hash = (hash ^ words[k]) * 1099511628211u;
+    size_t entry = hash & (Entries - 1);
+    while (table[entry] >= 0 && std::memcmp(row(table[entry]), row(y), RowBytes) != 0) {
+      entry = (entry + 1) & (Entries - 1);
+    }
+    if (table[entry] < 0) table[entry] = static_cast<int16_t>(y);
+    first[static_cast<size_t>(y)] = table[entry];
+  }
+  return first;
+}
+
 uint64_t NextVersion() {
   static std::atomic<uint64_t> last{0};
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -340,12 +363,16 @@ void Canvas::CopyFrom(const Canvas& other) {
   if (&other == this) return;
   const Raster raster = Writable();
   const uint64_t otherVersion = other.Version();
-  if (source_ != &other || sourceVersion_ != otherVersion) drawn_ = {0, 0, Size, Size};
+  if (source_ != &other || sourceVersion_ != otherVersion) {
+    drawn_ = {0, 0, Size, Size};
+    sourceRows_ = FirstOfEqualRows(other.image_);
+  }
   const Box reset = drawn_;
   if (drawn_.Left < drawn_.Right) {
     const auto width = static_cast<size_t>(drawn_.Right - drawn_.Left);
     for (int y = drawn_.Top; y < drawn_.Bottom; ++y) {
-      const auto* from = reinterpret_cast<const QRgb*>(other.image_.constScanLine(y));
+      const auto* from = reinterpret_cast<const QRgb*>(
+          other.image_.constScanLine(sourceRows_[static_cast<size_t>(y)]));
       std::memcpy(raster.At(drawn_.Left, y), from + drawn_.Left, sizeof(QRgb) * width);
     }
     Touch(drawn_.Left, drawn_.Top, drawn_.Right, drawn_.Bottom);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -113,6 +114,10 @@ class Canvas {
   mutable bool changedSinceVersion_ = false;
   const Canvas* source_ = nullptr;
   uint64_t sourceVersion_ = 0;
+  // For each row of source_, the first of its rows with the same pixels. A graticule has few
+  // distinct rows: copied from those, a reset reads memory that stays in the cache, however
+  // long ago the last one was, and only writes the picture's.
+  std::array<int16_t, Size> sourceRows_{};
   // The pixels left <= x < right, top <= y < bottom; none when left >= right.
   struct Box {
     int Left = 0;
