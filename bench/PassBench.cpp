@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "measure/BufferAnalysis.h"
 #include "measure/BufferPass.h"
@@ -114,6 +116,35 @@ void WholePassWithReset(benchmark::State& state) {
       double(Allocations.load() - allocationsBefore) / double(state.iterations()));
 }
 BENCHMARK(WholePassWithReset);
+
+// The pass with the reset as the program meets it: the buffers come some 90 ms apart, and the
+// rest of the program and the system have evicted the picture and the graticule from the caches
+// in between. Writing over 64 MiB, twice the largest last-level cache here, with the timer
+// stopped, does the same. Few iterations, as each one's eviction takes milliseconds.
+void WholePassWithResetColdCaches(benchmark::State& state) {
+  const auto samples = SineBuffer();
+  const PanelSnapshot panel = BusiestPanel();
+  const Calibration calibration;
+  const TraceControls traces;
+  Canvas graticule;
+  Canvas picture;
+  std::vector<unsigned char> evictor(size_t{64} << 20);
+  unsigned char fill = 0;
+  const uint64_t allocationsBefore = Allocations.load();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memset(evictor.data(), ++fill, evictor.size());
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    const AnalysisResult result =
+        BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(picture.Image().constBits());
+  }
+  state.counters["allocations_per_pass"] = benchmark::Counter(
+      double(Allocations.load() - allocationsBefore) / double(state.iterations()));
+}
+BENCHMARK(WholePassWithResetColdCaches)->Iterations(400);
 
 // The same pass without the reset: the analysis and both traces, drawn over the last ones.
 void WholePassWithoutReset(benchmark::State& state) {
