@@ -96,6 +96,26 @@ void BareLoop(benchmark::State& state) {
 }
 BENCHMARK(BareLoop);
 
+// A picture with the shape of the scope's graticule, drawn without fonts: teal with a grid of
+// ten divisions and a band of distinct rows at the top where the legend goes.
+Canvas GraticuleLike() {
+  Canvas graticule;
+  graticule.SetBrushColour(qRgb(0, 128, 128));
+  graticule.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  graticule.SetPenColour(qRgb(255, 255, 255));
+  for (int at = 0; at < Canvas::Size; at += 51) {
+    graticule.MoveTo(at, 0);
+    graticule.LineTo(at, Canvas::Size);
+    graticule.MoveTo(0, at);
+    graticule.LineTo(Canvas::Size, at);
+  }
+  for (int y = 8; y < 20; ++y) {
+    graticule.SetBrushColour(qRgb(255, 255, 0));
+    graticule.FillRect(20 + 7 * y, y, 60 + 11 * y, y + 1);
+  }
+  return graticule;
+}
+
 // One whole pass as the window runs it: the reset of the picture from the graticule copy, the
 // analysis, both traces of 513 frames and the four texts.
 void WholePassWithReset(benchmark::State& state) {
@@ -103,7 +123,7 @@ void WholePassWithReset(benchmark::State& state) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   const TraceControls traces;
-  Canvas graticule;
+  const Canvas graticule = GraticuleLike();
   Canvas picture;
   const uint64_t allocationsBefore = Allocations.load();
   for (auto _ : state) {
@@ -126,7 +146,7 @@ void WholePassWithResetColdCaches(benchmark::State& state) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   const TraceControls traces;
-  Canvas graticule;
+  const Canvas graticule = GraticuleLike();
   Canvas picture;
   std::vector<unsigned char> evictor(size_t{64} << 20);
   unsigned char fill = 0;
