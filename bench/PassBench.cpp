@@ -116,46 +116,28 @@ Canvas GraticuleLike() {
   return graticule;
 }
 
-// One whole pass as the window runs it: the reset of the picture from the graticule copy, the
-// analysis, both traces of 513 frames and the four texts.
-void WholePassWithReset(benchmark::State& state) {
+// Whole passes as the window runs them: the reset of the picture from the graticule copy, the
+// analysis, both traces of 513 frames and the four texts. With coldCaches, as the program meets
+// them: the buffers come some 90 ms apart, and the rest of the program and the system have
+// evicted the picture and the graticule from the caches in between. Writing over 64 MiB, twice
+// the largest last-level cache here, with the timer stopped, does the same.
+void WholePasses(benchmark::State& state, bool coldCaches) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   const TraceControls traces;
   const Canvas graticule = GraticuleLike();
   Canvas picture;
-  const uint64_t allocationsBefore = Allocations.load();
-  for (auto _ : state) {
-    const AnalysisResult result =
-        BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(picture.Image().constBits());
-  }
-  state.counters["allocations_per_pass"] = benchmark::Counter(
-      double(Allocations.load() - allocationsBefore) / double(state.iterations()));
-}
-BENCHMARK(WholePassWithReset);
-
-// The pass with the reset as the program meets it: the buffers come some 90 ms apart, and the
-// rest of the program and the system have evicted the picture and the graticule from the caches
-// in between. Writing over 64 MiB, twice the largest last-level cache here, with the timer
-// stopped, does the same. Few iterations, as each one's eviction takes milliseconds.
-void WholePassWithResetColdCaches(benchmark::State& state) {
-  const auto samples = SineBuffer();
-  const PanelSnapshot panel = BusiestPanel();
-  const Calibration calibration;
-  const TraceControls traces;
-  const Canvas graticule = GraticuleLike();
-  Canvas picture;
-  std::vector<unsigned char> evictor(size_t{64} << 20);
+  std::vector<unsigned char> evictor(coldCaches ? size_t{64} << 20 : 0);
   unsigned char fill = 0;
   const uint64_t allocationsBefore = Allocations.load();
   for (auto _ : state) {
-    state.PauseTiming();
-    std::memset(evictor.data(), ++fill, evictor.size());
-    benchmark::ClobberMemory();
-    state.ResumeTiming();
+    if (coldCaches) {
+      state.PauseTiming();
+      std::memset(evictor.data(), ++fill, evictor.size());
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
     const AnalysisResult result =
         BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
     benchmark::DoNotOptimize(result);
@@ -164,6 +146,12 @@ void WholePassWithResetColdCaches(benchmark::State& state) {
   state.counters["allocations_per_pass"] = benchmark::Counter(
       double(Allocations.load() - allocationsBefore) / double(state.iterations()));
 }
+
+void WholePassWithReset(benchmark::State& state) { WholePasses(state, false); }
+BENCHMARK(WholePassWithReset);
+
+// Few iterations: each one's eviction takes milliseconds.
+void WholePassWithResetColdCaches(benchmark::State& state) { WholePasses(state, true); }
 BENCHMARK(WholePassWithResetColdCaches)->Iterations(400);
 
 // The same pass without the reset: the analysis and both traces, drawn over the last ones.
