@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <cstring>
+
+#include "platform/screen/X11ShmImage.h"
 
 ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QLabel(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -12,6 +15,11 @@ ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QL
 
 void ReadoutLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) placed_ = false;
+  // The panel beneath may look otherwise now: disabled, in another palette or style.
+  if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::StyleChange) {
+    beneath_ = QImage();
+  }
   QLabel::changeEvent(event);
 }
 
@@ -22,19 +30,58 @@ void ReadoutLabel::Place() {
   glyphs_ = PlacedText::Of(font_, placedText_);
 }
 
-void ReadoutLabel::paintEvent(QPaintEvent* event) {
-  // A disabled readout is drawn in the style's disabled look, which a label knows.
-  if (!isEnabled()) {
-    QLabel::paintEvent(event);
-    return;
-  }
+QPaintEngine* ReadoutLabel::paintEngine() const {
+  return surface_.Active() ? nullptr : QLabel::paintEngine();
+}
+
+void ReadoutLabel::DrawReading(QPainter& painter) {
   if (!placed_ || text() != placedText_) Place();
   if (glyphs_.Glyphs.glyphIndexes().isEmpty()) return;
   const QRect box = contentsRect();
   // The line starts where its width puts it, to the fraction, as a layout's right alignment
   // does.
-  QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   painter.drawGlyphRun(QPointF(box.right() + 1 - glyphs_.Width, CentredBaseline(font_, box)),
                        glyphs_.Glyphs);
+}
+
+void ReadoutLabel::ShowOnServer() {
+  const qreal scale = devicePixelRatioF();
+  const QSize size = (QSizeF(this->size()) * scale).toSize();
+  X11ShmImage* image = surface_.Image(size);
+  if (image == nullptr) return;
+  if (beneath_.size() != size) {
+    beneath_ = QImage(size, QImage::Format_RGB32);
+    beneath_.setDevicePixelRatio(scale);
+    parentWidget()->render(&beneath_, QPoint(), QRegion(geometry()),
+                           QWidget::DrawWindowBackground);
+  }
+  image->WaitForServer();
+  QImage target(reinterpret_cast<uchar*>(image->Pixels()), size.width(), size.height(),
+                beneath_.bytesPerLine(), QImage::Format_RGB32);
+  target.setDevicePixelRatio(scale);
+  std::memcpy(target.bits(), beneath_.constBits(), static_cast<size_t>(beneath_.sizeInBytes()));
+  if (isEnabled()) {
+    QPainter painter(&target);
+    DrawReading(painter);
+  } else {
+    drawingForServer_ = true;
+    render(&target, QPoint(), QRegion(rect()), {});
+    drawingForServer_ = false;
+  }
+  image->Show(QRect(QPoint(0, 0), size));
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent* event) {
+  if (surface_.Active() && !drawingForServer_) {
+    if (surface_.Exposed()) ShowOnServer();
+    return;
+  }
+  // A disabled readout is drawn in the style's disabled look, which a label knows.
+  if (!isEnabled()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  DrawReading(painter);
 }

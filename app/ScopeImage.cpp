@@ -1,42 +1,26 @@
 #include "app/ScopeImage.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 #include <cmath>
 #include <cstring>
 
 #include "platform/screen/X11ShmImage.h"
 
-namespace {
-
-xcb_connection_t* XConnection() {
-  const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-}  // namespace
-
-ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent) {
+ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent), surface_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  if (XConnection() != nullptr) {
-    // A window of its own, so that Qt leaves its pixels to us; its parents become windows
-    // too, their siblings need not.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_PaintOnScreen);
-    onServer_ = true;
-  }
 }
 
 ScopeImage::~ScopeImage() {
   // The picture leaves the shared memory before that goes.
-  if (serverImage_ && picture_.Image().constBits() ==
-                          reinterpret_cast<const uchar*>(serverImage_->Pixels())) {
-    picture_.DrawInOwnPixels();
-  }
+  if (DrawnOnServer()) picture_.DrawInOwnPixels();
+}
+
+bool ScopeImage::DrawnOnServer() const {
+  const X11ShmImage* image = surface_.Current();
+  return image != nullptr &&
+         picture_.Image().constBits() == reinterpret_cast<const uchar*>(image->Pixels());
 }
 
 void ScopeImage::SetHint(const QString& hint) {
@@ -50,12 +34,12 @@ void ScopeImage::SetShowHint(bool show) {
 }
 
 Canvas& ScopeImage::Picture() {
-  if (serverImage_) serverImage_->WaitForServer();
+  if (X11ShmImage* image = surface_.Current()) image->WaitForServer();
   return picture_;
 }
 
 QPaintEngine* ScopeImage::paintEngine() const {
-  return onServer_ ? nullptr : QWidget::paintEngine();
+  return surface_.Active() ? nullptr : QWidget::paintEngine();
 }
 
 QRect ScopeImage::OnScreenImage(const QRect& pictureBox) const {
@@ -73,52 +57,39 @@ QRect ScopeImage::OnScreenImage(const QRect& pictureBox) const {
 void ScopeImage::ShowChanges() {
   const QRect changed = picture_.TakeChanged();
   if (changed.isEmpty()) return;
-  if (!onServer_) {
+  if (!surface_.Active()) {
     const int fringe = picture_.ScreenScale() != 1 ? Canvas::ScreenFringe : 0;
     update(changed.adjusted(-fringe, -fringe, fringe, fringe));
     return;
   }
   // A hidden or minimised window gets the whole picture when it is shown again.
-  if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
-  if (!ShowOnServer(OnScreenImage(changed))) update();
+  if (surface_.Exposed()) ShowOnServer(OnScreenImage(changed));
 }
 
-bool ScopeImage::ServerImageReady() {
+void ScopeImage::ShowOnServer(const QRect& box) {
   const bool atScale1 = picture_.ScreenScale() == 1;
   const QSize size = atScale1 ? QSize(static_cast<int>(Canvas::OwnRowPixels()), Canvas::Size)
                               : picture_.ScreenImage().size();
-  const bool drawnThere =
-      serverImage_ && picture_.Image().constBits() ==
-                          reinterpret_cast<const uchar*>(serverImage_->Pixels());
-  if (serverImage_ && serverImage_->Size() == size && drawnThere == atScale1) return true;
-  if (drawnThere) picture_.DrawInOwnPixels();
-  serverImage_.reset();
-  serverImage_ = X11ShmImage::Create(XConnection(), static_cast<uint32_t>(winId()), size);
-  if (!serverImage_) {
-    onServer_ = false;
-    setAttribute(Qt::WA_PaintOnScreen, false);
-    return false;
+  if (DrawnOnServer() && (!atScale1 || surface_.Current()->Size() != size)) {
+    picture_.DrawInOwnPixels();
   }
-  if (atScale1) picture_.DrawIn(serverImage_->Pixels(), size.width());
-  return true;
-}
-
-bool ScopeImage::ShowOnServer(const QRect& box) {
-  if (!ServerImageReady()) return false;
-  if (picture_.ScreenScale() != 1) {
+  X11ShmImage* image = surface_.Image(size);
+  if (image == nullptr) return;
+  image->WaitForServer();
+  if (atScale1) {
+    if (!DrawnOnServer()) picture_.DrawIn(image->Pixels(), size.width());
+  } else {
     // The sharp screen copy is drawn apart from the picture: its changed box is copied over.
-    serverImage_->WaitForServer();
-    const QImage& image = picture_.ScreenImage();
-    const QRect copied = box & image.rect();
+    const QImage& screen = picture_.ScreenImage();
+    const QRect copied = box & screen.rect();
     const auto width = static_cast<size_t>(copied.width());
     for (int y = copied.top(); y <= copied.bottom(); ++y) {
-      std::memcpy(serverImage_->Pixels() + static_cast<ptrdiff_t>(y) * image.width() + copied.left(),
-                  reinterpret_cast<const QRgb*>(image.constScanLine(y)) + copied.left(),
+      std::memcpy(image->Pixels() + static_cast<ptrdiff_t>(y) * screen.width() + copied.left(),
+                  reinterpret_cast<const QRgb*>(screen.constScanLine(y)) + copied.left(),
                   width * sizeof(QRgb));
     }
   }
-  serverImage_->Show(box);
-  return true;
+  image->Show(box);
 }
 
 void ScopeImage::paintEvent(QPaintEvent* event) {
@@ -132,9 +103,8 @@ void ScopeImage::paintEvent(QPaintEvent* event) {
   const QRectF part = event->rect();
   const qreal density = image.devicePixelRatio();
   const QRectF source(part.topLeft() * density, part.size() * density);
-  if (onServer_) {
-    // Refused, the picture is painted through Qt from the next paint on.
-    if (!ShowOnServer(source.toAlignedRect() & image.rect())) update();
+  if (surface_.Active()) {
+    ShowOnServer(source.toAlignedRect() & image.rect());
     return;
   }
   QPainter painter(this);

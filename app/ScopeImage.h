@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
+#include "app/ServerSurface.h"
 #include "platform/canvas/Canvas.h"
 
-class X11ShmImage;
 
 // The scope screen: shows its 512 x 512 picture, reports a click of the left button and asks
 // for its menu at the right.
@@ -53,12 +53,9 @@ class ScopeImage : public QWidget {
   // The picture's rectangle on the screen image, in device pixels, widened by the screen
   // copy's fringe where there is one.
   QRect OnScreenImage(const QRect& pictureBox) const;
-  // Has the X server show the box of the screen image; false when it cannot, the widget then
-  // paints through Qt from now on.
-  bool ShowOnServer(const QRect& box);
-  // Shared memory that holds the picture itself at a screen scale of 1, and a copy of the
-  // screen image at any other; made when first shown, and again for a new size.
-  bool ServerImageReady();
-  bool onServer_ = false;
-  std::unique_ptr<X11ShmImage> serverImage_;
+  // Has the X server show the box of the screen image: the picture itself, drawn in the shared
+  // memory, at a screen scale of 1; a copy of the sharp screen copy's box at any other.
+  void ShowOnServer(const QRect& box);
+  bool DrawnOnServer() const;
+  ServerSurface surface_;
 };
