@@ -56,17 +56,20 @@ void ReadoutLabel::ShowOnServer() {
     parentWidget()->render(&beneath_, QPoint(), QRegion(geometry()),
                            QWidget::DrawWindowBackground);
   }
+  if (onServer_.constBits() != reinterpret_cast<const uchar*>(image->Pixels()) ||
+      onServer_.size() != size) {
+    onServer_ = QImage(reinterpret_cast<uchar*>(image->Pixels()), size.width(), size.height(),
+                       beneath_.bytesPerLine(), QImage::Format_RGB32);
+  }
+  onServer_.setDevicePixelRatio(scale);
   image->WaitForServer();
-  QImage target(reinterpret_cast<uchar*>(image->Pixels()), size.width(), size.height(),
-                beneath_.bytesPerLine(), QImage::Format_RGB32);
-  target.setDevicePixelRatio(scale);
-  std::memcpy(target.bits(), beneath_.constBits(), static_cast<size_t>(beneath_.sizeInBytes()));
+  std::memcpy(onServer_.bits(), beneath_.constBits(), static_cast<size_t>(beneath_.sizeInBytes()));
   if (isEnabled()) {
-    QPainter painter(&target);
+    QPainter painter(&onServer_);
     DrawReading(painter);
   } else {
     drawingForServer_ = true;
-    render(&target, QPoint(), QRegion(rect()), {});
+    render(&onServer_, QPoint(), QRegion(rect()), {});
     drawingForServer_ = false;
   }
   image->Show(QRect(QPoint(0, 0), size));

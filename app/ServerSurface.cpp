@@ -1,5 +1,6 @@
 #include "app/ServerSurface.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -16,7 +17,11 @@ xcb_connection_t* XConnection() {
 }  // namespace
 
 ServerSurface::ServerSurface(QWidget* widget) : widget_(widget) {
-  if (XConnection() == nullptr) return;
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr) return;
+  // What the widgets asked of the server in a turn of the event loop leaves at its end.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   widget_, [connection] { X11ShmImage::Flush(connection); });
   // A window of its own; its parents become windows too, their siblings need not.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   widget_->setAttribute(Qt::WA_NativeWindow);

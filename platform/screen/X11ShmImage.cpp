@@ -138,7 +138,7 @@ void X11ShmImage::WaitForServer() {
   if (!answerPending_) return;
   void* reply = nullptr;
   xcb_generic_error_t* error = nullptr;
-  // Long answered, as a rule: the last put was a buffer ago.
+  // Long answered, as a rule: the last put was a buffer ago. Not yet sent, it is sent now.
   if (xcb_poll_for_reply(connection_, pendingAnswer_, &reply, &error) == 0) {
     reply = xcb_get_input_focus_reply(connection_, {pendingAnswer_}, &error);
   }
@@ -159,5 +159,6 @@ void X11ShmImage::Show(const QRect& box) {
                     0);
   pendingAnswer_ = xcb_get_input_focus(connection_).sequence;
   answerPending_ = true;
-  xcb_flush(connection_);
 }
+
+void X11ShmImage::Flush(xcb_connection_t* connection) { xcb_flush(connection); }

@@ -31,8 +31,12 @@ class X11ShmImage {
   // Returns once the server has read what the last Show put on the window: the server answers
   // requests in order. Rarely a wait: a put is read long before the next buffer is drawn.
   void WaitForServer();
-  // Has the server put the box of the memory on the window, and returns without waiting.
+  // Asks the server to put the box of the memory on the window, and returns without waiting.
+  // The request leaves with the connection's next flush (see Flush).
   void Show(const QRect& box);
+  // Sends what was asked of the server on the connection: once before the event loop sleeps,
+  // so that all the windows changed in one turn cost one write to the server and one wake of it.
+  static void Flush(xcb_connection_t* connection);
 
  private:
   X11ShmImage(xcb_connection_t* connection, uint32_t window, uint8_t depth, QSize size,
