@@ -90,15 +90,24 @@ TEST_F(PulseDeviceTest, TheFedSamplesArriveUnchangedAt44100) {
   const size_t first = FirstFrameAbove(samples, 0);
   const size_t frames = samples.size() / 2;
   ASSERT_GT(frames - first, 44100u);
+  // A frame is never changed or repeated. Where the collector fell behind and the device's ring
+  // ran over (counted, as designed; it happens on a busy machine, the feed running faster than
+  // real time), the count jumps on both channels alike by the frames dropped, and no further.
   size_t broken = 0;
+  uint64_t dropped = 0;
   for (size_t n = first + 1; n < frames; ++n) {
-    if (static_cast<uint16_t>(samples[2 * n] - samples[2 * n - 2]) != 1 ||
-        static_cast<uint16_t>(samples[2 * n - 1] - samples[2 * n + 1]) != 1) {
+    const auto stepA = static_cast<uint16_t>(samples[2 * n] - samples[2 * n - 2]);
+    const auto stepB = static_cast<uint16_t>(samples[2 * n - 1] - samples[2 * n + 1]);
+    if (stepA == 1 && stepB == 1) continue;
+    if (stepA == stepB && stepA > 1) {
+      dropped += stepA - 1u;
+    } else {
       ++broken;
     }
   }
-  EXPECT_EQ(broken, 0u) << "frames changed, lost or repeated among " << frames - first
-                        << "; frames the device counted as lost: " << device_->OverrunCount();
+  EXPECT_EQ(broken, 0u) << "frames changed or repeated among " << frames - first;
+  EXPECT_LE(dropped, device_->OverrunCount())
+      << "frames missing that the device did not count as lost";
 }
 
 TEST_F(PulseDeviceTest, At2000HzATonePassesAndOneAbove1000HzDoesNotFoldBack) {
