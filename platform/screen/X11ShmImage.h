@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <QColor>
+#include <QRgb>
 #include <QRect>
 #include <QSize>
 
