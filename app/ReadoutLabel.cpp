@@ -77,7 +77,14 @@ void ReadoutLabel::ShowOnServer() {
 
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
   if (surface_.Active() && !drawingForServer_) {
-    if (surface_.Exposed()) ShowOnServer();
+    if (!surface_.Exposed()) return;
+    if (isEnabled()) {
+      ShowOnServer();
+    } else {
+      // The disabled look is the label's own paint, which cannot run inside this one.
+      QMetaObject::invokeMethod(
+          this, [this] { if (surface_.Exposed()) ShowOnServer(); }, Qt::QueuedConnection);
+    }
     return;
   }
   // A disabled readout is drawn in the style's disabled look, which a label knows.

@@ -10,15 +10,15 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
 
-# A signal that repeats every 441 frames: its readouts hold still from buffer to buffer.
-"$signalTool" write scope 60 "$work/scope.raw"
+# A signal whose periods divide a buffer: every buffer reads the same, whatever frame it starts at.
+"$signalTool" write meter 60 "$work/meter.raw"
 
 # see_panel NAME: the program on a server of its own (E2E_XVFB_ARGS as set) reading the signal;
 # leaves NAME-reading.png once the panel holds still and NAME-off.png with channel A switched off.
 see_panel() {
   local name=$1 dir="$work/$1"
   mkdir -p "$dir"
-  e2e_test_pcm "$signalTool" "$work/scope.raw" "$dir"
+  e2e_test_pcm "$signalTool" "$work/meter.raw" "$dir"
   e2e_start_x "$out"
   e2e_install "$program" "$dir/app"
   e2e_feed_settings "$defaultIni" "$dir/app/Kalvinta.ini"
