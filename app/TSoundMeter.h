@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DebugLog.h"
 #include "platform/canvas/Canvas.h"
@@ -212,6 +213,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   Canvas& Picture() override;
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
+  // A sound library's message: held while the start-up block is written, logged after it.
+  void LogLibraryMessage(const std::string& message);
+  void LogHeldLibraryLines();
 
   // The panel that the recordings run on, in TSoundMeterRecording.cpp.
   bool CaptureRunning() const override;
@@ -240,4 +244,6 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  bool holdLibraryLines_ = true;
+  std::vector<std::string> heldLibraryLines_;
 };
