@@ -28,8 +28,8 @@ namespace {
 
 using ui::Q;
 
-// The classic desktop frame around a client area: outer size = client + this.
-const QSize ClassicFrame(10, 29);
+// The front panel's client area, for which the layout is made.
+const QSize ClientArea(744, 549);
 
 }  // namespace
 
@@ -97,8 +97,10 @@ void TSoundMeter::LoadSettings() {
   if (s.ChannelR) ChA->SetDown(true);
   ChB->SetDown(s.ChannelL);
 
+  // XPlook made room for the taller title bar of one desktop theme; here the frame is the window
+  // manager's, so the client area stays the same whatever the key says.
   outerSize_ = QSize(754, s.XPlook ? 584 : 578);
-  setFixedSize(outerSize_ - ClassicFrame);
+  setFixedSize(ClientArea);
 
   const Calibration& cal = s.Cal;
   ui::SpeedButton* rangesL[] = {nullptr, L03, L3, L30, L3A};
@@ -216,7 +218,9 @@ bool TSoundMeter::FormCreate() {
   if (settings_.DebugMode) {
     std::string reason;
     if (debugLog_.Create(platform_.LogPath, &reason)) {
-      Log(platform_.SettingsPath + " file was read.");
+      Log("Kalvinta.ini file was read.");
+      // Which file that was: beside the program or the per-user one.
+      Log(platform_.SettingsPath);
     } else {
       platform_.Prompts->Error(
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
@@ -226,9 +230,10 @@ bool TSoundMeter::FormCreate() {
   if (platform_.SetDeviceMessageSink) {
     platform_.SetDeviceMessageSink([this](const std::string& line) {
       if (QThread::currentThread() == thread()) {
-        Log(line);
+        LogLibraryMessage(line);
       } else {
-        QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, line] { LogLibraryMessage(line); },
+                                  Qt::QueuedConnection);
       }
     });
   }
@@ -254,7 +259,27 @@ bool TSoundMeter::FormCreate() {
   Log("FormCreate section completed...");
   Log(std::string(59, '='));
   Log("", true);
+  LogHeldLibraryLines();
   return true;
+}
+
+void TSoundMeter::LogLibraryMessage(const std::string& message) {
+  for (std::string& line : DebugLog::MessageLines(message)) {
+    if (holdLibraryLines_) {
+      heldLibraryLines_.push_back(std::move(line));
+    } else {
+      Log(line, true);
+    }
+  }
+}
+
+// The start-up block is the log's own record in a fixed order; what the sound libraries said
+// meanwhile follows it.
+void TSoundMeter::LogHeldLibraryLines() {
+  holdLibraryLines_ = false;
+  const std::vector<std::string> held = std::move(heldLibraryLines_);
+  heldLibraryLines_.clear();
+  for (std::size_t i = 0; i < held.size(); ++i) Log(held[i], i + 1 == held.size());
 }
 
 void TSoundMeter::CreateDialogs() {
@@ -325,6 +350,8 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));
   if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
+  // What the sound libraries said before the failure may tell its cause.
+  LogHeldLibraryLines();
   debugLog_.Close();
   ended_ = true;
   exitStatus_ = 1;

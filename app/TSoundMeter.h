@@ -5,12 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DebugLog.h"
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceSelection.h"
-#include "measure/BufferPass.h"
-#include "measure/Graticule.h"
+#include "scope/BufferPass.h"
+#include "scope/Graticule.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
@@ -216,6 +217,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   // Handles a fatal failure: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
   void Log(const std::string& line, bool flush = false);
+  // A sound library's message: held while the start-up block is written, logged after it.
+  void LogLibraryMessage(const std::string& message);
+  void LogHeldLibraryLines();
 
   // The panel that the recordings run on, in TSoundMeterRecording.cpp.
   bool CaptureRunning() const override;
@@ -252,4 +256,6 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   bool deviceStoppedShown_ = false;
   uint64_t overrunsLogged_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  bool holdLibraryLines_ = true;
+  std::vector<std::string> heldLibraryLines_;
 };

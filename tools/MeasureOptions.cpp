@@ -295,7 +295,8 @@ Settings:
   --ini FILE                the calibration, ranges and labels of this settings file, read by
                             the program's rules; without it the file that the program uses
                             (Kalvinta.ini beside this tool, else the per-user file
-                            ~/.config/kalvinta/Kalvinta.ini), or the defaults when there is none
+                            ~/.config/kalvinta/Kalvinta.ini), or when there is none the
+                            default settings that the program writes on its first start
 
 Front panel (each unset choice as the panel is right after start-up):
   --channel-a on|off        the switch ChA (on)

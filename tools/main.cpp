@@ -38,7 +38,8 @@ std::string ProgramFolder() {
 }
 
 // Without --ini the tool reads what the program would: the settings file beside this tool, else
-// the per-user one. The tool only reads, so it never makes that file; without one, the defaults.
+// the per-user one. The tool only reads, so it never makes that file; without one, the default
+// settings that the program would write on its first start.
 std::string ProgramSettingsFile(const std::string& programFolder) {
   std::error_code error;
   const std::string found = FindSettingsFile(

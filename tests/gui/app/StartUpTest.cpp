@@ -83,13 +83,19 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   EXPECT_FALSE(window->Engine().CaptureRunning());
 }
 
+// The start-up block line for line; what the sound libraries say meanwhile (a line of their
+// own wording may end in LF, or hold several) follows it, each line ended in CR LF.
 TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
   WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  planFailure = [this](wavein::ScriptedBackend&) {
+    librarySink("ALSA lib pcm.c:2722:(snd_pcm_open_noupdate) Unknown PCM cards.pcm.rear\n");
+    librarySink("JACK: Cannot connect to server socket\nJACK: server is not running\r\n");
+  };
   ASSERT_TRUE(Start());
   window.reset();  // the log is complete once flushed at the end of start-up
   const std::string eq63(63, '='), eq59(59, '='), eq28(28, '='), eq22(22, '=');
   const std::string expected =
-      (folder / "Kalvinta.ini").string() + " file was read.\r\n"
+      "Kalvinta.ini file was read.\r\n" + (folder / "Kalvinta.ini").string() + "\r\n"
       "WaveInGetNumDevs = 2\r\n\r\n" + eq63 + "\r\n"
       "NoOfInputs = 2\r\n"
       "WaveInName[0] = [Card]\r\n"
@@ -111,7 +117,10 @@ TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
       "IsCalibrated = TRUE\r\n"
       "Going to start OpenViaCallBack(SoundMeter)....\r\n"
       "Done OpenViaCallBack(SoundMeter)....\r\n"
-      "FormCreate section completed...\r\n" + eq59 + "\r\n\r\n";
+      "FormCreate section completed...\r\n" + eq59 + "\r\n\r\n"
+      "ALSA lib pcm.c:2722:(snd_pcm_open_noupdate) Unknown PCM cards.pcm.rear\r\n"
+      "JACK: Cannot connect to server socket\r\n"
+      "JACK: server is not running\r\n";
   EXPECT_EQ(LogText(), expected);
 }
 
