@@ -5,7 +5,11 @@
 #include <QTimer>
 
 #include "app/ReadoutLabel.h"
+#include <algorithm>
+
 #include "app/TSoundMeter.h"
+#include "audio/CaptureConstants.h"
+#include "platform/wavein/BufferQueue.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/RadioGroup.h"
@@ -41,6 +45,12 @@ record::WavLayout TSoundMeter::CaptureLayout() const {
 }
 
 uint64_t TSoundMeter::LostFrames() const { return engine_->OverrunCount(); }
+
+uint32_t TSoundMeter::DeliveryMarginMs() const {
+  const uint32_t rate = std::max<uint32_t>(engine_->WaveFormat().samplesPerSec, 1);
+  const uint32_t bufferMs = (capture::FramesPerBuffer * 1000 + rate - 1) / rate;
+  return wavein::RingSeconds * 1000 + bufferMs;
+}
 
 void TSoundMeter::LetMessagesRun() { QCoreApplication::processEvents(); }
 
