@@ -68,6 +68,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
     return {format.samplesPerSec, format.channels, format.bitsPerSample};
   }
   uint64_t LostFrames() const override { return session->Engine().OverrunCount(); }
+  uint32_t DeliveryMarginMs() const override { return 0; }
   bool Ended() const override { return false; }
   void AfterThisPass(std::function<void()> step) override { step(); }
   record::RecordingDefinition NextRecording() const override { return definition; }
