@@ -9,6 +9,7 @@
 #include "measure/FrequencyTransform.h"
 #include "measure/MeasurementBand.h"
 #include "measure/PanelSnapshot.h"
+#include "measure/StepResponse.h"
 #include "settings/Settings.h"
 
 enum class TriggerSource { Off, A, B };
@@ -42,6 +43,7 @@ struct MeasureOptions {
   std::optional<Bandwidth> Band;
   std::optional<Weighting> Weight;
   std::optional<SpectrumWindow> Window;
+  std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;
 };

@@ -2,21 +2,11 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <optional>
 
-namespace {
+#include "tools/NumberField.h"
 
-// Seven significant digits: finer than any reading needs, and the same text wherever it runs.
-// Empty for a value that does not exist, and for one that is not a finite number.
-void Field(std::string& line, std::optional<double> value) {
-  line += '\t';
-  if (!value || !std::isfinite(*value)) return;
-  std::array<char, 32> text{};
-  const auto [end, error] = std::to_chars(text.begin(), text.end(), *value,
-                                          std::chars_format::general, 7);
-  if (error == std::errc()) line.append(text.data(), end);
-}
+namespace {
 
 std::optional<double> Percent(std::optional<double> ratio) {
   return ratio ? std::optional(100.0 * *ratio) : std::nullopt;
@@ -33,17 +23,17 @@ void WriteChannel(std::string& line, uint64_t buffer, char name, const AnalyserC
   line += '\t';
   line += name;
   for (double value : {l.Dc, l.MeanRectified, l.Rms, l.AcRms, l.Min, l.Max, l.PeakToPeak}) {
-    Field(line, value);
+    AppendNumberField(line, value);
   }
-  Field(line, l.Crest);
-  Field(line, channel.FrequencyHz);
+  AppendNumberField(line, l.Crest);
+  AppendNumberField(line, channel.FrequencyHz);
   const Distortion none;
   const Distortion& d = channel.Harmonics ? *channel.Harmonics : none;
-  Field(line, Percent(d.Thd));
-  Field(line, Percent(d.Thdn));
-  Field(line, channel.Harmonics ? std::optional(d.FundamentalHz) : std::nullopt);
-  Field(line, d.SinadDb);
-  for (const std::optional<double>& harmonic : d.Harmonic) Field(line, Decibels(harmonic));
+  AppendNumberField(line, Percent(d.Thd));
+  AppendNumberField(line, Percent(d.Thdn));
+  AppendNumberField(line, channel.Harmonics ? std::optional(d.FundamentalHz) : std::nullopt);
+  AppendNumberField(line, d.SinadDb);
+  for (const std::optional<double>& harmonic : d.Harmonic) AppendNumberField(line, Decibels(harmonic));
   line += '\n';
 }
 
