@@ -67,6 +67,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   // Escape anywhere in the window works as the Close button.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, Close, &QPushButton::click);
+  BuildInputWatch();
 }
 
 TSoundMeter::~TSoundMeter() {
@@ -153,7 +154,8 @@ void TSoundMeter::DeviceStopped(const std::string& reason) {
   if (engine_->CaptureRunning()) StartStopClick();
   recording_.End();
   Log("The input device stopped working: " + reason, true);
-  platform_.Prompts->Error(Q("The input device stopped working: " + reason));
+  platform_.Prompts->Error(Q("The input device stopped working: " + reason +
+                             "\nPress Start to try it again, or choose another input."));
 }
 
 void TSoundMeter::WaveInDevicesChange() {
@@ -246,7 +248,10 @@ bool TSoundMeter::FormCreate() {
     engine_->SetSampleRate(capture::StartSampleRate);
     engine_->SetWaveFormat();
     Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
+    // Only here is an input that does not open the end of the program: there is no panel yet.
+    if (!engine_->OpenViaCallBack([this] { NotifyBufferDone(); })) {
+      throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
+    }
     Log("Done OpenViaCallBack(SoundMeter)....", true);
   });
   if (!started) return false;
@@ -277,6 +282,8 @@ void TSoundMeter::StartStopClick() {
 void TSoundMeter::StartOrStopCapture() {
   const PanelCaptions& p = settings_.Panel;
   if (!engine_->CaptureRunning()) {
+    // An input that went away is looked for anew: its sound server may be back, or its card.
+    if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !ReopenInput()) return;
     if (!engine_->Start()) {
       // A device that stopped working starts no more: the panel stays stopped and says why.
       StartStop->SetDown(false);
@@ -290,12 +297,10 @@ void TSoundMeter::StartOrStopCapture() {
     StartStop->SetFontColor(ClRed);
     StartStop->setText(Q(p.Stop));
     WaveInDevices->setEnabled(false);
+    inputWatch_->start();
   } else {
     engine_->Stop();
-    if (StartStop->Down()) StartStop->SetDown(false);
-    StartStop->SetFontColor(ClGreen);
-    StartStop->setText(Q(p.Start));
-    WaveInDevices->setEnabled(true);
+    ShowCaptureStopped();
   }
   QCoreApplication::processEvents();
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/DebugLog.h"
@@ -210,6 +211,22 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   // The device stopped working: capture stops, a recording ends with all it holds, and the
   // user may choose another device.
   void DeviceStopped(const std::string& reason);
+  // The input, in TSoundMeterInput.cpp. Where the input in use does not open (gone, its sound
+  // server not running): why, in a box; the panel stays, stopped, and another input can be
+  // chosen.
+  void InputUnavailable(const std::string& why);
+  // Lists the inputs anew and opens the one in use again; false, after InputUnavailable, when
+  // it is not there or does not open.
+  bool ReopenInput();
+  // Before the device box opens its list.
+  void BeforeDeviceList();
+  void BuildInputWatch();
+  // The StartStop button as it looks while capture is stopped.
+  void ShowCaptureStopped();
+  // A tick of inputWatch_ while capture runs: an input that delivers nothing for a second is
+  // said in the status line, and the readouts, which would show it as live, are blanked.
+  void WatchInput();
+  void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
@@ -250,6 +267,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   int exitStatus_ = 0;
   long buffersConsumed_ = 0;
   bool deviceStoppedShown_ = false;
+  QTimer* inputWatch_ = nullptr;
+  QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
+  bool inputSilent_ = false;
   uint64_t overrunsLogged_ = 0;
   AnalyserWindow* analyser_ = nullptr;
 };

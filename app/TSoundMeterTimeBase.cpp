@@ -1,5 +1,6 @@
 // The time base: the sample rate of the capture, changed by reopening the device.
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/TSoundMeter.h"
 #include "platform/ui/SpeedButton.h"
@@ -13,6 +14,7 @@ void TSoundMeter::T2kClick() { ChangeTimeBase(); }
 void TSoundMeter::ChangeTimeBase() {
   Guard([this] {
     const bool wasRunning = engine_->CaptureRunning();
+    const bool failed = !engine_->IsOpen() || engine_->DeviceFailure().has_value();
     if (wasRunning) engine_->Stop();
     engine_->CloseWaveIn();
     const std::pair<ui::SpeedButton*, uint16_t> rates[] = {
@@ -21,9 +23,18 @@ void TSoundMeter::ChangeTimeBase() {
       if (button->Down()) engine_->SetSampleRate(rate);
     }
     engine_->SetWaveFormat();
-    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
+    // An input that had gone is looked for anew; one that went just now is said at once.
+    const bool opened = failed ? ReopenInput()
+                               : engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
+    if (!failed && !opened) InputUnavailable(engine_->DeviceFailure().value_or(""));
     DrawGraticule();
-    if (wasRunning) engine_->Start();
+    if (wasRunning && opened) {
+      if (engine_->Start()) {
+        inputWatch_->start();
+      } else {
+        InputUnavailable(engine_->DeviceFailure().value_or(""));
+      }
+    }
     QCoreApplication::processEvents();
   });
 }

@@ -183,7 +183,9 @@ TEST_F(LayoutTest, TypingIntoTheDeviceBoxAddsNoEntryAndChangesNoDevice) {
   Pump();
   EXPECT_EQ(box.count(), entries);
   EXPECT_EQ(box.currentText(), selected);
-  EXPECT_EQ(backend->OpenCount(), 1u) << "no device change";
+  // Opening the list lists the devices anew and opens the one in use again, no other.
+  EXPECT_EQ(window->Engine().SelectedDevice(), backend->LastDevice()->Index()) << "no device change";
+  EXPECT_TRUE(prompts.Calls().empty());
 }
 
 TEST_F(LayoutTest, EscapeWorksAsClose) {
