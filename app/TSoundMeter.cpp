@@ -35,7 +35,7 @@ const QSize ClientArea(744, 549);
 TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
     : QWidget(parent),
       platform_(std::move(platform)),
-      recording_(*this, *platform_.Prompts, platform_.DecimalSeparator) {
+      session_(*this, *this, *platform_.Prompts, settings_, platform_.DecimalSeparator) {
   BuildLayout();
   BuildKeys();
   setWindowIcon(ProgramIcon());
@@ -64,15 +64,15 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
   connect(Hold, &ui::SpeedButton::clicked, this, &TSoundMeter::HoldClick);
   connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
+  // Closed, the analyser costs the pass nothing.
+  session_.AddFeed([this](const MeasuredBuffer& buffer) {
+    return analyser_ && analyser_->isVisible() &&
+           analyser_->BufferMeasured(buffer.Frames, buffer.Panel, buffer.Traces, buffer.Pass,
+                                     buffer.Cal, buffer.SampleRate);
+  });
 }
 
 TSoundMeter::~TSoundMeter() {
-  // However the program ended, the lines it turned up go back to what the user had.
-  if (mixers_) {
-    for (unsigned i = 0; i < mixers_->MixerCount(); ++i) {
-      if (mixer::MixerDevice* mixer = mixers_->Mixer(i)) mixer->RestoreLines();
-    }
-  }
   if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
 }
 
@@ -127,41 +127,19 @@ void TSoundMeter::LoadSettings() {
 }
 
 // Called on the device's thread: the buffer is taken on the UI thread, in the window's turn.
-void TSoundMeter::NotifyBufferDone() {
+void TSoundMeter::PostBufferDone() {
   QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
 }
 
-// Finds the device, its mixer and the line input by the names of the settings, and sets the
-// line to full volume.
 void TSoundMeter::SelectInputDevice() {
-  devices_ = platform_.MakeDevices(settings_);
-  mixers_ = platform_.MakeMixers();
-  engine_ = std::make_unique<CaptureEngine>(*devices_);
   deviceBox_ = std::make_unique<ComboDeviceBox>(*WaveInDevices);
-  DeviceSelection::Window window{
-      [this](const std::string& line, bool flush) { Log(line, flush); },
-      [this](const std::string& text) { platform_.Prompts->Message(Q(text)); },
-      [] { QCoreApplication::processEvents(); }, [this] { NotifyBufferDone(); }};
-  selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, *deviceBox_, window);
-  selection_->StartUp(settings_.DeviceName, settings_.LineInName);
-  settings_.DeviceName = selection_->DeviceName();
-}
-
-void TSoundMeter::DeviceStopped(const std::string& reason) {
-  deviceStoppedShown_ = true;
-  // Stopping hands back the buffer being filled; it is consumed, and recorded, in the click.
-  if (engine_->CaptureRunning()) StartStopClick();
-  recording_.End();
-  Log("The input device stopped working: " + reason, true);
-  platform_.Prompts->Error(Q("The input device stopped working: " + reason));
+  session_.SelectInputDevice(platform_.MakeDevices(settings_), platform_.MakeMixers(),
+                             *deviceBox_);
+  settings_.DeviceName = session_.Selection().DeviceName();
 }
 
 void TSoundMeter::WaveInDevicesChange() {
-  Guard([this] {
-    deviceStoppedShown_ = false;
-    overrunsLogged_ = 0;
-    selection_->WaveInDevicesChange();
-  });
+  Guard([this] { session_.WaveInDevicesChange(); });
 }
 
 void TSoundMeter::BringPanelToStartState() {
@@ -246,11 +224,7 @@ bool TSoundMeter::FormCreate() {
   const bool started = Guard([this] {
     SelectInputDevice();
     BringPanelToStartState();
-    engine_->SetSampleRate(capture::StartSampleRate);
-    engine_->SetWaveFormat();
-    Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
-    Log("Done OpenViaCallBack(SoundMeter)....", true);
+    session_.OpenDevice();
   });
   if (!started) return false;
   DrawGraticule();
@@ -298,29 +272,20 @@ void TSoundMeter::StartStopClick() {
 }
 
 void TSoundMeter::StartOrStopCapture() {
-  const PanelCaptions& p = settings_.Panel;
-  if (!engine_->CaptureRunning()) {
-    if (!engine_->Start()) {
-      // A device that stopped working starts no more: the panel stays stopped and says why.
-      StartStop->SetDown(false);
-      const std::string reason = engine_->DeviceFailure().value_or(
-          wavein::Describe(wavein::WaveInResult::Failed));
-      Log("The input device stopped working: " + reason, true);
-      platform_.Prompts->Error(Q("The input device stopped working: " + reason));
-      return;
-    }
-    if (!StartStop->Down()) StartStop->SetDown(true);
-    StartStop->SetFontColor(ClRed);
-    StartStop->setText(Q(p.Stop));
-    WaveInDevices->setEnabled(false);
+  if (!session_.CaptureRunning()) {
+    if (!session_.StartCapture()) return;
   } else {
-    engine_->Stop();
-    if (StartStop->Down()) StartStop->SetDown(false);
-    StartStop->SetFontColor(ClGreen);
-    StartStop->setText(Q(p.Start));
-    WaveInDevices->setEnabled(true);
+    session_.StopCapture();
   }
   QCoreApplication::processEvents();
+}
+
+void TSoundMeter::ShowCaptureRunning(bool running) {
+  const PanelCaptions& p = settings_.Panel;
+  if (StartStop->Down() != running) StartStop->SetDown(running);
+  StartStop->SetFontColor(running ? ClRed : ClGreen);
+  StartStop->setText(Q(running ? p.Stop : p.Start));
+  WaveInDevices->setEnabled(!running);
 }
 
 bool TSoundMeter::event(QEvent* event) {
@@ -344,7 +309,7 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
 }
 
 void TSoundMeter::Fatal(const FatalFailure& failure) {
-  recording_.End();  // whatever ends the program keeps what was recorded
+  session_.Recording().End();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));
   if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
@@ -359,8 +324,7 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
 void TSoundMeter::Shutdown() {
   if (ended_) return;
   if (analyser_ && analyser_->isVisible()) analyser_->SaveSettings();
-  recording_.End();
-  if (engine_) engine_->Stop();
+  session_.End();
   ended_ = true;
   std::string reason;
   if (!debugLog_.Close(&reason)) {

@@ -14,6 +14,7 @@
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureRun.h"
 #include "tools/PictureModule.h"
+#include "tools/ResponseRun.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
               << "\nTry 'kalvinta-measure --help' for the options.\n";
     return BadCommandLine;
   }
+  // A sweep's gain and phase are ratios of the two channels: no settings take part.
+  if (parsed.Options.Response) return RunResponse(parsed.Options, std::cout, std::cerr);
   const std::string programFolder = ProgramFolder();
   if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile(programFolder);
   // Loaded before the file is read, so that a broken installation is told at once.

@@ -60,7 +60,7 @@ TEST_F(StartUpTest, AnEmptyDeviceNameIsNotUnknown) {
   WriteSettings("[Devices]\nDevice Name=\nLineIn Name=Line In\n");
   ASSERT_TRUE(Start());
   // No device bears the empty name: the first one is taken.
-  EXPECT_EQ(window->Engine().SelectedDevice(), 0u);
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), 0u);
   EXPECT_EQ(window->Config().DeviceName, "Card");
 }
 
@@ -72,7 +72,7 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   EXPECT_EQ(line.Left, mixer::FullVolume);
   EXPECT_EQ(line.Right, mixer::FullVolume);
   EXPECT_EQ(line.Mute, 0);
-  EXPECT_EQ(window->Engine().SelectedDevice(), 1u);
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), 1u);
   EXPECT_EQ(window->WaveInDevices->currentText(), "Signal generator");
   EXPECT_EQ(window->WaveInDevices->count(), 2);
   ASSERT_NE(backend->LastDevice(), nullptr);
@@ -80,7 +80,7 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   EXPECT_FALSE(Device().Started());
   EXPECT_EQ(Device().Queued().size(), 2u);
   EXPECT_EQ(Device().Format().samplesPerSec, 44100u);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
 // The start-up block line for line; what the sound libraries say meanwhile (a line of their
@@ -152,10 +152,10 @@ TEST_F(StartUpTest, AFatalFailureInTheCycleShowsTheBoxThenLogsThenQuits) {
   ASSERT_GE(log.size(), last.size());
   EXPECT_EQ(log.substr(log.size() - last.size()), last);
   // Nothing runs after the end, whatever arrives.
-  const long consumed = window->BuffersConsumed();
+  const long consumed = window->Session().BuffersConsumed();
   window->StartStopClick();
   Pump();
-  EXPECT_EQ(window->BuffersConsumed(), consumed);
+  EXPECT_EQ(window->Session().BuffersConsumed(), consumed);
 }
 
 TEST_F(StartUpTest, AnUncreatableLogIsReportedAndStartUpGoesOn) {
@@ -165,7 +165,7 @@ TEST_F(StartUpTest, AnUncreatableLogIsReportedAndStartUpGoesOn) {
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
   EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to create log.txt: "));
-  EXPECT_TRUE(window->Engine().IsOpen());
+  EXPECT_TRUE(window->Session().Engine().IsOpen());
 }
 
 TEST_F(StartUpTest, ALogThatCannotBeWrittenIsReportedOnceAndStartUpGoesOn) {
@@ -176,7 +176,7 @@ TEST_F(StartUpTest, ALogThatCannotBeWrittenIsReportedOnceAndStartUpGoesOn) {
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
   EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to write to log.txt: "));
-  EXPECT_TRUE(window->Engine().IsOpen());
+  EXPECT_TRUE(window->Session().Engine().IsOpen());
 }
 
 }  // namespace

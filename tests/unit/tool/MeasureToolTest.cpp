@@ -495,7 +495,7 @@ TEST(MeasureTool, HelpNamesEveryOption) {
   for (const char* option :
        {"--ini", "--channel-a", "--channel-b", "--ac-a", "--ac-b", "--range-a", "--range-b",
         "--raw", "--trigger ", "--trigger-level-a", "--trigger-level-b", "--csv", "--seconds",
-        "--picture", "--help", "--version"}) {
+        "--picture", "--response", "--help", "--version"}) {
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   }
 }
