@@ -37,15 +37,15 @@ class KeyboardTest : public SoundMeterFixture {
 TEST_F(KeyboardTest, KeysWorkTheButtonsAsClicksDo) {
   TSoundMeter& w = *window;
   Press(Qt::Key_Space);
-  EXPECT_TRUE(w.Engine().CaptureRunning());
+  EXPECT_TRUE(w.Session().Engine().CaptureRunning());
   EXPECT_EQ(w.StartStop->text(), "Stop");
   Press(Qt::Key_H);
   EXPECT_TRUE(w.Hold->Down());
   EXPECT_EQ(w.Hold->text(), "Release");
   Press(Qt::Key_3);
   EXPECT_TRUE(w.T6k->Down());
-  EXPECT_EQ(w.Engine().SampleRate(), 6000u);
-  EXPECT_TRUE(w.Engine().CaptureRunning()) << "the time base keeps the capture running";
+  EXPECT_EQ(w.Session().Engine().SampleRate(), 6000u);
+  EXPECT_TRUE(w.Session().Engine().CaptureRunning()) << "the time base keeps the capture running";
   Press(Qt::Key_F6);
   EXPECT_TRUE(w.L3->Down());
   Press(Qt::ShiftModifier | Qt::Key_F7);
@@ -67,7 +67,7 @@ TEST_F(KeyboardTest, KeysWorkTheButtonsAsClicksDo) {
   Press(Qt::Key_F1);
   EXPECT_EQ(launcher.HelpTopics().size(), 1u) << "F1 opens the help page";
   Press(Qt::Key_Space);
-  EXPECT_FALSE(w.Engine().CaptureRunning());
+  EXPECT_FALSE(w.Session().Engine().CaptureRunning());
 }
 
 TEST_F(KeyboardTest, AFocusedSliderTakesTheArrowsAndTheOtherKeysStillWork) {
@@ -85,7 +85,7 @@ TEST_F(KeyboardTest, AFocusedSliderTakesTheArrowsAndTheOtherKeysStillWork) {
   w.Hold->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Space);
   EXPECT_FALSE(w.Hold->Down());
-  EXPECT_FALSE(w.Engine().CaptureRunning());
+  EXPECT_FALSE(w.Session().Engine().CaptureRunning());
 }
 
 TEST_F(KeyboardTest, TabGoesThroughThePanelAsItReads) {
