@@ -20,6 +20,7 @@
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
+class QAbstractButton;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -149,6 +150,15 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   QTimer* MyTimer;
   // The scope's right-button menu: the picture export, then the analyser.
   QMenu* ScopeMenu;
+  static const char* const ScopeHint;
+
+  // The keys of the front panel's buttons, each with what its button does (its tool tip).
+  struct PanelKey {
+    QKeyCombination Key;
+    QAbstractButton* Button;
+    const char* What;
+  };
+  std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
 
@@ -184,12 +194,16 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   // What the graticule and legend show for the panel as it stands.
   GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
+  // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
+  void BuildKeys();
+  void ExplainRanges();
   void SelectInputDevice();
   void BringPanelToStartState();
   void BufferDone();

@@ -146,8 +146,8 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   EXPECT_EQ(w.RawData->text(), "Calibrated");
   EXPECT_FALSE(w.MyTimer->isActive());
   EXPECT_EQ(w.MyTimer->interval(), 1000);
-  EXPECT_FALSE(w.Oscilloscope->ShowHint());
-  EXPECT_EQ(w.Oscilloscope->Hint(), "Click right mouse button to save screen.");
+  EXPECT_TRUE(w.Oscilloscope->ShowHint());
+  EXPECT_EQ(w.Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
   EXPECT_EQ(w.DisplayL->text(), "0  ");
   EXPECT_EQ(w.LFrequency->text(), "0 ");
   EXPECT_EQ(w.DisplayL->palette().color(QPalette::WindowText), QColor(0, 255, 0));
