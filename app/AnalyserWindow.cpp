@@ -16,7 +16,7 @@
 #include "app/MeasurementTable.h"
 #include "app/XyView.h"
 #include "measure/FrequencyLevelsCsv.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 
 namespace {
 

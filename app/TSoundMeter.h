@@ -5,17 +5,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DebugLog.h"
-#include "audio/CaptureEngine.h"
-#include "audio/DeviceSelection.h"
-#include "measure/BufferPass.h"
-#include "measure/Graticule.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
-#include "record/RecordingControl.h"
+#include "platform/wavein/WaveIn.h"
 #include "record/RecordingPanel.h"
+#include "scope/BufferPass.h"
+#include "scope/Graticule.h"
+#include "session/CaptureSession.h"
+#include "session/SessionView.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -60,8 +61,9 @@ struct SoundMeterPlatform {
   std::function<void()> AfterPass;
 };
 
-// The front panel. It is the panel that its recordings run on.
-class TSoundMeter : public QWidget, private record::RecordingPanel {
+// The front panel: it shows what its capture session reports and forwards the user's actions to
+// it. It is the panel that the session's recordings run on.
+class TSoundMeter : public QWidget, private record::RecordingPanel, private SessionView {
   Q_OBJECT
  public:
   // Posted from the device's thread for every buffer it hands back.
@@ -83,12 +85,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   TAboutForm* AboutForm = nullptr;
 
   const Settings& Config() const { return settings_; }
-  const DeviceSelection& Selection() const { return *selection_; }
-  CaptureEngine& Engine() { return *engine_; }
+  CaptureSession& Session() { return session_; }
   bool RawMode() const { return rawMode_; }
   bool TriggerEnabled() const { return triggerEnabled_; }
-  // How many buffers the cycle has consumed since start-up.
-  long BuffersConsumed() const { return buffersConsumed_; }
 
   // Fixed outer size of the window, as a frame of the classic desktop theme would make it.
   QSize OuterSizeConstraint() const { return outerSize_; }
@@ -181,7 +180,6 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   // Draws the screen copies of picture and graticule for a screen of this density; the picture
   // itself is left as it is.
   void ScopeScreenScaleChanged(qreal scale);
-  const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -192,30 +190,32 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
   void SelectInputDevice();
-  void NotifyBufferDone();
   void BringPanelToStartState();
   void BufferDone();
-  // The measuring half of a pass over a whole buffer: picture, trigger, readouts.
-  void MeasureBuffer(const int16_t* samples);
-  // The controls that one buffer pass reads, as they stand now.
-  PanelSnapshot TakeSnapshot() const;
-  TraceControls TakeTraceControls() const;
-  void ShowPass(const AnalysisResult& result);
   void BuildScopeMenu();
   void ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
                           ReadoutLabel* display, ReadoutLabel* frequency);
   void StartOrStopCapture();
   void Shutdown();
   void ChangeTimeBase();
-  // The device stopped working: capture stops, a recording ends with all it holds, and the
-  // user may choose another device.
-  void DeviceStopped(const std::string& reason);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
   // Handles a fatal failure: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
-  void Log(const std::string& line, bool flush = false);
+
+  // What the session shows on the panel, in TSoundMeter.cpp and TSoundMeterPanel.cpp.
+  void Log(const std::string& line, bool flush = false) override;
+  void PostBufferDone() override;
+  void ShowCaptureRunning(bool running) override;
+  PanelSnapshot TakeSnapshot() const override;
+  TraceControls TakeTraceControls() const override;
+  Canvas& Picture() override;
+  void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
+  void HoldPicture() override;
+  // A sound library's message: held while the start-up block is written, logged after it.
+  void LogLibraryMessage(const std::string& message);
+  void LogHeldLibraryLines();
 
   // The panel that the recordings run on, in TSoundMeterRecording.cpp.
   bool CaptureRunning() const override;
@@ -234,22 +234,16 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   void StopTimer() override;
 
   SoundMeterPlatform platform_;
-  record::RecordingControl recording_;
   Settings settings_;
   DebugLog debugLog_;
-  std::unique_ptr<wavein::WaveInBackend> devices_;
-  std::unique_ptr<mixer::MixerBackend> mixers_;
-  std::unique_ptr<CaptureEngine> engine_;
   std::unique_ptr<ComboDeviceBox> deviceBox_;
-  std::unique_ptr<DeviceSelection> selection_;
-  Canvas graticuleBitmap_;
+  CaptureSession session_;
   QSize outerSize_;
   bool rawMode_ = false;
   bool triggerEnabled_ = false;
   bool ended_ = false;
   int exitStatus_ = 0;
-  long buffersConsumed_ = 0;
-  bool deviceStoppedShown_ = false;
-  uint64_t overrunsLogged_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  bool holdLibraryLines_ = true;
+  std::vector<std::string> heldLibraryLines_;
 };

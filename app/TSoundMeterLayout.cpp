@@ -97,7 +97,8 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int left, int top, int
                        int minimum, int maximum) {
   auto* bar = Place(new QScrollBar(Qt::Vertical, parent), name, left, top, 7, height);
   bar->setRange(minimum, maximum);
-  bar->setPageStep(0);
+  // The trough moves the thumb by one, as the arrows do: these sliders set levels step by step.
+  bar->setPageStep(1);
   bar->setSingleStep(1);
   bar->setValue(0);
   return bar;

@@ -24,23 +24,23 @@ std::string Readout(const ReadoutLabel* display) {
 }  // namespace
 
 void TSoundMeter::SavingClick() {
-  Guard([this] { recording_.SavingClick(); });
+  Guard([this] { session_.Recording().SavingClick(); });
 }
 
 void TSoundMeter::MyTimerTimer() {
-  Guard([this] { recording_.TimerTick(); });
+  Guard([this] { session_.Recording().TimerTick(); });
 }
 
-bool TSoundMeter::CaptureRunning() const { return engine_->CaptureRunning(); }
+bool TSoundMeter::CaptureRunning() const { return session_.CaptureRunning(); }
 
 void TSoundMeter::ToggleCapture() { StartStopClick(); }
 
 record::WavLayout TSoundMeter::CaptureLayout() const {
-  const wavein::WaveFormat& format = engine_->WaveFormat();
+  const wavein::WaveFormat& format = session_.Engine().WaveFormat();
   return {format.samplesPerSec, format.channels, format.bitsPerSample};
 }
 
-uint64_t TSoundMeter::LostFrames() const { return engine_->OverrunCount(); }
+uint64_t TSoundMeter::LostFrames() const { return session_.Engine().OverrunCount(); }
 
 void TSoundMeter::LetMessagesRun() { QCoreApplication::processEvents(); }
 

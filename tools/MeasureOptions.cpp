@@ -38,6 +38,35 @@ std::optional<uint32_t> SamplingInterval(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<double> Decimal(std::string_view text) {
+  double value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// F1:F2:P:SECONDS, frequencies in hertz with a point as decimal separator.
+std::optional<SweepPlan> Sweep(std::string_view text) {
+  std::string_view fields[4];
+  for (std::string_view& field : fields) {
+    const std::size_t colon = text.find(':');
+    field = text.substr(0, colon);
+    text = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+  }
+  if (!text.empty()) return std::nullopt;
+  const std::optional<double> f1 = Decimal(fields[0]);
+  const std::optional<double> f2 = Decimal(fields[1]);
+  const std::optional<int32_t> points = Whole<int32_t>(fields[2]);
+  const std::optional<double> seconds = Decimal(fields[3]);
+  if (!f1 || !f2 || !points || !seconds || *f1 <= 0 || *f2 < *f1 || *points < 1 ||
+      *points > 1000 || *seconds <= 0 || *seconds > 3600) {
+    return std::nullopt;
+  }
+  return SweepPlan{*f1, *f2, *points, *seconds};
+}
+
 // One option with a value: what it expects (for the message) and how it stores the value;
 // false when the value is not one it takes.
 struct ValueOption {
@@ -101,6 +130,13 @@ const ValueOption ValueOptions[] = {
      [](MeasureOptions& o, std::string_view text) {
        o.CsvIntervalMs = SamplingInterval(text);
        return o.CsvIntervalMs.has_value();
+     }},
+    {"--response",
+     "F1:F2:P:SECONDS, a sweep from F1 to F2 hertz (0 < F1 <= F2) with P points a decade "
+     "(1 to 1000), each step SECONDS long (up to 3600)",
+     [](MeasureOptions& o, std::string_view text) {
+       o.Response = Sweep(text);
+       return o.Response.has_value();
      }},
     {"--seconds", "a whole number of seconds from 1 to 599940",
      [](MeasureOptions& o, std::string_view text) {
@@ -193,6 +229,11 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
   if (options.Stats && options.CsvIntervalMs) {
     return fail("--stats and --csv each make the whole output: give one");
   }
+  if (options.Response &&
+      (options.Stats || options.CsvIntervalMs || options.PictureBuffer || options.SpectrumBuffer)) {
+    return fail("--response makes the whole output: give it without --stats, --csv, "
+                "--picture and --spectrum");
+  }
   return parsed;
 }
 
@@ -254,7 +295,8 @@ Settings:
   --ini FILE                the calibration, ranges and labels of this settings file, read by
                             the program's rules; without it the file that the program uses
                             (Kalvinta.ini beside this tool, else the per-user file
-                            ~/.config/kalvinta/Kalvinta.ini), or the defaults when there is none
+                            ~/.config/kalvinta/Kalvinta.ini), or when there is none the
+                            default settings that the program writes on its first start
 
 Front panel (each unset choice as the panel is right after start-up):
   --channel-a on|off        the switch ChA (on)
@@ -285,6 +327,17 @@ Output:
                             in volts when calibrated, else in counts, without a unit, and
                             always with a point as decimal separator (machine output); a
                             field is empty where the value does not exist (no signal)
+  --response F1:F2:P:SECONDS
+                            instead, the frequency response of a stepped-sine sweep that the
+                            file holds: step k (from 0) at F1 x 10^(k/P) Hz, every step up to
+                            F2 inclusive, each SECONDS long from the start of the file, its
+                            first quarter left to settle; channel A is the reference, B the
+                            response. A header line, then per step the tab-separated fields
+                            frequency_hz, gain_db and phase_deg of B / A (the phase unwrapped
+                            along the sweep), thd_b_percent and thdn_b_percent of B against
+                            its tone over the whole band; empty where B's or A's tone does
+                            not stand clear of the noise, THD also where no harmonic lies
+                            below half the sample rate
   --spectrum N FILE.csv     also save the spectrum of buffer N as the analyser window exports
                             it, with the window and average of the settings' [Analyser]
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png

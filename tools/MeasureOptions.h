@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "measure/PanelSnapshot.h"
+#include "measure/StepResponse.h"
 #include "settings/Settings.h"
 
 enum class TriggerSource { Off, A, B };
@@ -33,6 +34,7 @@ struct MeasureOptions {
   bool Stats = false;  // the analyser's figures instead of the readouts
   std::optional<uint64_t> SpectrumBuffer;
   std::string SpectrumPath;
+  std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "settings/AnalyserSettings.h"
+#include "settings/DefaultSettings.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
@@ -54,7 +55,10 @@ struct ToolSettings {
 // give other readings without a word.
 std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSeparator,
                                          std::ostream& err) {
-  if (path.empty()) return ToolSettings{};
+  if (path.empty()) {
+    const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
+    return ToolSettings{ReadSettings(defaults, decimalSeparator), ReadAnalyserSettings(defaults)};
+  }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
   if (!file) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/FrequencyPlot.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 
 namespace {
 

@@ -186,6 +186,23 @@ TEST_F(LayoutTest, TypingIntoTheDeviceBoxAddsNoEntryAndChangesNoDevice) {
   EXPECT_EQ(backend->OpenCount(), 1u) << "no device change";
 }
 
+// A click in a slider's trough moves its thumb by one step towards the click, as an arrow does.
+TEST_F(LayoutTest, ATroughClickMovesASliderByOne) {
+  WriteSettings(Minimal);
+  ASSERT_TRUE(Start());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (QScrollBar* bar : {window->LZero, window->LGain, window->TrigLevelL}) {
+    SCOPED_TRACE(bar->objectName().toStdString());
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);  // the thumb in the middle
+    const int before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 12));
+    EXPECT_EQ(bar->value(), before + 1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 12));
+    EXPECT_EQ(bar->value(), before);
+  }
+}
+
 TEST_F(LayoutTest, EscapeWorksAsClose) {
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());

@@ -66,7 +66,7 @@ TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize)
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Confirm);
   EXPECT_EQ(prompts.Calls()[0].text, "The size of the WAV file will be 172kB. Proceed?");
-  EXPECT_TRUE(window->Engine().CaptureRunning());  // started by the recording
+  EXPECT_TRUE(window->Session().Engine().CaptureRunning());  // started by the recording
   ExpectRecording();
   EXPECT_EQ(window->MyTimer->interval(), 1000);
   ExpectTimeBaseEnabled(false);
@@ -84,7 +84,7 @@ TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize)
   EXPECT_EQ(Recorded().substr(HeaderBytes), captured.substr(0, OneSecond));
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }
@@ -118,7 +118,7 @@ TEST_F(RecordingWavTest, TheHeaderStatesTheDataOnEveryEnd) {
     ExpectIdle();
     const bool programEnded = c.end == End::WindowClosed || c.end == End::CloseButton;
     EXPECT_EQ(quitStatus, programEnded ? std::optional(0) : std::nullopt);
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     quitStatus.reset();
   }
 }
@@ -135,7 +135,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     EXPECT_EQ(prompts.Calls()[1].text, "O.K. Data will not be saved.");
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     prompts = ui::ScriptedPrompts();
   }
 }
@@ -169,7 +169,7 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     EXPECT_EQ(prompts.Calls().back().text, QString::fromStdString(c.message));
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
-    EXPECT_TRUE(window->Engine().CaptureRunning());
+    EXPECT_TRUE(window->Session().Engine().CaptureRunning());
     prompts = ui::ScriptedPrompts();
   }
 }
@@ -195,7 +195,7 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
   ExpectTrueWav(BufferBytes + 1000);
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
 // A stop during a recording hands back the buffer being filled: its frames go on in the file
@@ -219,7 +219,7 @@ TEST_F(RecordingWavTest, APartFilledBufferIsRecordedButNotMeasured) {
   EXPECT_EQ(shown(), readouts);
   EXPECT_EQ(window->Oscilloscope->Picture().Image(), picture);
   EXPECT_EQ(window->Synchronized->isEnabled(), lamp);
-  EXPECT_EQ(window->BuffersConsumed(), 2);
+  EXPECT_EQ(window->Session().BuffersConsumed(), 2);
 
   window->StartStop->click();
   Feed(Numbered(1));
@@ -247,7 +247,7 @@ TEST_F(RecordingWavTest, ADeviceThatStopsWorkingEndsTheRecordingWithAllItHad) {
   EXPECT_EQ(Recorded().substr(HeaderBytes),
             Bytes(Numbered(0)) + Bytes(Numbered(1)) + Bytes(part).substr(0, 400));
   ExpectIdle();
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
   EXPECT_EQ(prompts.Calls().back().text, "The input device stopped working: Input/output error");
 }
 

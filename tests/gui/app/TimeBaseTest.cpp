@@ -12,7 +12,7 @@ TEST_F(TimeBaseTest, EachButtonReopensTheDeviceAtItsRate) {
   unsigned opens = backend->OpenCount();
   for (const auto& [button, rate] : buttons) {
     button->click();
-    EXPECT_EQ(window->Engine().SampleRate(), rate);
+    EXPECT_EQ(window->Session().Engine().SampleRate(), rate);
     EXPECT_EQ(Device().Format().samplesPerSec, rate);
     EXPECT_EQ(Device().Format().avgBytesPerSec, 4 * rate);
     EXPECT_EQ(backend->OpenCount(), ++opens);
@@ -26,25 +26,25 @@ TEST_F(TimeBaseTest, ACaptureGoesOnAtTheNewRateWithItsStopCaption) {
   Complete();
   Pump();
   window->T2k->click();
-  EXPECT_TRUE(window->Engine().CaptureRunning());
+  EXPECT_TRUE(window->Session().Engine().CaptureRunning());
   EXPECT_TRUE(Device().Started());
   EXPECT_EQ(Device().Format().samplesPerSec, 2000u);
   EXPECT_EQ(window->StartStop->text(), "Stop");
   EXPECT_TRUE(window->StartStop->Down());
-  const long before = window->BuffersConsumed();
+  const long before = window->Session().BuffersConsumed();
   Complete();
   Pump();
-  EXPECT_EQ(window->BuffersConsumed(), before + 1);
-  EXPECT_EQ(window->Engine().DoneBuffer(), 1);  // the first buffer queued after the reopen
+  EXPECT_EQ(window->Session().BuffersConsumed(), before + 1);
+  EXPECT_EQ(window->Session().Engine().DoneBuffer(), 1);  // the first buffer queued after the reopen
 }
 
 TEST_F(TimeBaseTest, TheGraticuleIsRedrawnForTheNewTimeBase) {
-  const QImage at1ms = window->GraticuleBitmap().Image().copy();
+  const QImage at1ms = window->Session().GraticuleBitmap().Image().copy();
   window->T6k->click();
-  EXPECT_NE(window->GraticuleBitmap().Image(), at1ms);
-  EXPECT_EQ(window->Oscilloscope->Picture().Image(), window->GraticuleBitmap().Image());
+  EXPECT_NE(window->Session().GraticuleBitmap().Image(), at1ms);
+  EXPECT_EQ(window->Oscilloscope->Picture().Image(), window->Session().GraticuleBitmap().Image());
   window->T44k1->click();
-  EXPECT_EQ(window->GraticuleBitmap().Image(), at1ms);
+  EXPECT_EQ(window->Session().GraticuleBitmap().Image(), at1ms);
 }
 
 TEST_F(TimeBaseTest, AFailingReopenIsFatal) {
