@@ -99,10 +99,14 @@ void DeviceSelection::ChooseDevice(const Listing& listing) {
 void DeviceSelection::ListMixers() {
   mixerName_.clear();
   currentMixer_ = 0;
+  mixerMatched_ = false;
   for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
-    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) currentMixer_ = int(i);
+    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) {
+      currentMixer_ = int(i);
+      mixerMatched_ = true;
+    }
     Log("MixerName[" + to_string(i) + "] = [" + mixerName_.back() + "]", true);
   }
   Log("CurrentMixer = [" + to_string(currentMixer_) + "]");
@@ -156,7 +160,17 @@ void DeviceSelection::WaveInDevicesChange() {
       RollBack();
     }
   }
+  GiveBackLinesLeft();
   window_.ProcessMessages();
+}
+
+// A line is given back as soon as its device is left, not only at the end of the program: a
+// desktop's microphone tried on the way stays as the user had it.
+void DeviceSelection::GiveBackLinesLeft() {
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    if (int(i) != currentMixer_ && mixer != nullptr) mixer->RestoreLines();
+  }
 }
 
 void DeviceSelection::ReportFailedChange() {
@@ -176,6 +190,7 @@ bool DeviceSelection::TryChange(unsigned device) {
   const std::optional<int> mixer = MatchingMixer(device);
   if (!mixer) return false;
   currentMixer_ = *mixer;
+  mixerMatched_ = true;
   Log("Going to close previous device and open another one...", true);
   engine_.CloseWaveIn();
   engine_.SetSelectedDevice(device);
@@ -205,6 +220,8 @@ void DeviceSelection::RollBack() {
 }
 
 std::vector<std::string> DeviceSelection::RecordingConnections() {
+  // A device without a mixer of its name has no lines: those of mixer 0 are another device's.
+  if (!mixerMatched_) return {};
   mixer::MixerDevice* mixer = mixers_.Mixer(currentMixer_);
   if (mixer == nullptr) return {};
   return mixer->Connections(Recording).value_or(std::vector<std::string>{});
