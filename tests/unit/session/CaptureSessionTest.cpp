@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +26,17 @@ class ListBox : public DeviceBox {
 
   std::vector<std::pair<std::string, unsigned>> entries;
   std::optional<unsigned> selected;
+};
+
+// The test's mixers lent to the session, so that the test still reads them once it has ended.
+class LentMixers : public mixer::MixerBackend {
+ public:
+  explicit LentMixers(mixer::MixerBackend& mixers) : mixers_(mixers) {}
+  unsigned MixerCount() override { return mixers_.MixerCount(); }
+  mixer::MixerDevice* Mixer(unsigned index) override { return mixers_.Mixer(index); }
+
+ private:
+  mixer::MixerBackend& mixers_;
 };
 
 // A panel without widgets: it keeps what the session shows and answers with plain values. Its
@@ -57,6 +69,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
     return {format.samplesPerSec, format.channels, format.bitsPerSample};
   }
   uint64_t LostFrames() const override { return session->Engine().OverrunCount(); }
+  uint32_t DeliveryMarginMs() const override { return 0; }
   bool Ended() const override { return false; }
   void AfterThisPass(std::function<void()> step) override { step(); }
   record::RecordingDefinition NextRecording() const override { return definition; }
@@ -90,12 +103,12 @@ class CaptureSessionTest : public testing::Test {
     auto devices = std::make_unique<wavein::ScriptedBackend>(
         std::vector<std::optional<std::string>>{"Card", "Signal generator"});
     backend = devices.get();
-    auto made = std::make_unique<mixer::ScriptedMixerBackend>();
-    made->Add("Card", {{"Master"}, {"Line In Jack"}});
-    mixers = &made->Add("Signal generator", {{"Wave"}, {"Line In", "CD"}});
+    mixerBackend.Add("Card", {{"Master"}, {"Line In Jack"}});
+    mixers = &mixerBackend.Add("Signal generator", {{"Wave"}, {"Line In", "CD"}});
     session = std::make_unique<CaptureSession>(panel, panel, prompts, settings, '.');
     panel.session = session.get();
-    session->SelectInputDevice(std::move(devices), std::move(made), box);
+    session->SelectInputDevice(std::move(devices), std::make_unique<LentMixers>(mixerBackend),
+                               box);
     session->OpenDevice();
   }
 
@@ -112,6 +125,7 @@ class CaptureSessionTest : public testing::Test {
   ListBox box;
   ui::ScriptedPrompts prompts;
   wavein::ScriptedBackend* backend = nullptr;
+  mixer::ScriptedMixerBackend mixerBackend;
   mixer::ScriptedMixer* mixers = nullptr;
   std::unique_ptr<CaptureSession> session;
 };
@@ -192,16 +206,39 @@ TEST_F(CaptureSessionTest, ADeviceThatStopsWorkingStopsTheCaptureAndIsReportedOn
   EXPECT_EQ(panel.shownRunning, false);  // through the panel's own toggle
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_EQ(prompts.Calls()[0].text, "The input device stopped working: No such device");
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "The input device stopped working: No such device\n"
+            "Press Start to try it again, or choose another input.");
   EXPECT_EQ(panel.log.back(), "The input device stopped working: No such device");
   session->BufferDone();
   EXPECT_EQ(prompts.Calls().size(), 1u);
 
-  // Nor does it start again: the panel stays stopped and is told why.
+  // Start looks for it anew: listed again and open, it captures again.
+  const unsigned opens = backend->OpenCount();
+  EXPECT_TRUE(session->StartCapture());
+  EXPECT_EQ(backend->RefreshCount(), 1u);
+  EXPECT_EQ(backend->OpenCount(), opens + 1);
+  EXPECT_EQ(panel.shownRunning, true);
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+}
+
+// Gone for good (its sound server stopped, its card unplugged): said, and the program goes on.
+TEST_F(CaptureSessionTest, ADeviceThatIsNotListedAnyMoreIsSaidOnStartAndOnANewRate) {
+  session->StartCapture();
+  Device().Fail("Connection terminated");
+  session->BufferDone();
+  backend->ListAtNextRefresh({"Card"});
   EXPECT_FALSE(session->StartCapture());
   EXPECT_EQ(panel.shownRunning, false);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text, "The input device stopped working: No such device");
+  EXPECT_THAT(prompts.Calls()[1].text.toStdString(),
+              ::testing::HasSubstr("is not there any more: plug it in again, or choose another "
+                                   "input"));
+  EXPECT_FALSE(session->Engine().IsOpen());
+  session->ChangeSampleRate(2000);
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+  EXPECT_FALSE(session->Engine().IsOpen());
+  EXPECT_FALSE(session->CaptureRunning());
 }
 
 TEST_F(CaptureSessionTest, ANewSampleRateReopensTheDeviceAsRunningAsItWas) {
