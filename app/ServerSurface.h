@@ -24,7 +24,8 @@ class ServerSurface {
   ~ServerSurface();
 
   bool Active() const { return shared_ != nullptr; }
-  // Whether the window can be seen now; one that cannot gets a paint event when it can.
+  // While Active(): whether the window can be seen now; one that cannot gets a paint event when
+  // it can.
   bool Exposed() const;
   // Has draw change the box of an image of `size` device pixels that keeps what was drawn there
   // before (the same image, and its paint engine, while the size stays), then the server put
