@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/TAboutForm.h"
+#include "platform/mixer/LineJournal.h"
 #include "platform/mixer/MixerList.h"
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "platform/mixer/generator/GeneratorMixer.h"
@@ -22,6 +23,7 @@ RealPlatform::RealPlatform(std::string settingsPath)
     : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
       launcher_(std::make_unique<ui::DesktopLauncher>(
           FindHelpPage(QApplication::applicationDirPath()))),
+      journal_(std::make_unique<mixer::LineJournal>(mixer::LineJournal::DefaultFolder())),
       settingsPath_(std::move(settingsPath)) {
   // Quiet from the first ALSA call on: what ALSA says goes to the debug log.
   wavein::RouteAlsaMessages();
@@ -39,10 +41,10 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
     devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
     return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
   };
-  platform.MakeMixers = [] {
+  platform.MakeMixers = [journal = journal_.get()] {
     auto mixers = std::make_unique<mixer::MixerList>();
-    mixers->Add(std::make_unique<mixer::PulseMixer>());
-    mixers->Add(std::make_unique<mixer::AlsaMixer>());
+    mixers->Add(std::make_unique<mixer::PulseMixer>(journal));
+    mixers->Add(std::make_unique<mixer::AlsaMixer>(journal));
     mixers->Add(std::make_unique<mixer::GeneratorMixer>());
     return std::unique_ptr<mixer::MixerBackend>(std::move(mixers));
   };
