@@ -53,6 +53,8 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"platform/wavein/alsa", {"platform/wavein"}},
     {"platform/wavein/generator", {"platform/wavein"}},
     {"platform/wavein/pulse", {"platform/wavein"}},
+    {"platform/waveout", {}},
+    {"platform/waveout/null", {"platform/waveout"}},
     {"platform/mixer", {}},
     {"platform/mixer/alsa", {"platform/mixer"}},
     {"platform/mixer/generator", {"platform/mixer"}},
