@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "PulseServer.h"
 #include "platform/waveout/null/NullOutput.h"
+#include "platform/waveout/pulse/PulseOutput.h"
 
 namespace waveout {
 namespace {
@@ -17,8 +19,29 @@ constexpr uint32_t Rate = 48000;
 
 struct NullRig {
   NullOutputBackend backend;
-  static constexpr unsigned deviceIndex = 0;
-  std::string Unavailable() const { return {}; }
+  unsigned deviceIndex = 0;
+  // How far ahead of the clock the device takes frames.
+  static constexpr auto Ahead = 0ms;
+  std::string Unavailable() { return {}; }
+};
+
+// A private sound server's null sink, which plays in real time into nothing.
+struct PulseRig {
+  PulseServer server;
+  PulseOutputBackend backend;
+  unsigned deviceIndex = Find();
+  static constexpr auto Ahead = PulseOutputDevice::ServerAhead;
+
+  std::string Unavailable() {
+    if (server.Missing()) return "no sound server is installed: " + server.Failure();
+    return deviceIndex < backend.DeviceCount() ? "" : "the null sink is not listed";
+  }
+  unsigned Find() {
+    for (unsigned i = 0; i < backend.DeviceCount(); ++i) {
+      if (backend.DeviceName(i) == "Kalvinta Output") return i;
+    }
+    return backend.DeviceCount();
+  }
 };
 
 template <typename Rig>
@@ -26,7 +49,7 @@ class PlaybackPromises : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = rig.Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_EQ(rig.backend.Open(Rig::deviceIndex, {2, Rate}, [this] { ++notified; }, device),
+    ASSERT_EQ(rig.backend.Open(rig.deviceIndex, {2, Rate}, [this] { ++notified; }, device),
               WaveOutResult::Ok);
   }
 
@@ -46,16 +69,16 @@ class PlaybackPromises : public ::testing::Test {
   std::unique_ptr<WaveOutDevice> device;
 };
 
-using Rigs = ::testing::Types<NullRig>;
+using Rigs = ::testing::Types<NullRig, PulseRig>;
 TYPED_TEST_SUITE(PlaybackPromises, Rigs);
 
 TYPED_TEST(PlaybackPromises, PlaysBuffersInOrderAndInTime) {
-  // Three buffers of 20 ms each.
-  const std::vector<int16_t> frames(2 * 960, 1000);
+  // Three buffers of 100 ms each.
+  const std::vector<int16_t> frames(2 * 4800, 1000);
   PlayBuffer buffers[3];
   for (PlayBuffer& buffer : buffers) {
     buffer.Frames = frames.data();
-    buffer.FrameCount = 960;
+    buffer.FrameCount = 4800;
     ASSERT_EQ(this->device->Write(buffer), WaveOutResult::Ok);
   }
   EXPECT_EQ(this->device->Write(buffers[0]), WaveOutResult::StillQueued);
@@ -63,12 +86,13 @@ TYPED_TEST(PlaybackPromises, PlaysBuffersInOrderAndInTime) {
   EXPECT_FALSE(buffers[0].Done()) << "played before Start";
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(this->device->Start(), WaveOutResult::Ok);
-  ASSERT_TRUE(this->Within(2000ms, [&] { return buffers[0].Done(); }));
+  // A sound server's null sink may sleep out its idle period of two seconds before it starts.
+  ASSERT_TRUE(this->Within(5000ms, [&] { return buffers[0].Done(); }));
   EXPECT_FALSE(buffers[2].Done()) << "the last of three handed back with the first";
   ASSERT_TRUE(this->Within(2000ms, [&] { return this->notified == 3; }));
   for (const PlayBuffer& buffer : buffers) EXPECT_TRUE(buffer.Done());
-  // 60 ms of frames take at least 60 ms to play.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 55ms);
+  // 300 ms of frames take that long to play, less what the device holds ahead.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms - TypeParam::Ahead - 20ms);
   // Once the queue has run dry, the device plays silence and counts it.
   ASSERT_TRUE(this->Within(2000ms, [&] { return this->device->UnderrunFrames() > 0; }));
 }
