@@ -24,8 +24,7 @@ class ScopeImage : public QWidget {
   // The picture to draw on: on the X server's shared memory, once the server has read it.
   Canvas& Picture();
   const Canvas& Picture() const { return picture_; }
-  // Repaints what the picture changed since the last call; on a screen copy, whose lines reach
-  // past the picture's pixels, the whole picture.
+  // Repaints what the picture changed since the last call.
   void ShowChanges();
 
   QString Hint() const { return hint_; }
@@ -50,8 +49,7 @@ class ScopeImage : public QWidget {
   bool showHint_ = false;
   qreal reportedScale_ = 1;
 
-  // The picture's rectangle on the screen image, in device pixels, widened by the screen
-  // copy's fringe where there is one.
+  // The picture's rectangle on the screen image, in device pixels.
   QRect OnScreenImage(const QRect& pictureBox) const;
   // Has the X server show the box of the screen image: the picture itself, drawn in the shared
   // memory, at a screen scale of 1; a copy of the sharp screen copy's box at any other.
