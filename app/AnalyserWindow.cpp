@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,13 +11,14 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <charconv>
-#include <fstream>
 
 #include "app/FrequencyPlot.h"
 #include "app/MeasurementTable.h"
 #include "app/XyView.h"
+#include "export/PngWriter.h"
 #include "measure/FrequencyLevelsCsv.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
+#include "platform/profile/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"
@@ -190,14 +192,13 @@ void AnalyserWindow::ShowTable() {
       texts[row++] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2) + " Hz" : "no signal";
       // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
       texts[row++] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4) + " ms" : "";
-      if (c.Harmonics) {
+      if (c.Harmonics && c.Harmonics->Thd && c.Harmonics->Thdn) {
         const Distortion& d = *c.Harmonics;
-        texts[row++] = number(100 * d.Thd, 4) + " %";
-        texts[row++] = fixed(RatioDb(d.Thd), 1) + " dB";
-        texts[row++] = number(100 * d.Thdn, 4) + " %";
-        texts[row++] = fixed(RatioDb(d.Thdn), 1) + " dB";
-        const std::optional<double> sinad = SinadDb(d);
-        texts[row++] = sinad ? fixed(*sinad, 1) + " dB" : "";
+        texts[row++] = number(100 * *d.Thd, 4) + " %";
+        texts[row++] = *d.Thd > 0.0 ? fixed(RatioDb(*d.Thd), 1) + " dB" : "";
+        texts[row++] = number(100 * *d.Thdn, 4) + " %";
+        texts[row++] = *d.Thdn > 0.0 ? fixed(RatioDb(*d.Thdn), 1) + " dB" : "";
+        texts[row++] = d.SinadDb ? fixed(*d.SinadDb, 1) + " dB" : "";
       }
     }
     for (int row = 0; row < RowCount; ++row) Table->SetText(row, column, texts[row]);
@@ -213,10 +214,11 @@ void AnalyserWindow::ExportCsvClick() {
   request.overwritePrompt = true;
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
-  std::ofstream file(answer->fileName.toStdString(), std::ios::binary | std::ios::trunc);
-  if (file) file << FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_);
-  if (file) file.close();
-  if (!file) prompts_.Error("Unable to write " + answer->fileName);
+  std::string reason;
+  if (!files::ReplaceFile(QFile::encodeName(answer->fileName).toStdString(),
+                          FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_), &reason)) {
+    prompts_.Error("Unable to write " + answer->fileName + ": " + Q(reason));
+  }
 }
 
 void AnalyserWindow::ExportPngClick() {
@@ -228,8 +230,9 @@ void AnalyserWindow::ExportPngClick() {
   request.overwritePrompt = true;
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
-  if (!Spectrum->Picture(devicePixelRatioF()).save(answer->fileName, "PNG")) {
-    prompts_.Error("Unable to write " + answer->fileName);
+  if (const picture::WriteError error =
+          picture::WritePng(Spectrum->Picture(devicePixelRatioF()), answer->fileName)) {
+    prompts_.Error("Unable to write " + answer->fileName + ": " + *error);
   }
 }
 

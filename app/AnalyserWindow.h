@@ -5,7 +5,7 @@
 
 #include "settings/AnalyserSettings.h"
 #include "measure/Analyser.h"
-#include "measure/BufferPass.h"
+#include "scope/BufferPass.h"
 
 class QComboBox;
 class QLabel;

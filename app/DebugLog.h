@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The diagnostic log "log.txt": text lines ended by CR LF, buffered, flushed where asked.
 // Disabled until Create succeeds; every call on a disabled log does nothing. A failed create
@@ -25,6 +26,10 @@ class DebugLog {
   bool Line(std::string_view text, std::string* reason = nullptr);
   bool Flush(std::string* reason = nullptr);
   bool Close(std::string* reason = nullptr);
+
+  // A message of another's wording (a library's) as log lines: split where it breaks its lines,
+  // its own line ends (LF or CR LF) taken off, so that every line of the log ends in CR LF.
+  static std::vector<std::string> MessageLines(std::string_view message);
 
   // "TRUE" or "FALSE", as the log writes a boolean.
   static const char* Bool(bool value) { return value ? "TRUE" : "FALSE"; }

@@ -56,7 +56,8 @@ TAboutForm::TAboutForm(ui::Launcher& launcher, ui::Prompts& prompts, QWidget* pa
   IconImage->setAlignment(Qt::AlignCenter);
 
   Label5 = MakeLabel(this, "Label5", 56, 36, 238, 13, "Sound-card oscilloscope and multimeter");
-  Label1 = MakeLabel(this, "Label1", 92, 60, 121, 13, "by its developers");
+  // Which build this is, for a report of a fault.
+  Label1 = MakeLabel(this, "Label1", 92, 60, 121, 13, "version " KALVINTA_VERSION);
   Label5->setAlignment(Qt::AlignCenter);
   Label1->setAlignment(Qt::AlignCenter);
 

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -28,16 +27,17 @@ namespace {
 
 using ui::Q;
 
-// The classic desktop frame around a client area: outer size = client + this.
-const QSize ClassicFrame(10, 29);
+// The front panel's client area, for which the layout is made.
+const QSize ClientArea(744, 549);
 
 }  // namespace
 
 TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
     : QWidget(parent),
       platform_(std::move(platform)),
-      recording_(*this, *platform_.Prompts, platform_.DecimalSeparator) {
+      session_(*this, *this, *platform_.Prompts, settings_, platform_.DecimalSeparator) {
   BuildLayout();
+  BuildKeys();
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -64,18 +64,16 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
   connect(Hold, &ui::SpeedButton::clicked, this, &TSoundMeter::HoldClick);
   connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
-  // Escape anywhere in the window works as the Close button.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, Close, &QPushButton::click);
+  BuildInputWatch();
+  // Closed, the analyser costs the pass nothing.
+  session_.AddFeed([this](const MeasuredBuffer& buffer) {
+    return analyser_ && analyser_->isVisible() &&
+           analyser_->BufferMeasured(buffer.Frames, buffer.Panel, buffer.Traces, buffer.Pass,
+                                     buffer.Cal, buffer.SampleRate);
+  });
 }
 
 TSoundMeter::~TSoundMeter() {
-  // However the program ended, the lines it turned up go back to what the user had.
-  if (mixers_) {
-    for (unsigned i = 0; i < mixers_->MixerCount(); ++i) {
-      if (mixer::MixerDevice* mixer = mixers_->Mixer(i)) mixer->RestoreLines();
-    }
-  }
   if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
 }
 
@@ -97,8 +95,10 @@ void TSoundMeter::LoadSettings() {
   if (s.ChannelR) ChA->SetDown(true);
   ChB->SetDown(s.ChannelL);
 
+  // XPlook made room for the taller title bar of one desktop theme; here the frame is the window
+  // manager's, so the client area stays the same whatever the key says.
   outerSize_ = QSize(754, s.XPlook ? 584 : 578);
-  setFixedSize(outerSize_ - ClassicFrame);
+  setFixedSize(ClientArea);
 
   const Calibration& cal = s.Cal;
   ui::SpeedButton* rangesL[] = {nullptr, L03, L3, L30, L3A};
@@ -107,6 +107,7 @@ void TSoundMeter::LoadSettings() {
     rangesL[range]->setText(Q(cal.LabelL[range]));
     rangesR[range]->setText(Q(cal.LabelR[range]));
   }
+  ExplainRanges();
 
   const VisibleCaptions& v = s.Visible;
   const PanelCaptions& p = s.Panel;
@@ -127,41 +128,19 @@ void TSoundMeter::LoadSettings() {
 }
 
 // Called on the device's thread: the buffer is taken on the UI thread, in the window's turn.
-void TSoundMeter::NotifyBufferDone() {
+void TSoundMeter::PostBufferDone() {
   QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
 }
 
-// Finds the device, its mixer and the line input by the names of the settings, and sets the
-// line to full volume.
 void TSoundMeter::SelectInputDevice() {
-  devices_ = platform_.MakeDevices(settings_);
-  mixers_ = platform_.MakeMixers();
-  engine_ = std::make_unique<CaptureEngine>(*devices_);
   deviceBox_ = std::make_unique<ComboDeviceBox>(*WaveInDevices);
-  DeviceSelection::Window window{
-      [this](const std::string& line, bool flush) { Log(line, flush); },
-      [this](const std::string& text) { platform_.Prompts->Message(Q(text)); },
-      [] { QCoreApplication::processEvents(); }, [this] { NotifyBufferDone(); }};
-  selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, *deviceBox_, window);
-  selection_->StartUp(settings_.DeviceName, settings_.LineInName);
-  settings_.DeviceName = selection_->DeviceName();
-}
-
-void TSoundMeter::DeviceStopped(const std::string& reason) {
-  deviceStoppedShown_ = true;
-  // Stopping hands back the buffer being filled; it is consumed, and recorded, in the click.
-  if (engine_->CaptureRunning()) StartStopClick();
-  recording_.End();
-  Log("The input device stopped working: " + reason, true);
-  platform_.Prompts->Error(Q("The input device stopped working: " + reason));
+  session_.SelectInputDevice(platform_.MakeDevices(settings_), platform_.MakeMixers(),
+                             *deviceBox_);
+  settings_.DeviceName = session_.Selection().DeviceName();
 }
 
 void TSoundMeter::WaveInDevicesChange() {
-  Guard([this] {
-    deviceStoppedShown_ = false;
-    overrunsLogged_ = 0;
-    selection_->WaveInDevicesChange();
-  });
+  Guard([this] { session_.WaveInDevicesChange(); });
 }
 
 void TSoundMeter::BringPanelToStartState() {
@@ -216,7 +195,9 @@ bool TSoundMeter::FormCreate() {
   if (settings_.DebugMode) {
     std::string reason;
     if (debugLog_.Create(platform_.LogPath, &reason)) {
-      Log(platform_.SettingsPath + " file was read.");
+      Log("Kalvinta.ini file was read.");
+      // Which file that was: beside the program or the per-user one.
+      Log(platform_.SettingsPath);
     } else {
       platform_.Prompts->Error(
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
@@ -226,9 +207,10 @@ bool TSoundMeter::FormCreate() {
   if (platform_.SetDeviceMessageSink) {
     platform_.SetDeviceMessageSink([this](const std::string& line) {
       if (QThread::currentThread() == thread()) {
-        Log(line);
+        LogLibraryMessage(line);
       } else {
-        QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, line] { LogLibraryMessage(line); },
+                                  Qt::QueuedConnection);
       }
     });
   }
@@ -243,18 +225,34 @@ bool TSoundMeter::FormCreate() {
   const bool started = Guard([this] {
     SelectInputDevice();
     BringPanelToStartState();
-    engine_->SetSampleRate(capture::StartSampleRate);
-    engine_->SetWaveFormat();
-    Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
-    Log("Done OpenViaCallBack(SoundMeter)....", true);
+    session_.OpenDevice();
   });
   if (!started) return false;
   DrawGraticule();
   Log("FormCreate section completed...");
   Log(std::string(59, '='));
   Log("", true);
+  LogHeldLibraryLines();
   return true;
+}
+
+void TSoundMeter::LogLibraryMessage(const std::string& message) {
+  for (std::string& line : DebugLog::MessageLines(message)) {
+    if (holdLibraryLines_) {
+      heldLibraryLines_.push_back(std::move(line));
+    } else {
+      Log(line, true);
+    }
+  }
+}
+
+// The start-up block is the log's own record in a fixed order; what the sound libraries said
+// meanwhile follows it.
+void TSoundMeter::LogHeldLibraryLines() {
+  holdLibraryLines_ = false;
+  const std::vector<std::string> held = std::move(heldLibraryLines_);
+  heldLibraryLines_.clear();
+  for (std::size_t i = 0; i < held.size(); ++i) Log(held[i], i + 1 == held.size());
 }
 
 void TSoundMeter::CreateDialogs() {
@@ -275,29 +273,26 @@ void TSoundMeter::StartStopClick() {
 }
 
 void TSoundMeter::StartOrStopCapture() {
-  const PanelCaptions& p = settings_.Panel;
-  if (!engine_->CaptureRunning()) {
-    if (!engine_->Start()) {
-      // A device that stopped working starts no more: the panel stays stopped and says why.
-      StartStop->SetDown(false);
-      const std::string reason = engine_->DeviceFailure().value_or(
-          wavein::Describe(wavein::WaveInResult::Failed));
-      Log("The input device stopped working: " + reason, true);
-      platform_.Prompts->Error(Q("The input device stopped working: " + reason));
-      return;
-    }
-    if (!StartStop->Down()) StartStop->SetDown(true);
-    StartStop->SetFontColor(ClRed);
-    StartStop->setText(Q(p.Stop));
-    WaveInDevices->setEnabled(false);
+  if (!session_.CaptureRunning()) {
+    if (!session_.StartCapture()) return;
   } else {
-    engine_->Stop();
-    if (StartStop->Down()) StartStop->SetDown(false);
-    StartStop->SetFontColor(ClGreen);
-    StartStop->setText(Q(p.Start));
-    WaveInDevices->setEnabled(true);
+    session_.StopCapture();
   }
   QCoreApplication::processEvents();
+}
+
+void TSoundMeter::ShowCaptureRunning(bool running) {
+  const PanelCaptions& p = settings_.Panel;
+  if (StartStop->Down() != running) StartStop->SetDown(running);
+  StartStop->SetFontColor(running ? ClRed : ClGreen);
+  StartStop->setText(Q(running ? p.Stop : p.Start));
+  WaveInDevices->setEnabled(!running);
+  if (running) {
+    inputWatch_->start();
+  } else {
+    inputWatch_->stop();
+    ShowInputSilent(std::nullopt);
+  }
 }
 
 bool TSoundMeter::event(QEvent* event) {
@@ -321,10 +316,12 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
 }
 
 void TSoundMeter::Fatal(const FatalFailure& failure) {
-  recording_.End();  // whatever ends the program keeps what was recorded
+  session_.Recording().End();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));
   if (!failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
+  // What the sound libraries said before the failure may tell its cause.
+  LogHeldLibraryLines();
   debugLog_.Close();
   ended_ = true;
   exitStatus_ = 1;
@@ -334,8 +331,7 @@ void TSoundMeter::Fatal(const FatalFailure& failure) {
 void TSoundMeter::Shutdown() {
   if (ended_) return;
   if (analyser_ && analyser_->isVisible()) analyser_->SaveSettings();
-  recording_.End();
-  if (engine_) engine_->Stop();
+  session_.End();
   ended_ = true;
   std::string reason;
   if (!debugLog_.Close(&reason)) {

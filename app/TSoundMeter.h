@@ -4,20 +4,23 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DebugLog.h"
-#include "audio/CaptureEngine.h"
-#include "audio/DeviceSelection.h"
-#include "measure/BufferPass.h"
-#include "measure/Graticule.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
-#include "record/RecordingControl.h"
+#include "platform/wavein/WaveIn.h"
 #include "record/RecordingPanel.h"
+#include "scope/BufferPass.h"
+#include "scope/Graticule.h"
+#include "session/CaptureSession.h"
+#include "session/SessionView.h"
 #include "settings/Settings.h"
 
+class QAbstractButton;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -60,8 +63,9 @@ struct SoundMeterPlatform {
   std::function<void()> AfterPass;
 };
 
-// The front panel. It is the panel that its recordings run on.
-class TSoundMeter : public QWidget, private record::RecordingPanel {
+// The front panel: it shows what its capture session reports and forwards the user's actions to
+// it. It is the panel that the session's recordings run on.
+class TSoundMeter : public QWidget, private record::RecordingPanel, private SessionView {
   Q_OBJECT
  public:
   // Posted from the device's thread for every buffer it hands back.
@@ -83,12 +87,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   TAboutForm* AboutForm = nullptr;
 
   const Settings& Config() const { return settings_; }
-  const DeviceSelection& Selection() const { return *selection_; }
-  CaptureEngine& Engine() { return *engine_; }
+  CaptureSession& Session() { return session_; }
   bool RawMode() const { return rawMode_; }
   bool TriggerEnabled() const { return triggerEnabled_; }
-  // How many buffers the cycle has consumed since start-up.
-  long BuffersConsumed() const { return buffersConsumed_; }
 
   // Fixed outer size of the window, as a frame of the classic desktop theme would make it.
   QSize OuterSizeConstraint() const { return outerSize_; }
@@ -149,6 +150,15 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   QTimer* MyTimer;
   // The scope's right-button menu: the picture export, then the analyser.
   QMenu* ScopeMenu;
+  static const char* const ScopeHint;
+
+  // The keys of the front panel's buttons, each with what its button does (its tool tip).
+  struct PanelKey {
+    QKeyCombination Key;
+    QAbstractButton* Button;
+    const char* What;
+  };
+  std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
 
@@ -181,47 +191,60 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   // Draws the screen copies of picture and graticule for a screen of this density; the picture
   // itself is left as it is.
   void ScopeScreenScaleChanged(qreal scale);
-  const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   // What the graticule and legend show for the panel as it stands.
   GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
+  // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
+  void BuildKeys();
+  void ExplainRanges();
   void SelectInputDevice();
-  void NotifyBufferDone();
   void BringPanelToStartState();
   void BufferDone();
-  // The measuring half of a pass over a whole buffer: picture, trigger, readouts.
-  void MeasureBuffer(const int16_t* samples);
-  // The controls that one buffer pass reads, as they stand now.
-  PanelSnapshot TakeSnapshot() const;
-  TraceControls TakeTraceControls() const;
-  void ShowPass(const AnalysisResult& result);
   void BuildScopeMenu();
   void ChannelSwitchClick(bool on, std::initializer_list<QWidget*> controls,
                           ReadoutLabel* display, ReadoutLabel* frequency);
   void StartOrStopCapture();
   void Shutdown();
   void ChangeTimeBase();
-  // The device stopped working: capture stops, a recording ends with all it holds, and the
-  // user may choose another device.
-  void DeviceStopped(const std::string& reason);
+  // The input, in TSoundMeterInput.cpp: the device box lists the devices anew when it opens;
+  // a running capture's input that delivers nothing for a second is said in the status line,
+  // and the readouts, which would show it as live, are blanked.
+  void BuildInputWatch();
+  void BeforeDeviceList();
+  void WatchInput();
+  void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
   // Handles a fatal failure: box, log line, flush and close, quit.
   void Fatal(const FatalFailure& failure);
-  void Log(const std::string& line, bool flush = false);
+
+  // What the session shows on the panel, in TSoundMeter.cpp and TSoundMeterPanel.cpp.
+  void Log(const std::string& line, bool flush = false) override;
+  void PostBufferDone() override;
+  void ShowCaptureRunning(bool running) override;
+  PanelSnapshot TakeSnapshot() const override;
+  TraceControls TakeTraceControls() const override;
+  Canvas& Picture() override;
+  void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
+  void HoldPicture() override;
+  // A sound library's message: held while the start-up block is written, logged after it.
+  void LogLibraryMessage(const std::string& message);
+  void LogHeldLibraryLines();
 
   // The panel that the recordings run on, in TSoundMeterRecording.cpp.
   bool CaptureRunning() const override;
   void ToggleCapture() override;
   record::WavLayout CaptureLayout() const override;
   uint64_t LostFrames() const override;
+  uint32_t DeliveryMarginMs() const override;
   void LetMessagesRun() override;
   void AfterThisPass(std::function<void()> step) override;
   record::RecordingDefinition NextRecording() const override;
@@ -234,22 +257,19 @@ class TSoundMeter : public QWidget, private record::RecordingPanel {
   void StopTimer() override;
 
   SoundMeterPlatform platform_;
-  record::RecordingControl recording_;
   Settings settings_;
   DebugLog debugLog_;
-  std::unique_ptr<wavein::WaveInBackend> devices_;
-  std::unique_ptr<mixer::MixerBackend> mixers_;
-  std::unique_ptr<CaptureEngine> engine_;
   std::unique_ptr<ComboDeviceBox> deviceBox_;
-  std::unique_ptr<DeviceSelection> selection_;
-  Canvas graticuleBitmap_;
+  CaptureSession session_;
   QSize outerSize_;
   bool rawMode_ = false;
   bool triggerEnabled_ = false;
   bool ended_ = false;
   int exitStatus_ = 0;
-  long buffersConsumed_ = 0;
-  bool deviceStoppedShown_ = false;
-  uint64_t overrunsLogged_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  QTimer* inputWatch_ = nullptr;  // while capture runs
+  QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
+  bool inputSilent_ = false;
+  bool holdLibraryLines_ = true;
+  std::vector<std::string> heldLibraryLines_;
 };

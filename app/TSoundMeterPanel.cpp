@@ -1,15 +1,14 @@
-// The measuring controls of the front panel and the pass over each buffer.
+// The measuring controls of the front panel, and what the pass over each buffer shows on it.
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QScrollBar>
-#include <algorithm>
 
 #include "app/AnalyserWindow.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
-#include "measure/BufferPass.h"
-#include "measure/Graticule.h"
+#include "scope/BufferPass.h"
+#include "scope/Graticule.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
@@ -73,7 +72,7 @@ TraceControls TSoundMeter::TakeTraceControls() const {
 GraticuleInputs TSoundMeter::CurrentGraticule() const {
   GraticuleInputs inputs;
   inputs.TimeBaseCaption = PressedCaption({T44k1, T16k, T6k, T2k});
-  inputs.SampleRate = engine_->SampleRate();
+  inputs.SampleRate = session_.SampleRate();
   inputs.LabelA = PressedCaption({L03, L3, L30, L3A}).toStdString();
   inputs.LabelB = PressedCaption({R03, R3, R30, R3A}).toStdString();
   inputs.DecimalSeparator = platform_.DecimalSeparator;
@@ -82,7 +81,7 @@ GraticuleInputs TSoundMeter::CurrentGraticule() const {
 
 void TSoundMeter::DrawGraticule() {
   const std::optional<LegendFailure> failure =
-      ::DrawGraticule(Oscilloscope->Picture(), graticuleBitmap_, CurrentGraticule());
+      ::DrawGraticule(Oscilloscope->Picture(), session_.GraticuleBitmap(), CurrentGraticule());
   Oscilloscope->update();
   if (failure) platform_.Prompts->Error(failure->Message);
 }
@@ -90,62 +89,33 @@ void TSoundMeter::DrawGraticule() {
 void TSoundMeter::ScopeScreenScaleChanged(qreal scale) {
   Guard([this, scale] {
     // A scope painted before start-up has no time base to draw yet.
-    if (!engine_) return;
+    if (!session_.HasDevices()) return;
     Oscilloscope->Picture().SetScreenScale(scale);
-    graticuleBitmap_.SetScreenScale(scale);
+    session_.GraticuleBitmap().SetScreenScale(scale);
     // Drawn on a scratch picture: the scope's own keeps its traces, and a held one stays held.
     // The graticule is the one drawn before, so a legend that failed then has been reported.
     Canvas scratch;
     scratch.SetScreenScale(scale);
-    ::DrawGraticule(scratch, graticuleBitmap_, CurrentGraticule());
+    ::DrawGraticule(scratch, session_.GraticuleBitmap(), CurrentGraticule());
     Oscilloscope->update();
   });
 }
 
-// One buffer, in the order the instrument has always kept: take it, append it to a running
-// recording, reset the picture, trigger, sums and traces, texts, hand it back.
 void TSoundMeter::BufferDone() {
   Guard([this] {
-    if (const std::optional<std::string> failure = engine_->DeviceFailure()) {
-      if (!deviceStoppedShown_) DeviceStopped(*failure);
-    }
-    if (engine_->OverrunCount() != overrunsLogged_) {
-      overrunsLogged_ = engine_->OverrunCount();
-      Log("Overruns recovered = " + std::to_string(overrunsLogged_), true);
-    }
-    const int16_t* samples = engine_->DoneFrames();
-    if (samples == nullptr) return;
-    ++buffersConsumed_;
-    const uint32_t recorded = std::min(engine_->DoneBytes(), capture::BufferBytes);
-    recording_.BufferDone({reinterpret_cast<const uint8_t*>(samples), recorded});
-    // A buffer that a stop handed back part-filled is recorded as it is, but its zeroed tail
-    // would read as a signal that was never there: the readouts, the lamp and the picture keep
-    // those of the last whole buffer.
-    if (recorded == capture::BufferBytes) MeasureBuffer(samples);
-    engine_->Recycle();
-    if (platform_.AfterPass) platform_.AfterPass();
+    if (session_.BufferDone() && platform_.AfterPass) platform_.AfterPass();
   });
 }
 
-void TSoundMeter::MeasureBuffer(const int16_t* samples) {
-  const PanelSnapshot snapshot = TakeSnapshot();
-  const AnalysisResult result =
-      BufferPass(BufferFrames(samples, 2 * capture::FramesPerBuffer), snapshot,
-                 TakeTraceControls(), settings_.Cal, engine_->SampleRate(),
-                 platform_.DecimalSeparator, Oscilloscope->Picture(), graticuleBitmap_);
-  if (!snapshot.Hold) Oscilloscope->ShowChanges();
-  ShowPass(result);
-  // Closed, the analyser costs the pass nothing.
-  if (analyser_ && analyser_->isVisible() &&
-      analyser_->BufferMeasured(BufferFrames(samples, 2 * capture::FramesPerBuffer), snapshot,
-                                TakeTraceControls(), result, settings_.Cal,
-                                engine_->SampleRate())) {
-    Hold->SetDown(true);
-    HoldClick();
-  }
+Canvas& TSoundMeter::Picture() { return Oscilloscope->Picture(); }
+
+void TSoundMeter::HoldPicture() {
+  Hold->SetDown(true);
+  HoldClick();
 }
 
-void TSoundMeter::ShowPass(const AnalysisResult& result) {
+void TSoundMeter::ShowPass(const AnalysisResult& result, bool pictureChanged) {
+  if (pictureChanged) Oscilloscope->ShowChanges();
   triggerEnabled_ = result.Trigger.TriggerEnabled;
   Synchronized->setEnabled(triggerEnabled_);
   SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow

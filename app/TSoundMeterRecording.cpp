@@ -4,12 +4,16 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/ReadoutLabel.h"
 #include "app/TSoundMeter.h"
+#include "audio/CaptureConstants.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/wavein/BufferQueue.h"
 #include "record/TDataCapture.h"
 
 namespace {
@@ -24,23 +28,29 @@ std::string Readout(const ReadoutLabel* display) {
 }  // namespace
 
 void TSoundMeter::SavingClick() {
-  Guard([this] { recording_.SavingClick(); });
+  Guard([this] { session_.Recording().SavingClick(); });
 }
 
 void TSoundMeter::MyTimerTimer() {
-  Guard([this] { recording_.TimerTick(); });
+  Guard([this] { session_.Recording().TimerTick(); });
 }
 
-bool TSoundMeter::CaptureRunning() const { return engine_->CaptureRunning(); }
+bool TSoundMeter::CaptureRunning() const { return session_.CaptureRunning(); }
 
 void TSoundMeter::ToggleCapture() { StartStopClick(); }
 
 record::WavLayout TSoundMeter::CaptureLayout() const {
-  const wavein::WaveFormat& format = engine_->WaveFormat();
+  const wavein::WaveFormat& format = session_.Engine().WaveFormat();
   return {format.samplesPerSec, format.channels, format.bitsPerSample};
 }
 
-uint64_t TSoundMeter::LostFrames() const { return engine_->OverrunCount(); }
+uint64_t TSoundMeter::LostFrames() const { return session_.Engine().OverrunCount(); }
+
+uint32_t TSoundMeter::DeliveryMarginMs() const {
+  const uint32_t rate = std::max<uint32_t>(session_.Engine().WaveFormat().samplesPerSec, 1);
+  const uint32_t bufferMs = (capture::FramesPerBuffer * 1000 + rate - 1) / rate;
+  return wavein::RingSeconds * 1000 + bufferMs;
+}
 
 void TSoundMeter::LetMessagesRun() { QCoreApplication::processEvents(); }
 

@@ -12,18 +12,14 @@ void TSoundMeter::T2kClick() { ChangeTimeBase(); }
 // Leaves the capture running or stopped as it found it; the Start/Stop button keeps its look.
 void TSoundMeter::ChangeTimeBase() {
   Guard([this] {
-    const bool wasRunning = engine_->CaptureRunning();
-    if (wasRunning) engine_->Stop();
-    engine_->CloseWaveIn();
+    uint16_t sampleRate = session_.SampleRate();
     const std::pair<ui::SpeedButton*, uint16_t> rates[] = {
         {T44k1, 44100}, {T16k, 16000}, {T6k, 6000}, {T2k, 2000}};
     for (const auto& [button, rate] : rates) {
-      if (button->Down()) engine_->SetSampleRate(rate);
+      if (button->Down()) sampleRate = rate;
     }
-    engine_->SetWaveFormat();
-    engine_->OpenViaCallBack([this] { NotifyBufferDone(); });
+    session_.ChangeSampleRate(sampleRate);
     DrawGraticule();
-    if (wasRunning) engine_->Start();
     QCoreApplication::processEvents();
   });
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "measure/ScopeGeometry.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 
 XyView::XyView(QWidget* parent) : QWidget(parent) {
   dotted_.reserve(capture::FramesPerBuffer);

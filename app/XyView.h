@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "measure/BufferFrames.h"
-#include "measure/TraceDrawing.h"
+#include "scope/TraceDrawing.h"
 
 // Channel B against channel A, every frame of the buffer a dot, on the scope's 512 x 512 grid
 // with each channel's gain and zero as its trace has them: B up as on the scope, A across with

@@ -4,31 +4,32 @@
 #include <QScreen>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"
 #include "settings/SettingsLocation.h"
 
-namespace {
-
-// Answered before the application object exists, which would need a display.
-bool AskedForVersion(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (AskedForVersion(argc, argv)) {
-    std::cout << "Kalvinta " KALVINTA_VERSION "\n";
-    return std::cout.flush() ? 0 : 1;
+  // Answered before the application object exists, which would need a display.
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.What) {
+    case CommandLine::Action::Help:
+      std::cout << CommandLineHelp();
+      return std::cout.flush() ? 0 : 1;
+    case CommandLine::Action::Version:
+      std::cout << "Kalvinta " KALVINTA_VERSION "\n";
+      return std::cout.flush() ? 0 : 1;
+    case CommandLine::Action::Refuse:
+      std::cerr << "Kalvinta: " << line.Error << "\nTry 'Kalvinta --help' for the options.\n";
+      return 2;
+    case CommandLine::Action::Run:
+      break;
   }
   // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
   // arrives as a failed write, and a recording ends as on a full disk, with all it had.

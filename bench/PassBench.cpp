@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "measure/BufferAnalysis.h"
-#include "measure/BufferPass.h"
-#include "measure/TraceDrawing.h"
+#include "scope/BufferPass.h"
+#include "scope/TraceDrawing.h"
 
 // Every heap allocation of the process, counted so that a pass can show it makes none.
 std::atomic<uint64_t> Allocations{0};

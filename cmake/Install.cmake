@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 set(KALVINTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kalvinta)
 
 install(TARGETS Kalvinta kalvinta-measure RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The same program under the lower-case name that a command line expects of a Linux program.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+file(CREATE_LINK Kalvinta ${PROJECT_BINARY_DIR}/packaging/kalvinta SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/kalvinta DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kalvinta-measure-picture LIBRARY DESTINATION ${KALVINTA_PICTURE_DIR})
 install(FILES docs/help.html DESTINATION ${KALVINTA_DATA_DIR} RENAME Kalvinta.html)
 install(FILES settings/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
@@ -34,6 +38,12 @@ foreach(page Kalvinta kalvinta-measure)
   kalvinta_gzipped(${man_folder}/${page}.1)
   list(APPEND man_pages ${man_folder}/${page}.1.gz)
 endforeach()
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The lower-case name has the same page.
+file(CREATE_LINK Kalvinta.1.gz ${man_folder}/kalvinta.1.gz SYMBOLIC)
+install(FILES ${man_pages} ${man_folder}/kalvinta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 add_custom_target(kalvinta_man_pages ALL DEPENDS ${man_pages})
+
+# Everything that the rules above install is made by these targets.
+set(KALVINTA_INSTALLED_TARGETS
+  "Kalvinta kalvinta-measure kalvinta-measure-picture kalvinta_help_page kalvinta_man_pages")

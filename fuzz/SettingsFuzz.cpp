@@ -17,8 +17,8 @@
 #include <QString>
 
 #include "measure/BufferAnalysis.h"
-#include "measure/LegendText.h"
-#include "measure/TraceDrawing.h"
+#include "scope/LegendText.h"
+#include "scope/TraceDrawing.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/wavein/generator/SignalGenerator.h"
 #include "settings/Settings.h"

@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <filesystem>
 
-namespace {
+#include "settings/DefaultSettings.h"
 
-// Built in from Kalvinta.default.ini by the build (settings/CMakeLists.txt).
-constexpr const char* DefaultSettingsResource = ":/kalvinta/Kalvinta.default.ini";
+namespace {
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -16,14 +15,6 @@ bool Exists(const std::string& path) {
 }
 
 }  // namespace
-
-QByteArray DefaultSettingsText() {
-  QFile resource(DefaultSettingsResource);
-  // The resource is linked into every program that links this file; its absence is a build
-  // fault, which the tests catch.
-  if (!resource.open(QIODevice::ReadOnly)) return {};
-  return resource.readAll();
-}
 
 SettingsFileInUse UseSettingsFile(const std::string& programFolder, const std::string& userPath) {
   SettingsFileInUse use;
@@ -44,7 +35,8 @@ SettingsFileInUse UseSettingsFile(const std::string& programFolder, const std::s
   // first one wrote. A file left half written would lack the device names and stop every later
   // start, so a failed write takes it away again.
   QFile file(path);
-  const QByteArray text = DefaultSettingsText();
+  const std::string_view defaults = DefaultSettingsText();
+  const QByteArray text(defaults.data(), qsizetype(defaults.size()));
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     if (file.exists()) return use;
     use.Error = file.errorString().toStdString();

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <string>
 
 #include "settings/SettingsPath.h"
-
-// The default settings built into the program: the same text that is installed as the default
-// file, set up for the signal generator so that a first start shows a working instrument.
-QByteArray DefaultSettingsText();
 
 struct SettingsFileInUse {
   std::string Path;

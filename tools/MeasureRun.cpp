@@ -5,10 +5,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "settings/AnalyserSettings.h"
+#include "settings/DefaultSettings.h"
+#include "platform/profile/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
@@ -54,7 +55,10 @@ struct ToolSettings {
 // give other readings without a word.
 std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSeparator,
                                          std::ostream& err) {
-  if (path.empty()) return ToolSettings{};
+  if (path.empty()) {
+    const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
+    return ToolSettings{ReadSettings(defaults, decimalSeparator), ReadAnalyserSettings(defaults)};
+  }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
   if (!file) {
@@ -66,13 +70,10 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
 
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
                   std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file << FrequencyLevelsCsv(result, decimalSeparator);
-  if (file) file.close();
-  if (!file) {
-    err << Program << path << ": cannot write the spectrum: " << std::strerror(errno) << '\n';
-  }
-  return static_cast<bool>(file);
+  std::string reason;
+  if (files::ReplaceFile(path, FrequencyLevelsCsv(result, decimalSeparator), &reason)) return true;
+  err << Program << path << ": cannot write the spectrum: " << reason << '\n';
+  return false;
 }
 
 }  // namespace
@@ -135,9 +136,15 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (options.Stats || options.SpectrumBuffer) {
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
-    analyser->SetChoices(
-        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average,
-         options.SpectrumBuffer.has_value()});
+    AnalyserChoices choices;
+    choices.Window = options.Window.value_or(chosen.FlatTop ? SpectrumWindow::FlatTop
+                                                            : SpectrumWindow::Hann);
+    choices.Average = options.Average.value_or(chosen.Average);
+    choices.Spectrum = options.SpectrumBuffer.has_value();
+    choices.Points = options.FftPoints.value_or(ShortestTransform);
+    choices.Band = options.Band.value_or(Bandwidth::Audio20k);
+    choices.Weight = options.Weight.value_or(Weighting::None);
+    analyser->SetChoices(choices);
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -174,8 +181,11 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    // The figures alone need of the pass only its mode.
     const AnalysisResult result =
-        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+        options.Stats && !recording
+            ? AnalysisResult{SetUpMode(choice.Panel, settings->Cal), {}, {}, {}}
+            : AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
     if (measured == options.SpectrumBuffer) {
       spectrumTaken = true;
@@ -184,7 +194,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     if (recording) {
       recording->BufferDone(measured, result.A.Display, result.B.Display);
     } else if (options.Stats) {
-      WriteStats(out, measured, analyser->Result());
+      WriteStats(out, line, measured, analyser->Result());
     } else {
       WriteReadouts(out, line, measured, result);
     }

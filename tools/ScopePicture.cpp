@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "measure/BufferPass.h"
+#include "scope/BufferPass.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "measure/BufferFrames.h"
 #include "measure/Calibration.h"
-#include "measure/Graticule.h"
+#include "scope/Graticule.h"
 #include "tools/MeasureOptions.h"
 
 // The time base the graticule shows for a file's rate: the panel's own for its four rates, else

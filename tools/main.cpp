@@ -14,6 +14,7 @@
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureRun.h"
 #include "tools/PictureModule.h"
+#include "tools/ResponseRun.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string ProgramFolder() {
 }
 
 // Without --ini the tool reads what the program would: the settings file beside this tool, else
-// the per-user one. The tool only reads, so it never makes that file; without one, the defaults.
+// the per-user one. The tool only reads, so it never makes that file; without one, the default
+// settings that the program would write on its first start.
 std::string ProgramSettingsFile(const std::string& programFolder) {
   std::error_code error;
   const std::string found = FindSettingsFile(
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
               << "\nTry 'kalvinta-measure --help' for the options.\n";
     return BadCommandLine;
   }
+  // A sweep's gain and phase are ratios of the two channels: no settings take part.
+  if (parsed.Options.Response) return RunResponse(parsed.Options, std::cout, std::cerr);
   const std::string programFolder = ProgramFolder();
   if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile(programFolder);
   // Loaded before the file is read, so that a broken installation is told at once.

@@ -10,6 +10,16 @@ trap 'e2e_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 e2e_start_x "$out"
 
+# --help and --version answer without a display, and an unknown option is refused with status 2.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+"${nodisplay[@]}" "$program" --help >"$work/help.txt" || e2e_fail "--help failed"
+grep -q -- '--version' "$work/help.txt" || e2e_fail "--help does not name --version"
+"${nodisplay[@]}" "$program" --version | grep -q '^Kalvinta [0-9]' || e2e_fail "--version failed"
+status=0
+"${nodisplay[@]}" "$program" --bogus 2>"$work/bogus.txt" || status=$?
+[ "$status" = 2 ] && grep -q -- "--bogus" "$work/bogus.txt" ||
+  e2e_fail "an unknown option gave status $status: $(cat "$work/bogus.txt")"
+
 # The per-user settings file, in a folder of the test's own.
 export XDG_CONFIG_HOME="$work/config"
 userIni="$XDG_CONFIG_HOME/kalvinta/Kalvinta.ini"
@@ -84,7 +94,15 @@ printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.02
   cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
 e2e_escape
-[ "$(head -n 1 "$work/app/log.txt")" = "$work/app/Kalvinta.ini file was read."$'\r' ] ||
+log="$work/app/log.txt"
+[ "$(head -n 2 "$log")" = "Kalvinta.ini file was read."$'\r\n'"$work/app/Kalvinta.ini"$'\r' ] ||
   e2e_fail "the debug log does not begin with the settings file beside the program"
-grep -q $'^FormCreate section completed...\r$' "$work/app/log.txt" ||
-  e2e_fail "the debug log lacks the end of start-up"
+# The start-up block runs unbroken from its first line to its end, whatever the sound libraries
+# said meanwhile (they follow it), and every line of the log ends in CR LF.
+start=$(grep -n -m 1 $'^WaveInGetNumDevs = ' "$log" | cut -d: -f1)
+end=$(grep -n -m 1 $'^FormCreate section completed...\r$' "$log" | cut -d: -f1)
+[ "$start" = 3 ] && [ -n "$end" ] || e2e_fail "the debug log lacks the start-up block"
+if sed -n "${start},${end}p" "$log" | grep -Ev $'^(WaveInGetNumDevs|NoOfInputs|WaveInName|SelectedDevice|SBName|New SBName|MixerName|CurrentMixer|Recording|All mixer|Mixer\\.Destinations|LineIn|IsCalibrated|Going to start|Done Open|FormCreate|=+\r$|\r$)'; then
+  e2e_fail "a line of another's is inside the start-up block"
+fi
+[ "$(grep -c $'\r$' "$log")" = "$(wc -l <"$log")" ] || e2e_fail "a line of the log lacks its CR"

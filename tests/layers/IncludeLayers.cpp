@@ -21,21 +21,28 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     // The program: the whole core, every backend (its real platform picks them).
     {"app",
-     {"settings", "audio", "measure", "record", "export", "platform/profile", "platform/ui",
+     {"session", "settings", "audio", "measure", "scope", "record", "export", "platform/profile",
+      "platform/ui",
       "platform/canvas", "platform/screen", "platform/wavein", "platform/wavein/alsa",
       "platform/wavein/generator", "platform/wavein/pulse", "platform/mixer",
       "platform/mixer/alsa", "platform/mixer/generator", "platform/mixer/pulse"}},
     // The offline tool: the core's pure parts over files, no device and no window.
     {"tools",
-     {"settings", "audio/CaptureConstants.h", "measure", "record", "export", "platform/profile",
+     {"settings", "audio/CaptureConstants.h", "measure", "scope", "record", "export", "platform/profile",
       "platform/canvas"}},
+    // The capture behind the window: the engine, the recording and the pass.
+    {"session",
+     {"audio", "record", "measure", "scope", "settings", "platform/canvas", "platform/mixer",
+      "platform/wavein", "platform/ui"}},
     {"record", {"settings", "measure", "platform/profile", "platform/ui"}},
     // The safe file replacement is the one the settings file is saved with.
     {"export", {"platform/profile"}},
     // The file holds the calibration and the generator's signals: their plain structs.
     {"settings",
-     {"platform/profile", "measure/Calibration.h", "platform/wavein/generator/SignalGenerator.h"}},
-    {"measure", {"audio/CaptureConstants.h", "platform/canvas"}},
+     {"platform/profile", "measure/Calibration.h", "platform/wavein/generator/GeneratorConfig.h"}},
+    // The picture over the numbers, drawn on the canvas.
+    {"scope", {"measure", "platform/canvas"}},
+    {"measure", {"audio/CaptureConstants.h"}},
     // The engine works through the contracts, never a backend.
     {"audio", {"platform/wavein", "platform/mixer"}},
     {"platform/profile", {}},
@@ -47,15 +54,15 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"platform/wavein/generator", {"platform/wavein"}},
     {"platform/wavein/pulse", {"platform/wavein"}},
     {"platform/mixer", {}},
-    {"platform/mixer/alsa", {"platform/mixer"}},
+    {"platform/mixer/alsa", {"platform/mixer", "platform/wavein/alsa/AlsaHints.h"}},
     {"platform/mixer/generator", {"platform/mixer"}},
     // The sound-server mixer speaks over the connection of the sound-server wave-in backend.
     {"platform/mixer/pulse", {"platform/mixer", "platform/wavein/pulse/PulseConnection.h"}},
 };
 
 // The folders whose files are the program's; tests/ is ours too, and never included by them.
-constexpr std::string_view ProgramFolders[] = {"app",    "settings", "audio", "measure",
-                                              "record", "export",   "tools", "platform"};
+constexpr std::string_view ProgramFolders[] = {"app",    "session", "settings", "audio", "measure",
+                                              "scope",  "record",  "export",   "tools", "platform"};
 constexpr std::string_view TestFolder = "tests";
 
 std::string Directory(const std::string& path) { return fs::path(path).parent_path().string(); }

@@ -13,7 +13,7 @@ namespace layers {
 struct Include {
   std::string File;    // the including file, relative to the tree's root
   int Line = 0;
-  std::string Target;  // as written: "measure/BufferPass.h"
+  std::string Target;  // as written: "scope/BufferPass.h"
 };
 
 // The #include lines of every .h and .cpp file under the program's top folders of root.

@@ -32,6 +32,7 @@ for file in bin/Kalvinta bin/kalvinta-measure lib/kalvinta/plugins/kalvinta-meas
 done
 [ -x "$root/usr/bin/Kalvinta" ] && [ -x "$root/usr/bin/kalvinta-measure" ] ||
   fail "the programs are not executable"
+[ "$(readlink "$root/usr/bin/kalvinta")" = Kalvinta ] || fail "no lower-case kalvinta beside Kalvinta"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
   fail "the dependencies were not found by dpkg-shlibdeps: $(dpkg-deb -f "$deb" Depends)"
 grep -q 'GPL-3+' "$root/usr/share/doc/kalvinta/copyright" || fail "the copyright file names no GPL-3+"

@@ -142,7 +142,8 @@ TEST_F(AboutFormTest, ShownModallyItIgnoresEscapeAndEndsWithClose) {
   EXPECT_FALSE(form_.isVisible());
 }
 
-TEST_F(AboutFormTest, TellsTheDayOfTheBuild) {
+TEST_F(AboutFormTest, TellsTheVersionAndTheDayOfTheBuild) {
+  EXPECT_EQ(form_.Label1->text(), "version " KALVINTA_VERSION);
   const QString day = TAboutForm::BuildDate();
   EXPECT_EQ(form_.Label2->text(), "Built " + day);
   ASSERT_TRUE(QRegularExpression("^\\d{8}$").match(day).hasMatch()) << day.toStdString();

@@ -10,7 +10,7 @@ using CaptureCycleTest = StartedSoundMeter;
 
 TEST_F(CaptureCycleTest, StartStopTogglesTheDeviceAndTheButton) {
   window->StartStop->click();
-  EXPECT_TRUE(window->Engine().CaptureRunning());
+  EXPECT_TRUE(window->Session().Engine().CaptureRunning());
   EXPECT_TRUE(Device().Started());
   EXPECT_TRUE(window->StartStop->Down());
   EXPECT_EQ(window->StartStop->text(), "Stop");
@@ -18,7 +18,7 @@ TEST_F(CaptureCycleTest, StartStopTogglesTheDeviceAndTheButton) {
   EXPECT_FALSE(window->WaveInDevices->isEnabled());
 
   window->StartStop->click();
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
   EXPECT_FALSE(Device().Started());
   EXPECT_FALSE(window->StartStop->Down());
   EXPECT_EQ(window->StartStop->text(), "Start");
@@ -32,7 +32,7 @@ TEST_F(CaptureCycleTest, BuffersFlowWhileRunningAndTwoStayQueued) {
   for (int i = 0; i < 3; ++i) {
     Complete();
     Pump();
-    EXPECT_EQ(window->BuffersConsumed(), i + 1);
+    EXPECT_EQ(window->Session().BuffersConsumed(), i + 1);
     EXPECT_EQ(Device().Queued().size(), 2u);
   }
 }
@@ -42,10 +42,10 @@ TEST_F(CaptureCycleTest, StopHandsBackThePartBufferWhichIsConsumedInsideTheClick
   const std::vector<int16_t> part(200, 9);
   ASSERT_EQ(Device().PartialFill(part.data(), 100), 100u);
   window->StartStopClick();  // pumps the pending notification itself
-  EXPECT_EQ(window->BuffersConsumed(), 1);
+  EXPECT_EQ(window->Session().BuffersConsumed(), 1);
   EXPECT_EQ(Device().Queued().size(), 2u);
   Pump();
-  EXPECT_EQ(window->BuffersConsumed(), 1);
+  EXPECT_EQ(window->Session().BuffersConsumed(), 1);
 }
 
 TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
@@ -53,14 +53,14 @@ TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
   const auto queued = Device().Queued();
   QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
   Pump();
-  EXPECT_EQ(window->BuffersConsumed(), 0);
+  EXPECT_EQ(window->Session().BuffersConsumed(), 0);
   EXPECT_EQ(Device().Queued(), queued);
 }
 
 TEST_F(CaptureCycleTest, ChoosingAnotherDeviceInTheBoxOpensItStopped) {
   window->WaveInDevices->setCurrentIndex(0);
   emit window->WaveInDevices->activated(0);  // as the user's choice
-  EXPECT_EQ(window->Engine().SelectedDevice(), 0u);
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), 0u);
   EXPECT_EQ(Device().Index(), 0u);
   EXPECT_FALSE(Device().Started());
   EXPECT_EQ(Device().Queued().size(), 2u);
@@ -73,13 +73,15 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
   Device().PartialFill(part.data(), 100);
   Device().Fail("No such device");
   Pump();
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
   EXPECT_EQ(window->StartStop->text(), "Start");
   EXPECT_TRUE(window->WaveInDevices->isEnabled());  // another device may be chosen
-  EXPECT_EQ(window->BuffersConsumed(), 1);          // what it had recorded is kept
+  EXPECT_EQ(window->Session().BuffersConsumed(), 1);          // what it had recorded is kept
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_EQ(prompts.Calls()[0].text, "The input device stopped working: No such device");
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "The input device stopped working: No such device\n"
+            "Press Start to try it again, or choose another input.");
   EXPECT_FALSE(window->Ended());
   // Said once, whatever else arrives.
   QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
@@ -103,7 +105,7 @@ TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {
   window->StartStopClick();
   window->CloseClick();
   EXPECT_EQ(quitStatus, 0);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(LoadSettingsTest, CaptionsComeFromSectionVisibleAndTheRanges) {
   EXPECT_EQ(w.Hold->text(), "Freeze");
   EXPECT_TRUE(w.ChB->Down());
   EXPECT_EQ(w.OuterSizeConstraint(), QSize(754, 584));
-  EXPECT_EQ(w.size(), QSize(744, 555));
+  EXPECT_EQ(w.size(), QSize(744, 549));
 }
 
 struct ValueCase {

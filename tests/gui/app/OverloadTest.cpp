@@ -40,13 +40,13 @@ class OverloadTest : public RecordingFixture {
     const Clock::time_point before = Clock::now();
     window->Saving->click();
     const Clock::time_point started = Clock::now();
-    EXPECT_TRUE(window->Engine().CaptureRunning());
+    EXPECT_TRUE(window->Session().Engine().CaptureRunning());
     QTest::qWait(static_cast<int>(length.count()));
     if (whileRecording) whileRecording();
     const Clock::time_point stopping = Clock::now();
     window->Saving->click();  // the user stops it
     const Clock::time_point after = Clock::now();
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     const std::chrono::duration<double> least = stopping - started, most = after - before;
     return {least.count(), most.count()};
   }
@@ -77,7 +77,7 @@ TEST_F(OverloadTest, ASlowPassLosesNothingWhileTheRingHoldsOut) {
   wavein::SignalGenerator(signal, 44100).Fill(expected.data(), frames);
   EXPECT_EQ(Recorded().substr(44), std::string(reinterpret_cast<const char*>(expected.data()),
                                                expected.size() * sizeof(int16_t)));
-  EXPECT_EQ(window->Engine().OverrunCount(), 0u);
+  EXPECT_EQ(window->Session().Engine().OverrunCount(), 0u);
   window.reset();
   EXPECT_EQ(LogText().find("Overruns recovered = "), std::string::npos);
 }
@@ -87,13 +87,14 @@ TEST_F(OverloadTest, APassSlowerThanTheRingCanHoldCountsTheFramesLost) {
   const auto [least, most] = Record(std::chrono::milliseconds(4000), [this] {
     // The status bar says that the recording lost frames; the panel keeps its own captions.
     const QString status = window->StatusBar1->currentMessage();
-    ASSERT_TRUE(status.startsWith("Recording, frames lost: ")) << status.toStdString();
+    ASSERT_TRUE(status.startsWith("Recording ") && status.contains(", frames lost: "))
+        << status.toStdString();
     EXPECT_GE(status.section(' ', -1).toULongLong(), 1u);
     EXPECT_EQ(window->Saving->text(), "Stop saving");
   });
 
   const double recorded = static_cast<double>(RecordedFrames());
-  const double lost = static_cast<double>(window->Engine().OverrunCount());
+  const double lost = static_cast<double>(window->Session().Engine().OverrunCount());
   // What fell due is recorded, lost, or was still waiting when the capture stopped: in the
   // ring or in the buffers.
   const double waiting = wavein::RingSeconds * Rate + 2 * FramesPerBuffer;

@@ -65,7 +65,7 @@ TEST_F(RecordingCsvTest, ARecordingWritesItsPlannedLinesAndEnds) {
     const std::string planned = std::to_string(c.lines);
     EXPECT_EQ(Status(), "Saved samples: 0/" + planned);
     EXPECT_EQ(window->MyTimer->interval(), c.intervalMs);
-    EXPECT_TRUE(window->Engine().CaptureRunning());
+    EXPECT_TRUE(window->Session().Engine().CaptureRunning());
     ExpectRecording();
 
     Ticks(int(c.lines) - 1);
@@ -74,7 +74,7 @@ TEST_F(RecordingCsvTest, ARecordingWritesItsPlannedLinesAndEnds) {
 
     EXPECT_EQ(Status(), "Saved samples: " + planned + "/" + planned);
     ExpectIdle();
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1 + c.lines);
     EXPECT_EQ(lines.front(), "time;A;B;");
@@ -124,7 +124,7 @@ TEST_F(RecordingCsvTest, StoppedEarlyTheFileHoldsEveryLineShownAsSaved) {
     EXPECT_EQ(Status(), "Saved samples: " + saved + "/240");  // kept after the stop
     EXPECT_EQ(Lines().size(), 1u + c.ticks);
     ExpectIdle();
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     EXPECT_EQ(quitStatus, c.end == End::WindowClosed ? std::optional(0) : std::nullopt);
     quitStatus.reset();
   }
@@ -143,7 +143,7 @@ TEST_F(RecordingCsvTest, AFailedWriteEndsTheRecordingWithTheLinesSavedBefore) {
   EXPECT_EQ(Status(), "Saved samples: 2/240");
   EXPECT_EQ(Lines().size(), 3u);
   ExpectIdle();
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
 }  // namespace

@@ -61,31 +61,37 @@ class RecordingWavTest : public RecordingFixture {
   }
 };
 
+// The recording ends with its last planned frame, not on the clock: the timer is only the
+// deadline of an input that delivers too little, with time for the frames on their way.
 TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize) {
   StartContinual("1");
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Confirm);
   EXPECT_EQ(prompts.Calls()[0].text, "The size of the WAV file will be 172kB. Proceed?");
-  EXPECT_TRUE(window->Engine().CaptureRunning());  // started by the recording
+  EXPECT_TRUE(window->Session().Engine().CaptureRunning());  // started by the recording
   ExpectRecording();
-  EXPECT_EQ(window->MyTimer->interval(), 1000);
+  // 1 s, the ring's two seconds and one buffer of 93 ms.
+  EXPECT_EQ(window->MyTimer->interval(), 1000 + 2000 + 93);
   ExpectTimeBaseEnabled(false);
+  EXPECT_EQ(Status(), "Recording 0 s of 1 s, 0 kB");
 
-  window->StatusBar1->showMessage("before");
   std::string captured;
-  for (int number = 0; number < 13; ++number) {  // two more than the planned size needs
+  for (int number = 0; number < 11; ++number) {  // the eleventh holds the last planned frame
+    EXPECT_TRUE(window->Saving->Down());
     Feed(Numbered(number));
     captured += Bytes(Numbered(number));
+    if (number == 5) {
+      EXPECT_EQ(Status(), "Recording 0 s of 1 s, 96 kB");
+    }
   }
-  EXPECT_EQ(Status(), "before");  // untouched while the recording runs
-  window->MyTimerTimer();
+  Pump();  // the capture stops once the pass that ended the recording is over
 
   ExpectTrueWav(OneSecond);
   EXPECT_EQ(Recorded().substr(HeaderBytes), captured.substr(0, OneSecond));
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
-  EXPECT_EQ(Status(), "");
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
+  EXPECT_EQ(Status(), "Saved 44100 frames");
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }
 
@@ -118,7 +124,7 @@ TEST_F(RecordingWavTest, TheHeaderStatesTheDataOnEveryEnd) {
     ExpectIdle();
     const bool programEnded = c.end == End::WindowClosed || c.end == End::CloseButton;
     EXPECT_EQ(quitStatus, programEnded ? std::optional(0) : std::nullopt);
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     quitStatus.reset();
   }
 }
@@ -135,7 +141,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     EXPECT_EQ(prompts.Calls()[1].text, "O.K. Data will not be saved.");
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
-    EXPECT_FALSE(window->Engine().CaptureRunning());
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
     prompts = ui::ScriptedPrompts();
   }
 }
@@ -169,7 +175,7 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     EXPECT_EQ(prompts.Calls().back().text, QString::fromStdString(c.message));
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
-    EXPECT_TRUE(window->Engine().CaptureRunning());
+    EXPECT_TRUE(window->Session().Engine().CaptureRunning());
     prompts = ui::ScriptedPrompts();
   }
 }
@@ -195,7 +201,7 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
   ExpectTrueWav(BufferBytes + 1000);
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
 // A stop during a recording hands back the buffer being filled: its frames go on in the file
@@ -219,7 +225,7 @@ TEST_F(RecordingWavTest, APartFilledBufferIsRecordedButNotMeasured) {
   EXPECT_EQ(shown(), readouts);
   EXPECT_EQ(window->Oscilloscope->Picture().Image(), picture);
   EXPECT_EQ(window->Synchronized->isEnabled(), lamp);
-  EXPECT_EQ(window->BuffersConsumed(), 2);
+  EXPECT_EQ(window->Session().BuffersConsumed(), 2);
 
   window->StartStop->click();
   Feed(Numbered(1));
@@ -247,8 +253,10 @@ TEST_F(RecordingWavTest, ADeviceThatStopsWorkingEndsTheRecordingWithAllItHad) {
   EXPECT_EQ(Recorded().substr(HeaderBytes),
             Bytes(Numbered(0)) + Bytes(Numbered(1)) + Bytes(part).substr(0, 400));
   ExpectIdle();
-  EXPECT_FALSE(window->Engine().CaptureRunning());
-  EXPECT_EQ(prompts.Calls().back().text, "The input device stopped working: Input/output error");
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
+  EXPECT_EQ(prompts.Calls().back().text,
+            "The input device stopped working: Input/output error\n"
+            "Press Start to try it again, or choose another input.");
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ class SoundMeterFixture : public ::testing::Test {
     platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
     platform.DecimalSeparator = decimalSeparator;
     platform.Quit = [this](int status) { quitStatus = status; };
+    platform.SetDeviceMessageSink = [this](std::function<void(const std::string&)> sink) {
+      librarySink = std::move(sink);
+    };
     platform.AfterPass = afterPass;
     window = std::make_unique<TSoundMeter>(std::move(platform));
     if (!window->FormCreate()) return false;
@@ -76,6 +79,8 @@ class SoundMeterFixture : public ::testing::Test {
   wavein::ScriptedBackend* backend = nullptr;
   mixer::ScriptedMixerBackend* mixers = nullptr;
   std::function<void(wavein::ScriptedBackend&)> planFailure;
+  // Where the window takes the sound libraries' messages, once it has set that up.
+  std::function<void(const std::string&)> librarySink;
   // Real devices instead of the scripted ones, and a hook after every pass.
   std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> realDevices;
   std::function<void()> afterPass;

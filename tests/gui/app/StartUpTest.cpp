@@ -60,7 +60,7 @@ TEST_F(StartUpTest, AnEmptyDeviceNameIsNotUnknown) {
   WriteSettings("[Devices]\nDevice Name=\nLineIn Name=Line In\n");
   ASSERT_TRUE(Start());
   // No device bears the empty name: the first one is taken.
-  EXPECT_EQ(window->Engine().SelectedDevice(), 0u);
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), 0u);
   EXPECT_EQ(window->Config().DeviceName, "Card");
 }
 
@@ -72,7 +72,7 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   EXPECT_EQ(line.Left, mixer::FullVolume);
   EXPECT_EQ(line.Right, mixer::FullVolume);
   EXPECT_EQ(line.Mute, 0);
-  EXPECT_EQ(window->Engine().SelectedDevice(), 1u);
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), 1u);
   EXPECT_EQ(window->WaveInDevices->currentText(), "Signal generator");
   EXPECT_EQ(window->WaveInDevices->count(), 2);
   ASSERT_NE(backend->LastDevice(), nullptr);
@@ -80,16 +80,22 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
   EXPECT_FALSE(Device().Started());
   EXPECT_EQ(Device().Queued().size(), 2u);
   EXPECT_EQ(Device().Format().samplesPerSec, 44100u);
-  EXPECT_FALSE(window->Engine().CaptureRunning());
+  EXPECT_FALSE(window->Session().Engine().CaptureRunning());
 }
 
+// The start-up block line for line; what the sound libraries say meanwhile (a line of their
+// own wording may end in LF, or hold several) follows it, each line ended in CR LF.
 TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
   WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
+  planFailure = [this](wavein::ScriptedBackend&) {
+    librarySink("ALSA lib pcm.c:2722:(snd_pcm_open_noupdate) Unknown PCM cards.pcm.rear\n");
+    librarySink("JACK: Cannot connect to server socket\nJACK: server is not running\r\n");
+  };
   ASSERT_TRUE(Start());
   window.reset();  // the log is complete once flushed at the end of start-up
   const std::string eq63(63, '='), eq59(59, '='), eq28(28, '='), eq22(22, '=');
   const std::string expected =
-      (folder / "Kalvinta.ini").string() + " file was read.\r\n"
+      "Kalvinta.ini file was read.\r\n" + (folder / "Kalvinta.ini").string() + "\r\n"
       "WaveInGetNumDevs = 2\r\n\r\n" + eq63 + "\r\n"
       "NoOfInputs = 2\r\n"
       "WaveInName[0] = [Card]\r\n"
@@ -111,7 +117,10 @@ TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
       "IsCalibrated = TRUE\r\n"
       "Going to start OpenViaCallBack(SoundMeter)....\r\n"
       "Done OpenViaCallBack(SoundMeter)....\r\n"
-      "FormCreate section completed...\r\n" + eq59 + "\r\n\r\n";
+      "FormCreate section completed...\r\n" + eq59 + "\r\n\r\n"
+      "ALSA lib pcm.c:2722:(snd_pcm_open_noupdate) Unknown PCM cards.pcm.rear\r\n"
+      "JACK: Cannot connect to server socket\r\n"
+      "JACK: server is not running\r\n";
   EXPECT_EQ(LogText(), expected);
 }
 
@@ -143,10 +152,10 @@ TEST_F(StartUpTest, AFatalFailureInTheCycleShowsTheBoxThenLogsThenQuits) {
   ASSERT_GE(log.size(), last.size());
   EXPECT_EQ(log.substr(log.size() - last.size()), last);
   // Nothing runs after the end, whatever arrives.
-  const long consumed = window->BuffersConsumed();
+  const long consumed = window->Session().BuffersConsumed();
   window->StartStopClick();
   Pump();
-  EXPECT_EQ(window->BuffersConsumed(), consumed);
+  EXPECT_EQ(window->Session().BuffersConsumed(), consumed);
 }
 
 TEST_F(StartUpTest, AnUncreatableLogIsReportedAndStartUpGoesOn) {
@@ -156,7 +165,7 @@ TEST_F(StartUpTest, AnUncreatableLogIsReportedAndStartUpGoesOn) {
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
   EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to create log.txt: "));
-  EXPECT_TRUE(window->Engine().IsOpen());
+  EXPECT_TRUE(window->Session().Engine().IsOpen());
 }
 
 TEST_F(StartUpTest, ALogThatCannotBeWrittenIsReportedOnceAndStartUpGoesOn) {
@@ -167,7 +176,7 @@ TEST_F(StartUpTest, ALogThatCannotBeWrittenIsReportedOnceAndStartUpGoesOn) {
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, Kind::Error);
   EXPECT_TRUE(prompts.Calls()[0].text.startsWith("Unable to write to log.txt: "));
-  EXPECT_TRUE(window->Engine().IsOpen());
+  EXPECT_TRUE(window->Session().Engine().IsOpen());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "app/XyView.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ TEST_F(ScopeScreen, ShowsThePictureAtTheScreensDensity) {
   ASSERT_EQ(shown.size(), screen.size());
   EXPECT_EQ(shown, screen.convertToFormat(QImage::Format_RGB32));
   // What the graticule copy holds is what every pass starts the screen from.
-  EXPECT_EQ(window->GraticuleBitmap().ScreenScale(), scale);
+  EXPECT_EQ(window->Session().GraticuleBitmap().ScreenScale(), scale);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "WavFixture.h"
 #include "measure/BufferAnalysis.h"
 #include "platform/profile/ProfileFile.h"
+#include "settings/DefaultSettings.h"
 #include "settings/Settings.h"
 #include "tests/support/UnusualFiles.h"
 
@@ -21,10 +22,10 @@ constexpr int64_t SomeFrames = 3 * capture::FramesPerBuffer + 1000;
 constexpr const char* Header =
     "buffer\ttrigger_start\ttriggered\tDisplayL\tLFrequency\tDisplayR\tRFrequency\n";
 
-// The panel right after start-up with the default MaxLevel and without [Program] ChannelL.
+// The panel right after start-up with the default MaxLevel, channel B's switch as the settings
+// have it.
 PanelSnapshot StartPanel() {
   PanelSnapshot panel;
-  panel.B.SwitchDown = false;
   panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = 14400;
   return panel;
 }
@@ -130,13 +131,16 @@ TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
     WriteFile(folder.File("in.wav"), Wav(c.rate, samples));
     std::vector<std::string> arguments = c.options;
     arguments.push_back(folder.File("in.wav"));
-    Settings settings;
+    // Without a settings file, the default settings that the program writes on its first start.
+    std::string_view ini = DefaultSettingsText();
     if (!c.ini.empty()) {
       WriteFile(folder.File("Kalvinta.ini"), c.ini);
       arguments.insert(arguments.begin(), {"--ini", folder.File("Kalvinta.ini")});
-      settings = ReadSettings(profile::ProfileFile::FromText(c.ini), '.');
+      ini = c.ini;
     }
+    const Settings settings = ReadSettings(profile::ProfileFile::FromText(ini), '.');
     PanelSnapshot panel = StartPanel();
+    panel.B.SwitchDown = settings.ChannelL;
     c.panel(panel);
     const std::vector<AnalysisResult> passes = ProgramPasses(samples, panel, settings.Cal, c.rate);
     ASSERT_EQ(passes.size(), 3u);
@@ -310,7 +314,8 @@ TEST(MeasureTool, AStreamFeedsTheRecordingAndThePicture) {
       RunTool(folder, {"--ac-a", "off", "--csv", "0.5", "--seconds", "1", "-"}, {}, piped);
   EXPECT_EQ(csv.Status, 0);
   EXPECT_EQ(csv.Err, "");
-  EXPECT_EQ(csv.Out, "time;A;B;\r\n0.5;0.010V;\r\n1;0.010V;\r\n");
+  // Channel B's switch is on in the default settings.
+  EXPECT_EQ(csv.Out, "time;A;B;\r\n0.5;0.010V;0.000V\r\n1;0.010V;0.000V\r\n");
 
   const std::string wav = Wav(44100, samples);
   const ToolRun beyond = RunTool(folder, {"-", "--picture", "3", folder.File("p.png")}, {}, wav);
@@ -332,8 +337,9 @@ TEST(MeasureTool, WritesTheSampledRecordingsFile) {
       folder, {"--ac-a", "off", "--csv", "0.25", "--seconds", "2", folder.File("steps.wav")});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out,
-            "time;A;B;\r\n0.25;0;0\r\n0.5;0.010V;\r\n0.75;0.010V;\r\n1;0.020V;\r\n"
-            "1.25;0.020V;\r\n1.5;0.030V;\r\n1.75;0.030V;\r\n2;0.030V;\r\n");
+            "time;A;B;\r\n0.25;0;0\r\n0.5;0.010V;0.000V\r\n0.75;0.010V;0.000V\r\n"
+            "1;0.020V;0.000V\r\n1.25;0.020V;0.000V\r\n1.5;0.030V;0.000V\r\n"
+            "1.75;0.030V;0.000V\r\n2;0.030V;0.000V\r\n");
   EXPECT_EQ(run.Err, "kalvinta-measure: " + folder.File("steps.wav") +
                          ": warning: the file ends before the recording's 2 s; its last lines "
                          "repeat the last readouts\n");
@@ -456,7 +462,7 @@ TEST(MeasureTool, CommandLineFaults) {
 }
 
 // Settings that are no regular file of at most 1 MiB are refused with the reason, without
-// waiting on them; a picture is never written over anything but a regular file.
+// waiting on them; a picture or a spectrum is never written over anything but a regular file.
 TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
   ScratchFolder folder;
   const std::string wav = folder.File("in.wav");
@@ -477,6 +483,10 @@ TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
       EXPECT_EQ(picture.Status, 1);
       EXPECT_NE(picture.Err.find(special.path + " is not a regular file"), std::string::npos)
           << picture.Err;
+      const ToolRun spectrum = RunTool(folder, {wav, "--spectrum", "0", special.path});
+      EXPECT_EQ(spectrum.Status, 1);
+      EXPECT_EQ(spectrum.Err, "kalvinta-measure: " + special.path +
+                                  ": cannot write the spectrum: not a regular file\n");
     }
     EXPECT_EQ(Describe(special.path), before);
   }
@@ -489,7 +499,7 @@ TEST(MeasureTool, HelpNamesEveryOption) {
   for (const char* option :
        {"--ini", "--channel-a", "--channel-b", "--ac-a", "--ac-b", "--range-a", "--range-b",
         "--raw", "--trigger ", "--trigger-level-a", "--trigger-level-b", "--csv", "--seconds",
-        "--picture", "--help", "--version"}) {
+        "--picture", "--response", "--help", "--version"}) {
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   }
 }

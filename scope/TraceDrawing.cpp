@@ -1,10 +1,10 @@
-#include "measure/TraceDrawing.h"
+#include "scope/TraceDrawing.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 
 namespace {
 

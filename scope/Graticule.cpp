@@ -1,13 +1,13 @@
-#include "measure/Graticule.h"
+#include "scope/Graticule.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include <QStringList>
 
-#include "measure/LegendText.h"
+#include "scope/LegendText.h"
 #include "measure/ScopeGeometry.h"
-#include "measure/TraceColours.h"
+#include "scope/TraceColours.h"
 #include "platform/canvas/ClassicColours.h"
 
 namespace {

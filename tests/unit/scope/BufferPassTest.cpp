@@ -1,8 +1,8 @@
-#include "measure/BufferPass.h"
+#include "scope/BufferPass.h"
 
 #include <gtest/gtest.h>
 
-#include "TestFrames.h"
+#include "tests/unit/measure/TestFrames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "measure/BufferAnalysis.h"
-#include "measure/TraceDrawing.h"
+#include "scope/TraceDrawing.h"
 #include "platform/canvas/Canvas.h"
 
 // A channel's trace sliders: they move the trace on the picture and change no readout.

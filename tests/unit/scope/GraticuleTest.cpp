@@ -1,4 +1,4 @@
-#include "measure/Graticule.h"
+#include "scope/Graticule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "measure/TraceDrawing.h"
+#include "scope/TraceDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "measure/LegendText.h"
+#include "scope/LegendText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "measure/BufferPass.h"
+#include "scope/BufferPass.h"
 
 TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
                             const TraceSliders& sliders) {
