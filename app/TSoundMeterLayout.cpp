@@ -10,6 +10,8 @@
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
 #include "platform/canvas/ClassicColours.h"
+#include "platform/ui/ElidedComboBox.h"
+#include "platform/ui/LightPalette.h"
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
@@ -118,6 +120,9 @@ const char* const TSoundMeter::ScopeHint =
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
   setFont(WindowFont());
+  // The panel's own colours under any desktop theme; its dialogs and the analyser, windows of
+  // their own, follow the theme.
+  setPalette(LightPalette());
 
   Panel2 = MakePanel(this, "Panel2", 528, 4, 42, 544);
   Panel4 = MakePanel(this, "Panel4", 4, 528, 520, 20);
@@ -169,7 +174,7 @@ void TSoundMeter::BuildLayout() {
   tag = 1;
   for (ui::SpeedButton* range : {R03, R3, R30, R3A}) range->SetTag(tag++);
 
-  WaveInDevices = Place(new QComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
+  WaveInDevices = Place(new ElidedComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
 
   TriggerEnable = MakeToggle(Panel1, "TriggerEnable", 8, 228, 153, 26, "Trigger", 14, true);
   TriggerEnable->SetReleasable(true);
