@@ -64,6 +64,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
   connect(Hold, &ui::SpeedButton::clicked, this, &TSoundMeter::HoldClick);
   connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
+  BuildInputWatch();
   // Closed, the analyser costs the pass nothing.
   session_.AddFeed([this](const MeasuredBuffer& buffer) {
     return analyser_ && analyser_->isVisible() &&
@@ -286,6 +287,12 @@ void TSoundMeter::ShowCaptureRunning(bool running) {
   StartStop->SetFontColor(running ? ClRed : ClGreen);
   StartStop->setText(Q(running ? p.Stop : p.Start));
   WaveInDevices->setEnabled(!running);
+  if (running) {
+    inputWatch_->start();
+  } else {
+    inputWatch_->stop();
+    ShowInputSilent(std::nullopt);
+  }
 }
 
 bool TSoundMeter::event(QEvent* event) {

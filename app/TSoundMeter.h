@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,13 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void StartOrStopCapture();
   void Shutdown();
   void ChangeTimeBase();
+  // The input, in TSoundMeterInput.cpp: the device box lists the devices anew when it opens;
+  // a running capture's input that delivers nothing for a second is said in the status line,
+  // and the readouts, which would show it as live, are blanked.
+  void BuildInputWatch();
+  void BeforeDeviceList();
+  void WatchInput();
+  void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
@@ -259,6 +267,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  QTimer* inputWatch_ = nullptr;  // while capture runs
+  QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
+  bool inputSilent_ = false;
   bool holdLibraryLines_ = true;
   std::vector<std::string> heldLibraryLines_;
 };

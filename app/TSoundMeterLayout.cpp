@@ -6,11 +6,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/ComboDeviceBox.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
 #include "platform/canvas/ClassicColours.h"
-#include "platform/ui/ElidedComboBox.h"
 #include "platform/ui/LightPalette.h"
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
@@ -174,7 +174,7 @@ void TSoundMeter::BuildLayout() {
   tag = 1;
   for (ui::SpeedButton* range : {R03, R3, R30, R3A}) range->SetTag(tag++);
 
-  WaveInDevices = Place(new ElidedComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
+  WaveInDevices = Place(new DeviceComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
 
   TriggerEnable = MakeToggle(Panel1, "TriggerEnable", 8, 228, 153, 26, "Trigger", 14, true);
   TriggerEnable->SetReleasable(true);

@@ -44,6 +44,7 @@ void DeviceSelection::StartUp(const std::string& deviceName, const std::string& 
   const unsigned device = engine_.SelectedDevice();
   box_.Select(device);
   previousDevice_ = device;
+  inUse_ = NameAt(waveInName_, device);
   Log(NamesLine());
   switch (SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_)) {
     case VolumeStep::GetFailed:
@@ -99,10 +100,14 @@ void DeviceSelection::ChooseDevice(const Listing& listing) {
 void DeviceSelection::ListMixers() {
   mixerName_.clear();
   currentMixer_ = 0;
+  mixerMatched_ = false;
   for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
-    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) currentMixer_ = int(i);
+    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) {
+      currentMixer_ = int(i);
+      mixerMatched_ = true;
+    }
     Log("MixerName[" + to_string(i) + "] = [" + mixerName_.back() + "]", true);
   }
   Log("CurrentMixer = [" + to_string(currentMixer_) + "]");
@@ -141,22 +146,95 @@ void DeviceSelection::FindStartUpLineIn() {
 
 void DeviceSelection::WaveInDevicesChange() {
   const std::optional<unsigned> chosen = box_.Selected();
-  if (!chosen || *chosen == engine_.SelectedDevice()) return;
+  if (!chosen) return;
+  // The device in use chosen again is a change only when it no longer works: then it is
+  // opened anew (its sound server came back, say).
+  const bool previousStopped = !engine_.IsOpen() || engine_.DeviceFailure().has_value();
+  if (*chosen == engine_.SelectedDevice() && !previousStopped) return;
   previousDevice_ = engine_.SelectedDevice();
   previousMixer_ = currentMixer_;
-  // Going back to a device that stopped working would end the program when it no longer
-  // opens (a sound server gone): the device the user chose stays open instead.
-  const bool previousStopped = engine_.DeviceFailure().has_value();
+  previousMatched_ = mixerMatched_;
   Log("======== Change of WaveInDevice ==============");
   Log("Current " + NamesLine(), true);
-  if (!TryChange(*chosen)) {
-    if (previousStopped && engine_.IsOpen() && engine_.SelectedDevice() == *chosen) {
-      KeepWithoutLine();
-    } else {
-      RollBack();
-    }
+  const Change change = TryChange(*chosen);
+  if (change == Change::Done) {
+    inUse_ = NameAt(waveInName_, *chosen);
+  } else if (change == Change::NotOpened) {
+    // The chosen device did not open: the user is told why, and the one in use comes back.
+    const std::string why = engine_.DeviceFailure().value_or("");
+    Log("The chosen device did not open: " + why, true);
+    window_.Message(why);
+    RollBack(true);
+  } else if (change == Change::NoLine && previousStopped) {
+    // Going back to a device that stopped working would be going back to nothing.
+    inUse_ = NameAt(waveInName_, *chosen);
+    KeepWithoutLine();
+  } else {
+    RollBack(false);
   }
+  GiveBackLinesLeft();
   window_.ProcessMessages();
+}
+
+// A line is given back as soon as its device is left, not only at the end of the program: a
+// desktop's microphone tried on the way stays as the user had it.
+void DeviceSelection::GiveBackLinesLeft() {
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    if (int(i) != currentMixer_ && mixer != nullptr) mixer->RestoreLines();
+  }
+}
+
+std::optional<std::string> DeviceSelection::Reopen() {
+  engine_.CloseWaveIn();
+  if (!Relist()) {
+    const std::string why = engine_.Devices().Missing(inUse_);
+    Log("The input device " + inUse_ + " is not listed: " + why, true);
+    return !why.empty() ? why
+                        : "The input \"" + inUse_ +
+                              "\" is not there any more: plug it in again, or choose another "
+                              "input";
+  }
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) {
+    const std::string why = engine_.DeviceFailure().value_or("");
+    Log("The input device " + inUse_ + " did not open: " + why, true);
+    return why;
+  }
+  return std::nullopt;
+}
+
+bool DeviceSelection::Relist() {
+  wavein::WaveInBackend& devices = engine_.Devices();
+  devices.Refresh();
+  mixers_.Refresh();
+  const unsigned count = devices.DeviceCount();
+  waveInName_.assign(count, {});
+  box_.Clear();
+  std::optional<unsigned> found;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::optional<std::string> name = devices.DeviceName(i);
+    if (!name) continue;
+    box_.Add(*name, i);
+    waveInName_[i] = *name;
+    if (*name == inUse_) found = i;
+  }
+  mixerName_.clear();
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
+  }
+  // Past the end, the selection names no device: nothing else is opened in its place.
+  engine_.SetSelectedDevice(found.value_or(count));
+  previousDevice_ = engine_.SelectedDevice();
+  if (!found) return false;
+  box_.Select(*found);
+  // The indices may have moved: the device's own mixer is found again, or it has none.
+  const std::optional<int> mixer = MatchingMixer(*found);
+  mixerMatched_ = mixer.has_value();
+  currentMixer_ = mixer.value_or(0);
+  previousMixer_ = currentMixer_;
+  previousMatched_ = mixerMatched_;
+  return true;
 }
 
 void DeviceSelection::ReportFailedChange() {
@@ -172,39 +250,49 @@ void DeviceSelection::KeepWithoutLine() {
   Log("The previous device stopped working: the new device stays open.", true);
 }
 
-bool DeviceSelection::TryChange(unsigned device) {
+DeviceSelection::Change DeviceSelection::TryChange(unsigned device) {
   const std::optional<int> mixer = MatchingMixer(device);
-  if (!mixer) return false;
+  if (!mixer) return Change::NoMixer;
   currentMixer_ = *mixer;
+  mixerMatched_ = true;
   Log("Going to close previous device and open another one...", true);
   engine_.CloseWaveIn();
   engine_.SetSelectedDevice(device);
-  engine_.OpenViaCallBack(window_.NotifyWindow);
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) return Change::NotOpened;
   Log("New device was opened...");
   lineIn_ = ChangeLineInSearch();
   Log("Input device detected: " + to_string(lineIn_), true);
-  return lineIn_ >= 0 && SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_) == VolumeStep::Done;
+  const bool full =
+      lineIn_ >= 0 && SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_) == VolumeStep::Done;
+  return full ? Change::Done : Change::NoLine;
 }
 
-void DeviceSelection::RollBack() {
-  ReportFailedChange();
+void DeviceSelection::RollBack(bool reported) {
+  if (!reported) ReportFailedChange();
   engine_.CloseWaveIn();
   box_.Select(previousDevice_);
   Log("Going to close new device and open previous one...", true);
   engine_.SetSelectedDevice(previousDevice_);
-  engine_.OpenViaCallBack(window_.NotifyWindow);
+  // A device in use that has gone as well leaves none open; the next Start tries it again.
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) {
+    Log("Previous device did not open: " + engine_.DeviceFailure().value_or(""), true);
+    return;
+  }
   Log("Previous device was opened...");
   Log("Previous Mixer is going to be selected...", true);
   // The mixer that served the previous device serves it again. Matching its name anew could
   // miss it (start-up matches names without regard to case and blanks, a change exactly) and
   // end the program although its device is open and working again.
   currentMixer_ = previousMixer_;
+  mixerMatched_ = previousMatched_;
   lineIn_ = ChangeLineInSearch();
   Log(lineIn_ >= 0 ? "Previous Mixer was selected..." : "Previous Mixer selection failed...",
       true);
 }
 
 std::vector<std::string> DeviceSelection::RecordingConnections() {
+  // A device without a mixer of its name has no lines: those of mixer 0 are another device's.
+  if (!mixerMatched_) return {};
   mixer::MixerDevice* mixer = mixers_.Mixer(currentMixer_);
   if (mixer == nullptr) return {};
   return mixer->Connections(Recording).value_or(std::vector<std::string>{});

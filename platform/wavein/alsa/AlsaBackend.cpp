@@ -8,6 +8,7 @@
 
 #include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/alsa/AlsaDevice.h"
+#include "platform/wavein/alsa/AlsaHints.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
 
@@ -82,6 +83,7 @@ std::optional<std::string> AlsaBackend::DeviceName(unsigned index) {
 
 WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                                std::unique_ptr<WaveInDevice>& device) {
+  openFailure_.clear();
   if (index >= entries_.size()) return WaveInResult::BadDevice;
   if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
       format.blockAlign != 2 * format.channels || format.samplesPerSec == 0) {
@@ -90,6 +92,12 @@ WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferD
   AlsaPcm pcm;
   const WaveInResult opened =
       OpenAlsaPcm(entries_[index].pcmName, format.channels, format.samplesPerSec, pcm);
+  // A card unplugged, or one that another program holds: ALSA's reason is in the debug log.
+  if (opened == WaveInResult::BadDevice) {
+    openFailure_ = "The input \"" + entries_[index].name +
+                   "\" does not open: plug it in again or close the program that uses it, or "
+                   "choose another input";
+  }
   if (opened != WaveInResult::Ok) return opened;
   return AlsaDevice::Create(std::move(pcm), format.channels, format.samplesPerSec,
                             std::move(notify), device);
@@ -108,20 +116,10 @@ void AlsaBackend::AddCards() {
 }
 
 void AlsaBackend::AddHints() {
-  void** hints = nullptr;
-  if (snd_device_name_hint(-1, "pcm", &hints) < 0) return;
-  for (void** hint = hints; *hint != nullptr; ++hint) {
-    const auto pcmName = Take(snd_device_name_get_hint(*hint, "NAME"));
-    const auto description = Take(snd_device_name_get_hint(*hint, "DESC"));
-    const auto direction = Take(snd_device_name_get_hint(*hint, "IOID"));
-    if (!pcmName || !description || (direction && *direction != "Input")) continue;
-    if (*pcmName == "null" || *pcmName == DefaultDeviceName) continue;
-    const std::string name = description->substr(0, description->find('\n'));
+  for (AlsaHint& hint : AlsaCaptureHints()) {
     // Two entries of one name could not be told apart in the device box nor by the settings.
-    if (name.empty() || Listed(name, *pcmName)) continue;
-    AddIfItCaptures({name, *pcmName});
+    if (!Listed(hint.name, hint.pcmName)) AddIfItCaptures({hint.name, hint.pcmName});
   }
-  snd_device_name_free_hint(hints);
 }
 
 void AlsaBackend::AddIfItCaptures(Entry entry) {

@@ -183,7 +183,10 @@ TEST_F(LayoutTest, TypingIntoTheDeviceBoxAddsNoEntryAndChangesNoDevice) {
   Pump();
   EXPECT_EQ(box.count(), entries);
   EXPECT_EQ(box.currentText(), selected);
-  EXPECT_EQ(backend->OpenCount(), 1u) << "no device change";
+  // Opening the list lists the devices anew and opens the one in use again, no other.
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), backend->LastDevice()->Index())
+      << "no device change";
+  EXPECT_TRUE(prompts.Calls().empty());
 }
 
 // A click in a slider's trough moves its thumb by one step towards the click, as an arrow does.
