@@ -98,11 +98,11 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   resize(900, 600);
 
   const AnalyserSettings saved =
-      ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_));
+      ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_);
   if (saved.Place) {
     setGeometry(saved.Place->Left, saved.Place->Top, saved.Place->Width, saved.Place->Height);
   }
-  WindowChoice->setCurrentIndex(saved.FlatTop ? 1 : 0);
+  WindowChoice->setCurrentIndex(saved.Window == WindowSetting::FlatTop ? 1 : 0);
   AverageChoice->setValue(saved.Average);
   AxisChoice->setCurrentIndex(saved.LogFrequency ? 1 : 0);
   SingleShot->setChecked(saved.SingleShot);
@@ -120,7 +120,8 @@ AnalyserSettings AnalyserWindow::Current() const {
   AnalyserSettings settings;
   const QRect place = geometry();
   settings.Place = AnalyserPlace{place.x(), place.y(), place.width(), place.height()};
-  settings.FlatTop = WindowChoice->currentIndex() == 1;
+  settings.Window =
+      WindowChoice->currentIndex() == 1 ? WindowSetting::FlatTop : WindowSetting::Hann;
   settings.Average = AverageChoice->value();
   settings.LogFrequency = AxisChoice->currentIndex() == 1;
   settings.SingleShot = SingleShot->isChecked();
@@ -235,7 +236,7 @@ void AnalyserWindow::ExportPngClick() {
 
 void AnalyserWindow::SaveSettings() {
   std::string reason;
-  if (!SaveAnalyserSettings(settingsPath_, Current(), &reason)) {
+  if (!SaveAnalyserSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
     prompts_.Error(Q("Unable to write " + settingsPath_ + ": " + reason));
   }
 }

@@ -57,7 +57,8 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
                                          std::ostream& err) {
   if (path.empty()) {
     const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator), ReadAnalyserSettings(defaults)};
+    return ToolSettings{ReadSettings(defaults, decimalSeparator),
+                        ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -65,7 +66,8 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  return ToolSettings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  return ToolSettings{ReadSettings(*file, decimalSeparator),
+                      ReadAnalyserSettings(*file, decimalSeparator)};
 }
 
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
@@ -140,7 +142,8 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
     analyser->SetChoices(
-        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average,
+        {chosen.Window == WindowSetting::FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann,
+         chosen.Average,
          options.SpectrumBuffer.has_value()});
   }
   bool spectrumSaved = true;
