@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,13 +11,14 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <charconv>
-#include <fstream>
 
 #include "app/FrequencyPlot.h"
 #include "app/MeasurementTable.h"
 #include "app/XyView.h"
+#include "export/PngWriter.h"
 #include "measure/FrequencyLevelsCsv.h"
 #include "scope/TraceColours.h"
+#include "platform/profile/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"
@@ -214,10 +216,11 @@ void AnalyserWindow::ExportCsvClick() {
   request.overwritePrompt = true;
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
-  std::ofstream file(answer->fileName.toStdString(), std::ios::binary | std::ios::trunc);
-  if (file) file << FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_);
-  if (file) file.close();
-  if (!file) prompts_.Error("Unable to write " + answer->fileName);
+  std::string reason;
+  if (!files::ReplaceFile(QFile::encodeName(answer->fileName).toStdString(),
+                          FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_), &reason)) {
+    prompts_.Error("Unable to write " + answer->fileName + ": " + Q(reason));
+  }
 }
 
 void AnalyserWindow::ExportPngClick() {
@@ -229,8 +232,9 @@ void AnalyserWindow::ExportPngClick() {
   request.overwritePrompt = true;
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
-  if (!Spectrum->Picture(devicePixelRatioF()).save(answer->fileName, "PNG")) {
-    prompts_.Error("Unable to write " + answer->fileName);
+  if (const picture::WriteError error =
+          picture::WritePng(Spectrum->Picture(devicePixelRatioF()), answer->fileName)) {
+    prompts_.Error("Unable to write " + answer->fileName + ": " + *error);
   }
 }
 

@@ -222,6 +222,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void ToggleCapture() override;
   record::WavLayout CaptureLayout() const override;
   uint64_t LostFrames() const override;
+  uint32_t DeliveryMarginMs() const override;
   void LetMessagesRun() override;
   void AfterThisPass(std::function<void()> step) override;
   record::RecordingDefinition NextRecording() const override;

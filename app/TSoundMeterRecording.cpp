@@ -4,12 +4,16 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/ReadoutLabel.h"
 #include "app/TSoundMeter.h"
+#include "audio/CaptureConstants.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/wavein/BufferQueue.h"
 #include "record/TDataCapture.h"
 
 namespace {
@@ -41,6 +45,12 @@ record::WavLayout TSoundMeter::CaptureLayout() const {
 }
 
 uint64_t TSoundMeter::LostFrames() const { return session_.Engine().OverrunCount(); }
+
+uint32_t TSoundMeter::DeliveryMarginMs() const {
+  const uint32_t rate = std::max<uint32_t>(session_.Engine().WaveFormat().samplesPerSec, 1);
+  const uint32_t bufferMs = (capture::FramesPerBuffer * 1000 + rate - 1) / rate;
+  return wavein::RingSeconds * 1000 + bufferMs;
+}
 
 void TSoundMeter::LetMessagesRun() { QCoreApplication::processEvents(); }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "record/CsvLine.h"
+#include "record/RecordingFile.h"
 
 namespace record {
 
@@ -12,8 +13,15 @@ CsvRecorder::~CsvRecorder() { (void)Close(); }
 
 FileError CsvRecorder::Open(const std::string& path, uint32_t lineIntervalMs) {
   if (FileError error = Close()) return error;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return FileErrorMessage(errno);
+  std::string openError;
+  const int fd = OpenRecordingFile(path, &openError);
+  if (fd < 0) return openError;
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return FileErrorMessage(error);
+  }
   path_ = path;
   wholeLines_ = 0;
   lineIntervalMs_ = lineIntervalMs;

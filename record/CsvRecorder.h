@@ -23,7 +23,8 @@ class CsvRecorder {
 
   static constexpr uint32_t SyncSeconds = 2;
 
-  // Creates the file (an existing one is replaced) and writes the header line; the data lines
+  // Creates the file (an existing one is replaced; see OpenRecordingFile for the names refused)
+  // and writes the header line; the data lines
   // will come every lineIntervalMs of recording. On failure nothing stays open. A file still
   // open is closed first.
   [[nodiscard]] FileError Open(const std::string& path, uint32_t lineIntervalMs);

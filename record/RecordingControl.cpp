@@ -1,9 +1,12 @@
 #include "record/RecordingControl.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/QtString.h"
 #include "record/CsvLine.h"
+#include "record/RecordingFile.h"
+#include "record/RecordingStatus.h"
 #include "record/SamplingPeriod.h"
 #include "record/WavPlan.h"
 
@@ -20,19 +23,24 @@ void RecordingControl::SavingClick() {
     Start();
     return;
   }
-  ReportEnd(Close());
+  const bool continual = wavFile_.IsOpen();
+  const FileError error = Close();
+  if (continual) ShowSaved();
+  ReportEnd(error);
 }
 
 void RecordingControl::Start() {
-  if (!panel_.CaptureRunning()) panel_.ToggleCapture();
+  statusShown_.clear();  // the bar may have said other things since
+  const bool captureStartedHere = !panel_.CaptureRunning();
+  if (captureStartedHere) panel_.ToggleCapture();
   if (panel_.Ended()) return;
   if (!panel_.CaptureRunning()) {  // the device would not start: nothing to record
     panel_.ShowSaving(false);
     return;
   }
   const RecordingDefinition definition = panel_.NextRecording();
-  const bool opened =
-      definition.Continual ? OpenContinual(definition) : OpenSampled(definition);
+  const bool opened = definition.Continual ? OpenContinual(definition, captureStartedHere)
+                                           : OpenSampled(definition, captureStartedHere);
   if (!opened) return;
   lostFramesAtStart_ = panel_.LostFrames();
   lostFramesShown_ = 0;
@@ -40,13 +48,33 @@ void RecordingControl::Start() {
   active_ = true;
   panel_.ShowSaving(true);
   panel_.LockRecordType(true);
+  ShowStatus(Progress());
 }
 
-bool RecordingControl::OpenContinual(const RecordingDefinition& definition) {
+bool RecordingControl::MayWriteTo(const std::string& path, bool captureStartedHere) {
+  switch (FindRecordingTarget(path)) {
+    case RecordingTarget::New:
+      return true;
+    case RecordingTarget::NotRegular:
+      return RefuseStart(NotRegularMessage(path));
+    case RecordingTarget::Existing:
+      break;
+  }
+  const bool replace = prompts_.Ask(Q(ReplaceQuestion(path)));
+  if (panel_.Ended()) return false;
+  if (replace) return true;
+  panel_.ShowSaving(false);
+  if (captureStartedHere) panel_.ToggleCapture();
+  return false;
+}
+
+bool RecordingControl::OpenContinual(const RecordingDefinition& definition,
+                                     bool captureStartedHere) {
   const WavLayout layout = panel_.CaptureLayout();
   const std::optional<uint32_t> plannedBytes =
       PlannedBytes(definition.CaptureSeconds, layout.ByteRate());
   if (!plannedBytes) return RefuseStart(IntegerOverflowMessage);
+  if (!MayWriteTo(definition.FileName, captureStartedHere)) return false;
   const bool proceed = prompts_.Confirm(Q(WavSizeQuestion(*plannedBytes)));
   if (panel_.Ended()) return false;
   if (!proceed) {
@@ -59,13 +87,19 @@ bool RecordingControl::OpenContinual(const RecordingDefinition& definition) {
   if (FileError error = wavFile_.Open(definition.FileName, layout, *plannedBytes)) {
     return RefuseStart(*error);
   }
-  timerIntervalMs_ = definition.CaptureSeconds * 1000;
+  byteRate_ = layout.ByteRate();
+  blockAlign_ = std::max<uint32_t>(layout.BlockAlign(), 1);
+  // The recording ends with its last planned frame; the timer is there for an input that
+  // delivers too little, and waits for frames still on their way before it gives up.
+  timerIntervalMs_ = definition.CaptureSeconds * 1000 + panel_.DeliveryMarginMs();
   // Buffers of another rate would not match the header written at the start.
   panel_.SetTimeBaseEnabled(false);
   return true;
 }
 
-bool RecordingControl::OpenSampled(const RecordingDefinition& definition) {
+bool RecordingControl::OpenSampled(const RecordingDefinition& definition,
+                                   bool captureStartedHere) {
+  if (!MayWriteTo(definition.FileName, captureStartedHere)) return false;
   samplingIntervalMs_ = definition.SamplingIntervalMs;
   if (FileError error = csvFile_.Open(definition.FileName, samplingIntervalMs_)) {
     return RefuseStart(*error);
@@ -73,7 +107,7 @@ bool RecordingControl::OpenSampled(const RecordingDefinition& definition) {
   timerIntervalMs_ = samplingIntervalMs_;
   plannedSamples_ = PlannedSamples(definition.CaptureSeconds, samplingIntervalMs_);
   savedSamples_ = 0;
-  panel_.ShowStatus(SavedSamplesText(savedSamples_, plannedSamples_));
+  ShowStatus(SavedSamplesText(savedSamples_, plannedSamples_));
   panel_.LetMessagesRun();  // so that the status bar is repainted
   return !panel_.Ended();
 }
@@ -91,9 +125,11 @@ void RecordingControl::TimerTick() {
     TakeSample();
     return;
   }
-  ReportEnd(Close());
-  // A note of lost frames stays for the user who comes back after the end.
-  if (lostFramesShown_ == 0) panel_.ShowStatus("");
+  // The deadline: the input delivered less than the capture time in time. What arrived is kept.
+  const FileError error = Close();
+  ShowSaved(ShortfallText(wavFile_.PlannedBytes() - wavFile_.WrittenBytes(), byteRate_,
+                          decimalSeparator_));
+  ReportEnd(error);
 }
 
 // A line that failed to reach the file is not counted as saved, so the progress text never
@@ -105,7 +141,7 @@ void RecordingControl::TakeSample() {
   const FileError writeError = csvFile_.Append(line);
   if (!writeError) {
     ++savedSamples_;
-    panel_.ShowStatus(Status());
+    ShowStatus(Progress());
     if (savedSamples_ != plannedSamples_) return;
   }
   const FileError closeError = Close();
@@ -119,11 +155,24 @@ void RecordingControl::BufferDone(std::span<const uint8_t> recorded) {
 
 void RecordingControl::Append(std::span<const uint8_t> recorded) {
   if (!active_ || !wavFile_.IsOpen()) return;
-  const FileError error = wavFile_.Append(recorded);
-  if (!error) return;
-  (void)Close();  // the file is finished already; the failed write is the news
-  // A box runs the event loop, and a pass inside it would take this same buffer again before
-  // it is handed back; the user hears of the failure once this pass is over.
+  if (FileError error = wavFile_.Append(recorded)) {
+    (void)Close();  // the file is finished already; the failed write is the news
+    ShowSaved();
+    EndAfterThisPass(error);
+    return;
+  }
+  if (!wavFile_.Complete()) {
+    ShowStatus(Progress());
+    return;
+  }
+  const FileError error = Close();
+  ShowSaved();
+  EndAfterThisPass(error);
+}
+
+// A box, and the switch of the capture, run the event loop, and a pass inside them would take
+// this same buffer again before it is handed back.
+void RecordingControl::EndAfterThisPass(const FileError& error) {
   panel_.AfterThisPass([this, error] { ReportEnd(error); });
 }
 
@@ -134,19 +183,37 @@ void RecordingControl::ShowLostFrames() {
   const uint64_t lost = panel_.LostFrames() - lostFramesAtStart_;
   if (lost == lostFramesShown_) return;
   lostFramesShown_ = lost;
-  panel_.ShowStatus(Status());
+  ShowStatus(Progress());
 }
 
-std::string RecordingControl::Status() const {
-  const std::string lost = "frames lost: " + std::to_string(lostFramesShown_);
-  if (wavFile_.IsOpen()) return "Recording, " + lost;
-  const std::string saved = SavedSamplesText(savedSamples_, plannedSamples_);
-  return lostFramesShown_ == 0 ? saved : saved + ", " + lost;
+std::string RecordingControl::Progress() const {
+  if (wavFile_.IsOpen()) {
+    return WithLostFrames(
+        WavProgressText(wavFile_.WrittenBytes(), wavFile_.PlannedBytes(), byteRate_),
+        lostFramesShown_);
+  }
+  return WithLostFrames(SavedSamplesText(savedSamples_, plannedSamples_), lostFramesShown_);
+}
+
+// The status bar repaints only when its text changes.
+void RecordingControl::ShowStatus(const std::string& text) {
+  if (text == statusShown_) return;
+  statusShown_ = text;
+  panel_.ShowStatus(text);
+}
+
+void RecordingControl::ShowSaved(const std::string& shortfall) {
+  std::string text = SavedFramesText(wavFile_.WrittenBytes() / blockAlign_);
+  if (!shortfall.empty() && !wavFile_.Complete()) text += ", " + shortfall;
+  ShowStatus(WithLostFrames(text, lostFramesShown_));
 }
 
 void RecordingControl::End() {
   if (!active_ && !wavFile_.IsOpen() && !csvFile_.IsOpen()) return;
-  if (FileError error = Close()) prompts_.Error(Q(*error));
+  const bool continual = wavFile_.IsOpen();
+  const FileError error = Close();
+  if (continual) ShowSaved();
+  if (error) prompts_.Error(Q(*error));
 }
 
 // Nothing here lets pending messages run, so no buffer can reach a file being closed.

@@ -34,6 +34,9 @@ class RecordingPanel {
   virtual WavLayout CaptureLayout() const = 0;
   // The device's count of lost frames; it only grows while the device stays open.
   virtual uint64_t LostFrames() const = 0;
+  // How long after their time the last frames of a recording may still be on their way: the
+  // device's ring, and the buffer that has to fill before it comes back.
+  virtual uint32_t DeliveryMarginMs() const = 0;
 
   // Toggling the capture, a box and LetMessagesRun let pending messages run, and any of them
   // may end the program: a recording asks Ended() after each.

@@ -1,11 +1,11 @@
 #include "record/WavRecorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "record/RecordingFile.h"
 #include "record/WavPlan.h"
 
 namespace record {
@@ -38,8 +38,9 @@ WavRecorder::~WavRecorder() { (void)Finish(); }
 FileError WavRecorder::Open(const std::string& path, const WavLayout& layout,
                             uint32_t plannedBytes) {
   if (FileError error = Finish()) return error;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FileErrorMessage(errno);
+  std::string openError;
+  const int fd = OpenRecordingFile(path, &openError);
+  if (fd < 0) return openError;
   if (plannedBytes > UINT32_MAX - WavHeaderSize) {
     ::close(fd);
     return IntegerOverflowMessage;

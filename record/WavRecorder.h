@@ -24,8 +24,8 @@ class WavRecorder {
 
   static constexpr uint32_t SyncSeconds = 2;
 
-  // Creates the file (an existing one is replaced) and writes the header of an empty
-  // recording. "Integer overflow" when the planned size and the header do not fit in 32 bits; the
+  // Creates the file (an existing one is replaced; see OpenRecordingFile for the names refused)
+  // and writes the header of an empty recording. "Integer overflow" when the planned size and the header do not fit in 32 bits; the
   // file is then created but left empty. On any failure nothing stays open. A file still open
   // is finished first.
   [[nodiscard]] FileError Open(const std::string& path, const WavLayout& layout,
@@ -41,6 +41,8 @@ class WavRecorder {
 
   bool IsOpen() const { return fd_ >= 0; }
   uint32_t PlannedBytes() const { return plannedBytes_; }
+  // Every planned byte is in the file.
+  bool Complete() const { return writtenBytes_ == plannedBytes_; }
   uint32_t WrittenBytes() const { return writtenBytes_; }
 
  private:

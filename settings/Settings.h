@@ -4,7 +4,7 @@
 
 #include "measure/Calibration.h"
 #include "platform/profile/ProfileFile.h"
-#include "platform/wavein/generator/SignalGenerator.h"
+#include "platform/wavein/generator/GeneratorConfig.h"
 
 // The captions of the buttons whose caption follows their state.
 struct PanelCaptions {

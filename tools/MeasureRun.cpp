@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "settings/AnalyserSettings.h"
 #include "settings/DefaultSettings.h"
+#include "platform/profile/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
@@ -72,13 +72,10 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
 
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
                   std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file << FrequencyLevelsCsv(result, decimalSeparator);
-  if (file) file.close();
-  if (!file) {
-    err << Program << path << ": cannot write the spectrum: " << std::strerror(errno) << '\n';
-  }
-  return static_cast<bool>(file);
+  std::string reason;
+  if (files::ReplaceFile(path, FrequencyLevelsCsv(result, decimalSeparator), &reason)) return true;
+  err << Program << path << ": cannot write the spectrum: " << reason << '\n';
+  return false;
 }
 
 }  // namespace

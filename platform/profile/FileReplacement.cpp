@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <system_error>
 
 namespace files {
 
@@ -44,6 +45,54 @@ Placed PutInPlace(const std::string& temporary, const ReplacementTarget& target)
     return Placed::Failed;
   }
   return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? Placed::Done : Placed::Failed;
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* reason) {
+  auto failed = [reason](const std::string& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  auto systemReason = [](int error) { return std::generic_category().message(error); };
+  const std::optional<ReplacementTarget> target = FindReplacementTarget(name);
+  if (!target) return failed(NotRegularReason);
+  std::string temporary;
+  const int fd = CreateReplacement(*target, &temporary);
+  if (fd < 0) return failed(systemReason(errno));
+  auto fail = [&](const std::string& why) {
+    ::unlink(temporary.c_str());
+    return failed(why);
+  };
+  // On the disk before the rename, so that a crash leaves the old file or the new one, never an
+  // empty one.
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(systemReason(error));
+  }
+  if (::close(fd) != 0) return fail(systemReason(errno));
+  switch (PutInPlace(temporary, *target)) {
+    case Placed::Done:
+      return true;
+    case Placed::TargetChanged:
+      return fail(NotRegularReason);
+    case Placed::Failed:
+      break;
+  }
+  return fail(systemReason(errno));
 }
 
 }  // namespace files

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace files {
 
@@ -33,5 +34,12 @@ enum class Placed { Done, TargetChanged, Failed };
 // anything but a regular file. Failed leaves errno set; the temporary stays for the caller to
 // remove unless it is Done.
 Placed PutInPlace(const std::string& temporary, const ReplacementTarget& target);
+
+// The three steps for a file whose whole text is at hand: bytes take the place of the file at
+// name, whole or not at all, and reach the disk before the rename. A name that leads to anything
+// but a regular file is refused with NotRegularReason, and nothing is touched. On failure
+// returns false and puts the reason in *reason.
+inline constexpr const char* NotRegularReason = "not a regular file";
+bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* reason);
 
 }  // namespace files

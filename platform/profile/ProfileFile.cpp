@@ -94,16 +94,6 @@ std::string SingleLine(std::string_view value) {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    text.remove_prefix(std::size_t(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
@@ -126,7 +116,7 @@ std::optional<ProfileFile> ProfileFile::Read(const std::string& path, std::strin
     if (missing) *missing = error == ENOENT;
     return refuse(SystemReason(error));
   }
-  if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+  if (!S_ISREG(info.st_mode)) return refuse(files::NotRegularReason);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return refuse(SystemReason(errno));
   std::string text;
@@ -134,7 +124,7 @@ std::optional<ProfileFile> ProfileFile::Read(const std::string& path, std::strin
   if (::fstat(fd, &info) != 0) {
     why = SystemReason(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    why = "not a regular file";
+    why = files::NotRegularReason;
   } else if (std::size_t(info.st_size) > MaxFileBytes) {
     why = "larger than 1 MiB";
   } else {
@@ -259,36 +249,7 @@ std::string ProfileFile::Text() const {
 }
 
 bool ProfileFile::Save(const std::string& path, std::string* reason) const {
-  auto failed = [reason](const std::string& why) {
-    if (reason) *reason = why;
-    return false;
-  };
-  const std::optional<files::ReplacementTarget> target = files::FindReplacementTarget(path);
-  if (!target) return failed("not a regular file");
-  std::string tempPath;
-  const int fd = files::CreateReplacement(*target, &tempPath);
-  if (fd < 0) return failed(SystemReason(errno));
-  auto fail = [&](const std::string& why) {
-    ::unlink(tempPath.c_str());
-    return failed(why);
-  };
-  // On the disk before the rename, so that a crash leaves the old file or the new one, never an
-  // empty one.
-  if (!WriteAll(fd, Text()) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(SystemReason(error));
-  }
-  if (::close(fd) != 0) return fail(SystemReason(errno));
-  switch (files::PutInPlace(tempPath, *target)) {
-    case files::Placed::Done:
-      return true;
-    case files::Placed::TargetChanged:
-      return fail("not a regular file");
-    case files::Placed::Failed:
-      break;
-  }
-  return fail(SystemReason(errno));
+  return files::ReplaceFile(path, Text(), reason);
 }
 
 }  // namespace profile

@@ -32,6 +32,9 @@ class Prompts {
   virtual void Message(const QString& text) = 0;
   // An OK/Cancel confirmation; true when the user chose OK.
   virtual bool Confirm(const QString& text) = 0;
+  // A Yes/No question whose default answer (Enter, Escape, closing the box) is No; true only
+  // when the user chose Yes. For a step that cannot be undone, such as replacing a file.
+  virtual bool Ask(const QString& text) = 0;
   // The error box (a critical icon and OK).
   virtual void Error(const QString& text) = 0;
   // A save dialog; nothing when the user cancels.

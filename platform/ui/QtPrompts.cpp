@@ -26,6 +26,12 @@ bool QtPrompts::Confirm(const QString& text) {
   return answer == QMessageBox::Ok;
 }
 
+bool QtPrompts::Ask(const QString& text) {
+  const auto answer = QMessageBox::question(parent_, AppTitle(), text,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
 void QtPrompts::Error(const QString& text) {
   QMessageBox::critical(parent_, AppTitle(), text, QMessageBox::Ok);
 }

@@ -13,6 +13,7 @@ class QtPrompts : public Prompts {
 
   void Message(const QString& text) override;
   bool Confirm(const QString& text) override;
+  bool Ask(const QString& text) override;
   void Error(const QString& text) override;
   std::optional<SaveFileAnswer> SaveFile(const SaveFileRequest& request) override;
 

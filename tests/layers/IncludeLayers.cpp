@@ -39,7 +39,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"export", {"platform/profile"}},
     // The file holds the calibration and the generator's signals: their plain structs.
     {"settings",
-     {"platform/profile", "measure/Calibration.h", "platform/wavein/generator/SignalGenerator.h"}},
+     {"platform/profile", "measure/Calibration.h", "platform/wavein/generator/GeneratorConfig.h"}},
     // The picture over the numbers, drawn on the canvas.
     {"scope", {"measure", "platform/canvas"}},
     {"measure", {"audio/CaptureConstants.h"}},

@@ -4,12 +4,25 @@ namespace ui {
 
 void ScriptedPrompts::Message(const QString& text) { Record({Kind::Message, text, {}}); }
 
+namespace {
+
+bool Answer(std::deque<bool>& answers) {
+  if (answers.empty()) return false;
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
 bool ScriptedPrompts::Confirm(const QString& text) {
   Record({Kind::Confirm, text, {}});
-  if (confirmAnswers_.empty()) return false;
-  const bool answer = confirmAnswers_.front();
-  confirmAnswers_.pop_front();
-  return answer;
+  return Answer(confirmAnswers_);
+}
+
+bool ScriptedPrompts::Ask(const QString& text) {
+  Record({Kind::Ask, text, {}});
+  return Answer(askAnswers_);
 }
 
 void ScriptedPrompts::Error(const QString& text) { Record({Kind::Error, text, {}}); }

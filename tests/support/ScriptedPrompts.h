@@ -10,10 +10,10 @@ namespace ui {
 
 // Prompts for tests: shows nothing, records every call in order and answers from queues that
 // the test fills beforehand. An empty queue answers as a user who backs out would: Confirm
-// gives false (Cancel) and SaveFile gives nothing (cancelled).
+// gives false (Cancel), Ask gives false (No) and SaveFile gives nothing (cancelled).
 class ScriptedPrompts : public Prompts {
  public:
-  enum class Kind { Message, Confirm, Error, SaveFile };
+  enum class Kind { Message, Confirm, Ask, Error, SaveFile };
   struct Call {
     Kind kind;
     QString text;             // the box's text; the dialog's title for SaveFile
@@ -21,6 +21,7 @@ class ScriptedPrompts : public Prompts {
   };
 
   void QueueConfirm(bool answer) { confirmAnswers_.push_back(answer); }
+  void QueueAsk(bool answer) { askAnswers_.push_back(answer); }
   void QueueSaveFile(std::optional<SaveFileAnswer> answer) {
     saveFileAnswers_.push_back(std::move(answer));
   }
@@ -34,6 +35,7 @@ class ScriptedPrompts : public Prompts {
 
   void Message(const QString& text) override;
   bool Confirm(const QString& text) override;
+  bool Ask(const QString& text) override;
   void Error(const QString& text) override;
   std::optional<SaveFileAnswer> SaveFile(const SaveFileRequest& request) override;
 
@@ -41,6 +43,7 @@ class ScriptedPrompts : public Prompts {
   void Record(Call call);
 
   std::deque<bool> confirmAnswers_;
+  std::deque<bool> askAnswers_;
   std::deque<std::optional<SaveFileAnswer>> saveFileAnswers_;
   std::function<void(const Call&)> whileOpen_;
   std::vector<Call> calls_;

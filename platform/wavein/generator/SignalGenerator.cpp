@@ -8,31 +8,12 @@
 namespace wavein {
 namespace {
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerWord) {
-  return std::equal(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
-                    [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; });
-}
-
 int16_t RoundToSample(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int16_t>(std::lround(std::clamp(value, -32768.0, 32767.0)));
 }
 
 }  // namespace
-
-std::optional<Waveform> ParseWaveform(std::string_view text) {
-  static constexpr std::pair<std::string_view, Waveform> Names[] = {
-      {"sine", Waveform::Sine},
-      {"square", Waveform::Square},
-      {"triangle", Waveform::Triangle},
-      {"sawtooth", Waveform::Sawtooth},
-      {"dc", Waveform::Dc},
-  };
-  for (const auto& [name, wave] : Names) {
-    if (EqualsIgnoringCase(text, name)) return wave;
-  }
-  return std::nullopt;
-}
 
 double SignalValue(const ChannelSignal& signal, double phase) {
   double shape = 0;

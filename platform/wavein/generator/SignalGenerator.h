@@ -2,30 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "platform/wavein/generator/GeneratorConfig.h"
+
 namespace wavein {
-
-enum class Waveform { Sine, Square, Triangle, Sawtooth, Dc };
-
-// One channel of the generator. Frequency in hertz; amplitude (the peak) and offset in sample
-// counts. A Dc signal is its offset alone.
-struct ChannelSignal {
-  Waveform Wave;
-  double Frequency;
-  double Amplitude;
-  double Offset;
-};
-
-struct GeneratorConfig {
-  ChannelSignal A{Waveform::Sine, 1000, 8000, 0};
-  ChannelSignal B{Waveform::Square, 50, 4000, 0};
-};
-
-// "sine", "square", "triangle", "sawtooth" or "dc" in any case; nothing for any other text.
-std::optional<Waveform> ParseWaveform(std::string_view text);
 
 // The signal's value at a phase in [0, 1) of its period, before rounding. Every periodic wave
 // starts its period at zero going up (the square at its top), as a sine does, so that all of

@@ -20,6 +20,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "record/WavHeader.h"
 #include "tests/gui/app/SoundMeterFixture.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace {
 
@@ -223,6 +224,47 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
     same(hertz, *channel->FrequencyHz);
     same(thd, 100 * channel->Harmonics->Thd);
     same(thdn, 100 * channel->Harmonics->Thdn);
+  }
+}
+
+// Both exports replace a file only when it is a regular one: a FIFO would hold the window for
+// good, a device or a folder is no place for a spectrum. Each is refused by name, with the
+// reason, and left as it was; a regular file is replaced whole.
+TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
+  AnalyserWindow& analyser = Open();
+  Feed(SineBuffer());
+  for (const bool csv : {true, false}) {
+    const std::filesystem::path here = folder / (csv ? "csv" : "png");
+    std::filesystem::create_directory(here);
+    QPushButton* button = csv ? analyser.ExportCsv : analyser.ExportPng;
+    for (const UnusualFile& special : MakeUnusualFiles(here, false, csv ? ".csv" : ".png")) {
+      SCOPED_TRACE(special.kind);
+      const std::string before = Describe(special.path);
+      prompts = ui::ScriptedPrompts();
+      prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(special.path), 1});
+      button->click();
+      ASSERT_EQ(prompts.Calls().size(), 2u);
+      EXPECT_EQ(prompts.Calls()[1].kind, ui::ScriptedPrompts::Kind::Error);
+      EXPECT_TRUE(prompts.Calls()[1].text.startsWith(
+          QString::fromStdString("Unable to write " + special.path + ": ")));
+      EXPECT_TRUE(prompts.Calls()[1].text.contains("not a regular file"))
+          << prompts.Calls()[1].text.toStdString();
+      EXPECT_EQ(Describe(special.path), before);
+    }
+    const auto entries = [&here] {
+      return std::distance(std::filesystem::directory_iterator(here),
+                           std::filesystem::directory_iterator());
+    };
+    const std::string plain = (here / (csv ? "old.csv" : "old.png")).string();
+    WriteWholeFile(plain, "an older export");
+    const auto entriesBefore = entries();
+    prompts = ui::ScriptedPrompts();
+    prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(plain), 1});
+    button->click();
+    EXPECT_EQ(prompts.Calls().size(), 1u);
+    const std::string written = ReadWholeFile(plain);
+    EXPECT_EQ(written.substr(0, csv ? 4 : 8), csv ? "Freq" : "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(entries(), entriesBefore) << "no temporary left behind";
   }
 }
 

@@ -87,7 +87,8 @@ TEST_F(OverloadTest, APassSlowerThanTheRingCanHoldCountsTheFramesLost) {
   const auto [least, most] = Record(std::chrono::milliseconds(4000), [this] {
     // The status bar says that the recording lost frames; the panel keeps its own captions.
     const QString status = window->StatusBar1->currentMessage();
-    ASSERT_TRUE(status.startsWith("Recording, frames lost: ")) << status.toStdString();
+    ASSERT_TRUE(status.startsWith("Recording ") && status.contains(", frames lost: "))
+        << status.toStdString();
     EXPECT_GE(status.section(' ', -1).toULongLong(), 1u);
     EXPECT_EQ(window->Saving->text(), "Stop saving");
   });

@@ -16,8 +16,10 @@ class RecordingFixture : public SoundMeterFixture {
  protected:
   void SetUp() override { ASSERT_TRUE(StartWindow('.')); }
 
+  // Each start records afresh: no take of an earlier case is there to be replaced.
   bool StartWindow(char decimalSeparator) {
     window.reset();
+    std::filesystem::remove(File());
     WriteSettings(std::string(Minimal) + "[Program]\nChannelL=1\n");
     return Start(decimalSeparator);
   }

@@ -61,6 +61,8 @@ class RecordingWavTest : public RecordingFixture {
   }
 };
 
+// The recording ends with its last planned frame, not on the clock: the timer is only the
+// deadline of an input that delivers too little, with time for the frames on their way.
 TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize) {
   StartContinual("1");
   ASSERT_EQ(prompts.Calls().size(), 1u);
@@ -68,24 +70,28 @@ TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize)
   EXPECT_EQ(prompts.Calls()[0].text, "The size of the WAV file will be 172kB. Proceed?");
   EXPECT_TRUE(window->Session().Engine().CaptureRunning());  // started by the recording
   ExpectRecording();
-  EXPECT_EQ(window->MyTimer->interval(), 1000);
+  // 1 s, the ring's two seconds and one buffer of 93 ms.
+  EXPECT_EQ(window->MyTimer->interval(), 1000 + 2000 + 93);
   ExpectTimeBaseEnabled(false);
+  EXPECT_EQ(Status(), "Recording 0 s of 1 s, 0 kB");
 
-  window->StatusBar1->showMessage("before");
   std::string captured;
-  for (int number = 0; number < 13; ++number) {  // two more than the planned size needs
+  for (int number = 0; number < 11; ++number) {  // the eleventh holds the last planned frame
+    EXPECT_TRUE(window->Saving->Down());
     Feed(Numbered(number));
     captured += Bytes(Numbered(number));
+    if (number == 5) {
+      EXPECT_EQ(Status(), "Recording 0 s of 1 s, 96 kB");
+    }
   }
-  EXPECT_EQ(Status(), "before");  // untouched while the recording runs
-  window->MyTimerTimer();
+  Pump();  // the capture stops once the pass that ended the recording is over
 
   ExpectTrueWav(OneSecond);
   EXPECT_EQ(Recorded().substr(HeaderBytes), captured.substr(0, OneSecond));
   ExpectIdle();
   ExpectTimeBaseEnabled(true);
   EXPECT_FALSE(window->Session().Engine().CaptureRunning());
-  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Status(), "Saved 44100 frames");
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }
 

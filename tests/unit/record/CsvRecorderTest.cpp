@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/FileSizeLimit.h"
+#include "record/RecordingFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
@@ -89,7 +90,7 @@ TEST(CsvRecorder, FileFailuresGiveTheRunTimeMessage) {
     std::string path, message;
   } cases[] = {
       {folder.File("missing/x.csv"), "File not found"},
-      {folder.File(""), "Invalid filename"},
+      {folder.File(""), NotRegularMessage(folder.File(""))},
   };
   for (const Case& c : cases) {
     CsvRecorder recorder;
@@ -129,10 +130,11 @@ TEST(CsvRecorder, AFileRemovedFromItsFolderEndsTheRecordingAtTheNextLine) {
 
 TEST(CsvRecorder, FullDiskFailsTheHeaderLine) {
   ScratchFolder folder;
-  const std::string device = folder.FullDevice();
-  if (device.empty()) GTEST_SKIP() << "no full device here";
   CsvRecorder recorder;
-  EXPECT_EQ(recorder.Open(device, QuarterSecond), "Disk full");
+  {
+    FileSizeLimit limit(CsvHeader.size() / 2);
+    EXPECT_EQ(recorder.Open(folder.File("full.csv"), QuarterSecond), "Disk full");
+  }
   EXPECT_FALSE(recorder.IsOpen());
 }
 

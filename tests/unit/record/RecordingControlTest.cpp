@@ -10,6 +10,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/UnusualFiles.h"
 
 namespace record {
 namespace {
@@ -28,6 +29,8 @@ class FakePanel : public RecordingPanel {
   }
   WavLayout CaptureLayout() const override { return {8000, 2, 16}; }
   uint64_t LostFrames() const override { return lostFrames; }
+  static constexpr uint32_t MarginMs = 2600;
+  uint32_t DeliveryMarginMs() const override { return MarginMs; }
   bool Ended() const override { return ended; }
   void LetMessagesRun() override {
     if (whileMessagesRun) whileMessagesRun();
@@ -88,7 +91,10 @@ class RecordingControlTest : public ::testing::Test {
   RecordingControl& control = rig.control;
 };
 
-TEST_F(RecordingControlTest, AContinualRecordingRunsFromItsQuestionToItsTick) {
+// 8000 Hz stereo 16-bit: 32000 bytes a second, so 1 s plans 32000 bytes, 8000 frames.
+constexpr uint32_t OneSecond = 32000;
+
+TEST_F(RecordingControlTest, AContinualRecordingEndsWithItsLastPlannedFrame) {
   panel.next = Next(true, 1);
   prompts.QueueConfirm(true);
   control.SavingClick();
@@ -100,27 +106,64 @@ TEST_F(RecordingControlTest, AContinualRecordingRunsFromItsQuestionToItsTick) {
   EXPECT_TRUE(panel.saving);
   EXPECT_TRUE(panel.recordTypeLocked);
   EXPECT_FALSE(panel.timeBaseEnabled);
-  EXPECT_EQ(panel.timerMs, 1000u);
+  EXPECT_EQ(panel.timerMs, 1000u + FakePanel::MarginMs) << "a deadline, not the end";
+  EXPECT_EQ(panel.status, "Recording 0 s of 1 s, 0 kB");
 
-  const std::vector<uint8_t> first(400, 1), second(100, 2);
+  const std::vector<uint8_t> first(20000, 1), second(20000, 2);
   control.BufferDone(first);
+  EXPECT_EQ(panel.status, "Recording 0 s of 1 s, 19 kB");
   control.BufferDone(second);
-  control.TimerTick();
   rig.ExpectIdle();
-  EXPECT_FALSE(panel.running);
+  EXPECT_EQ(panel.status, "Saved 8000 frames");
+  // The capture is switched over once the pass that ended the recording is over.
+  EXPECT_EQ(panel.toggles, 1);
+  ASSERT_EQ(panel.afterPass.size(), 1u);
+  panel.afterPass[0]();
   EXPECT_EQ(panel.toggles, 2);
-  EXPECT_EQ(panel.status, "");
+  EXPECT_FALSE(panel.running);
   const std::string bytes = ReadWholeFile(File());
-  ASSERT_EQ(bytes.size(), WavHeaderSize + 500);
-  EXPECT_EQ(bytes.substr(WavHeaderSize), std::string(400, '\1') + std::string(100, '\2'));
+  ASSERT_EQ(bytes.size(), WavHeaderSize + OneSecond);
+  EXPECT_EQ(bytes.substr(WavHeaderSize), std::string(20000, '\1') + std::string(12000, '\2'));
 
   // Ended, nothing more goes to the file, the user or the capture.
   control.BufferDone(first);
   control.TimerTick();
   control.End();
-  EXPECT_EQ(ReadWholeFile(File()).size(), WavHeaderSize + 500);
+  EXPECT_EQ(ReadWholeFile(File()).size(), WavHeaderSize + OneSecond);
   EXPECT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(panel.toggles, 2);
+  EXPECT_EQ(panel.status, "Saved 8000 frames");
+}
+
+// Every way a continual recording ends keeps what arrived and says what the file holds; none
+// leaves the status bar saying that it records.
+TEST_F(RecordingControlTest, EveryEndOfAContinualRecordingTellsWhatTheFileHolds) {
+  const struct Case {
+    const char* end;
+    std::function<void(RecordingControl&)> step;
+    std::string status;
+    int toggles;
+  } cases[] = {
+      {"the deadline", [](RecordingControl& c) { c.TimerTick(); },
+       "Saved 4000 frames, ended 0,5 s short: the input delivered too little", 2},
+      {"the user", [](RecordingControl& c) { c.SavingClick(); }, "Saved 4000 frames", 2},
+      {"a failing device or the end of the program", [](RecordingControl& c) { c.End(); },
+       "Saved 4000 frames", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ScratchFolder own;
+    Rig fresh;
+    fresh.panel.next = {true, own.File("short.wav"), 1, 0};
+    fresh.prompts.QueueConfirm(true);
+    fresh.control.SavingClick();
+    fresh.control.BufferDone(std::vector<uint8_t>(OneSecond / 2, 3));
+    c.step(fresh.control);
+    fresh.ExpectIdle();
+    EXPECT_EQ(fresh.panel.status, c.status);
+    EXPECT_EQ(fresh.panel.toggles, c.toggles);
+    EXPECT_EQ(ReadWholeFile(own.File("short.wav")).size(), WavHeaderSize + OneSecond / 2);
+  }
 }
 
 // A capture found running is left running by the start; the end switches it over once.
@@ -151,13 +194,15 @@ TEST_F(RecordingControlTest, TheStatusTellsTheFramesLostSinceTheStart) {
     std::string whileRecording;
     std::string afterTheEnd;
   } cases[] = {
-      {true, "Recording, frames lost: 3", "Recording, frames lost: 3"},
+      {true, "Recording 0 s of 1 s, 0 kB, frames lost: 3",
+       "Saved 2 frames, ended 1,0 s short: the input delivered too little, frames lost: 3"},
       {false, "Saved samples: 0/1, frames lost: 3", "Saved samples: 1/1, frames lost: 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.continual);
+    ScratchFolder own;
     Rig fresh;
-    fresh.panel.next = Next(c.continual, 1, 1000);
+    fresh.panel.next = {c.continual, own.File("lost"), 1, 1000};
     fresh.panel.lostFrames = 40;  // lost before the start
     fresh.prompts.QueueConfirm(true);
     fresh.control.SavingClick();
@@ -185,6 +230,7 @@ TEST_F(RecordingControlTest, AStartGoesNoFurtherOnceTheProgramHasEnded) {
       {"starting the capture", true, false, false},
       {"the size question", true, true, true},
       {"the repaint of the progress", false, true, false},
+      {"the question about the existing file", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
@@ -192,8 +238,10 @@ TEST_F(RecordingControlTest, AStartGoesNoFurtherOnceTheProgramHasEnded) {
     FakePanel& fake = fresh.panel;
     fake.next = Next(c.continual, 1, 1000);
     fake.running = c.captureRunning;
+    if (!c.continual && c.endInTheBox) WriteWholeFile(File(), "kept");
     if (c.endInTheBox) {
       fresh.prompts.QueueConfirm(true);
+      fresh.prompts.QueueAsk(true);
       fresh.prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call&) { fake.ended = true; });
     } else {
       fake.whileMessagesRun = [&] { fake.ended = true; };
@@ -231,6 +279,76 @@ TEST_F(RecordingControlTest, AFailedAppendIsToldOnceThePassIsOver) {
   EXPECT_EQ(panel.toggles, 2);
   EXPECT_FALSE(panel.running);
   EXPECT_EQ(ReadWholeFile(File()).size(), WavHeaderSize + 100);
+  EXPECT_EQ(panel.status, "Saved 25 frames");
+}
+
+// The question names the file and comes before anything else is asked; No, the default, keeps
+// the file and leaves the capture as the click found it.
+TEST_F(RecordingControlTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  const struct Case {
+    bool continual;
+    bool replace;
+    bool captureRunning;
+  } cases[] = {
+      {true, false, false}, {true, false, true},  {false, false, false},
+      {false, false, true}, {true, true, false},  {false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "continual " << c.continual << ", replace "
+                                    << c.replace << ", running " << c.captureRunning);
+    ScratchFolder own;
+    const std::string path = own.File("take.wav");
+    WriteWholeFile(path, "the first take");
+    Rig fresh;
+    fresh.panel.next = {c.continual, path, 1, 500};
+    fresh.panel.running = c.captureRunning;
+    fresh.prompts.QueueAsk(c.replace);
+    fresh.prompts.QueueConfirm(true);
+    fresh.control.SavingClick();
+    ASSERT_FALSE(fresh.prompts.Calls().empty());
+    EXPECT_EQ(fresh.prompts.Calls()[0].kind, Kind::Ask);
+    EXPECT_EQ(fresh.prompts.Calls()[0].text,
+              QString::fromStdString("The file " + path +
+                                     " exists already.\nReplace it with the new recording?"));
+    EXPECT_EQ(fresh.control.Active(), c.replace);
+    EXPECT_EQ(fresh.panel.saving, c.replace);
+    if (c.replace) {
+      EXPECT_NE(ReadWholeFile(path), "the first take");
+      EXPECT_TRUE(fresh.panel.running);
+      continue;
+    }
+    EXPECT_EQ(fresh.prompts.Calls().size(), 1u) << "no size question after a No";
+    EXPECT_EQ(ReadWholeFile(path), "the first take");
+    EXPECT_EQ(fresh.panel.running, c.captureRunning);
+    fresh.ExpectIdle();
+  }
+}
+
+// A FIFO would hold the program for good, a device or a folder is no recording: each is refused
+// by name, before any question, and left as it was.
+TEST_F(RecordingControlTest, ANameThatIsNotARegularFileIsRefused) {
+  for (const bool continual : {true, false}) {
+    const std::filesystem::path here = folder.Path() / (continual ? "wav" : "csv");
+    std::filesystem::create_directory(here);
+    for (const UnusualFile& special : MakeUnusualFiles(here, false, continual ? ".wav" : ".csv")) {
+      SCOPED_TRACE(special.kind);
+      const std::string before = Describe(special.path);
+      Rig fresh;
+      fresh.panel.next = {continual, special.path, 1, 500};
+      fresh.panel.running = true;
+      fresh.prompts.QueueConfirm(true);
+      fresh.control.SavingClick();
+      ASSERT_EQ(fresh.prompts.Calls().size(), 1u);
+      EXPECT_EQ(fresh.prompts.Calls()[0].kind, Kind::Error);
+      EXPECT_EQ(fresh.prompts.Calls()[0].text,
+                QString::fromStdString(special.path +
+                                       " is not a regular file; a recording is written only "
+                                       "to a regular file."));
+      fresh.ExpectIdle();
+      EXPECT_TRUE(fresh.panel.running);
+      EXPECT_EQ(Describe(special.path), before);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/FileSizeLimit.h"
+#include "record/RecordingFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Soxi.h"
 #include "record/WavPlan.h"
@@ -163,7 +164,7 @@ TEST(WavRecorder, OpenFailuresGiveTheRunTimeMessage) {
   } cases[] = {
       {folder.File("missing/x.wav"), "File not found"},
       {plainFile + "/x.wav", "Invalid filename"},
-      {folder.File(""), "Invalid filename"},
+      {folder.File(""), NotRegularMessage(folder.File(""))},
   };
   for (const Case& c : cases) {
     WavRecorder recorder;
@@ -174,10 +175,11 @@ TEST(WavRecorder, OpenFailuresGiveTheRunTimeMessage) {
 
 TEST(WavRecorder, FullDiskFailsTheHeaderWrite) {
   ScratchFolder folder;
-  const std::string device = folder.FullDevice();
-  if (device.empty()) GTEST_SKIP() << "no full device here";
   WavRecorder recorder;
-  EXPECT_EQ(recorder.Open(device, Stereo44k1, 176400), "Disk full");
+  {
+    FileSizeLimit limit(WavHeaderSize / 2);
+    EXPECT_EQ(recorder.Open(folder.File("full.wav"), Stereo44k1, 176400), "Disk full");
+  }
   EXPECT_FALSE(recorder.IsOpen());
 }
 

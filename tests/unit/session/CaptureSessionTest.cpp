@@ -27,6 +27,17 @@ class ListBox : public DeviceBox {
   std::optional<unsigned> selected;
 };
 
+// The test's mixers lent to the session, so that the test still reads them once it has ended.
+class LentMixers : public mixer::MixerBackend {
+ public:
+  explicit LentMixers(mixer::MixerBackend& mixers) : mixers_(mixers) {}
+  unsigned MixerCount() override { return mixers_.MixerCount(); }
+  mixer::MixerDevice* Mixer(unsigned index) override { return mixers_.Mixer(index); }
+
+ private:
+  mixer::MixerBackend& mixers_;
+};
+
 // A panel without widgets: it keeps what the session shows and answers with plain values. Its
 // toggle is the Start/Stop button's, as the window's is.
 class PlainPanel : public SessionView, public record::RecordingPanel {
@@ -57,6 +68,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
     return {format.samplesPerSec, format.channels, format.bitsPerSample};
   }
   uint64_t LostFrames() const override { return session->Engine().OverrunCount(); }
+  uint32_t DeliveryMarginMs() const override { return 0; }
   bool Ended() const override { return false; }
   void AfterThisPass(std::function<void()> step) override { step(); }
   record::RecordingDefinition NextRecording() const override { return definition; }
@@ -90,12 +102,12 @@ class CaptureSessionTest : public testing::Test {
     auto devices = std::make_unique<wavein::ScriptedBackend>(
         std::vector<std::optional<std::string>>{"Card", "Signal generator"});
     backend = devices.get();
-    auto made = std::make_unique<mixer::ScriptedMixerBackend>();
-    made->Add("Card", {{"Master"}, {"Line In Jack"}});
-    mixers = &made->Add("Signal generator", {{"Wave"}, {"Line In", "CD"}});
+    mixerBackend.Add("Card", {{"Master"}, {"Line In Jack"}});
+    mixers = &mixerBackend.Add("Signal generator", {{"Wave"}, {"Line In", "CD"}});
     session = std::make_unique<CaptureSession>(panel, panel, prompts, settings, '.');
     panel.session = session.get();
-    session->SelectInputDevice(std::move(devices), std::move(made), box);
+    session->SelectInputDevice(std::move(devices), std::make_unique<LentMixers>(mixerBackend),
+                               box);
     session->OpenDevice();
   }
 
@@ -112,6 +124,7 @@ class CaptureSessionTest : public testing::Test {
   ListBox box;
   ui::ScriptedPrompts prompts;
   wavein::ScriptedBackend* backend = nullptr;
+  mixer::ScriptedMixerBackend mixerBackend;
   mixer::ScriptedMixer* mixers = nullptr;
   std::unique_ptr<CaptureSession> session;
 };

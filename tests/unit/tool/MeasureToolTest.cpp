@@ -462,7 +462,7 @@ TEST(MeasureTool, CommandLineFaults) {
 }
 
 // Settings that are no regular file of at most 1 MiB are refused with the reason, without
-// waiting on them; a picture is never written over anything but a regular file.
+// waiting on them; a picture or a spectrum is never written over anything but a regular file.
 TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
   ScratchFolder folder;
   const std::string wav = folder.File("in.wav");
@@ -483,6 +483,10 @@ TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
       EXPECT_EQ(picture.Status, 1);
       EXPECT_NE(picture.Err.find(special.path + " is not a regular file"), std::string::npos)
           << picture.Err;
+      const ToolRun spectrum = RunTool(folder, {wav, "--spectrum", "0", special.path});
+      EXPECT_EQ(spectrum.Status, 1);
+      EXPECT_EQ(spectrum.Err, "kalvinta-measure: " + special.path +
+                                  ": cannot write the spectrum: not a regular file\n");
     }
     EXPECT_EQ(Describe(special.path), before);
   }
