@@ -5,8 +5,23 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <functional>
 
 #include "audio/DeviceBox.h"
+
+// The front panel's combo box of input devices, which lists the devices afresh each time it
+// opens its list: a card plugged in since appears, a source that left is gone.
+class DeviceComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  // Runs before the list opens.
+  std::function<void()> BeforeList;
+
+  void showPopup() override {
+    if (BeforeList) BeforeList();
+    QComboBox::showPopup();
+  }
+};
 
 // The device box of the front panel as the selection sees it. Changes made by the program do
 // not count as the user's choice, so they fire no change handler.

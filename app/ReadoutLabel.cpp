@@ -27,7 +27,11 @@ void ReadoutLabel::Place() {
   if (!placed_) font_ = QRawFont::fromFont(font());
   placed_ = true;
   placedText_ = text();
-  glyphs_ = PlacedText::Of(font_, placedText_);
+  // A seven-segment face may have a point and no comma: a locale's decimal comma is then drawn
+  // as the point, as a meter's display shows either, rather than as the face's empty box.
+  QString shown = placedText_;
+  if (!font_.supportsCharacter(QChar(','))) shown.replace(QChar(','), QChar('.'));
+  glyphs_ = PlacedText::Of(font_, shown);
 }
 
 QPaintEngine* ReadoutLabel::paintEngine() const {

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -38,6 +37,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
       platform_(std::move(platform)),
       session_(*this, *this, *platform_.Prompts, settings_, platform_.DecimalSeparator) {
   BuildLayout();
+  BuildKeys();
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -64,9 +64,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(TriggerEnable, &ui::SpeedButton::clicked, this, &TSoundMeter::TriggerEnableClick);
   connect(Hold, &ui::SpeedButton::clicked, this, &TSoundMeter::HoldClick);
   connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
-  // Escape anywhere in the window works as the Close button.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, Close, &QPushButton::click);
+  BuildInputWatch();
   // Closed, the analyser costs the pass nothing.
   session_.AddFeed([this](const MeasuredBuffer& buffer) {
     return analyser_ && analyser_->isVisible() &&
@@ -109,6 +107,7 @@ void TSoundMeter::LoadSettings() {
     rangesL[range]->setText(Q(cal.LabelL[range]));
     rangesR[range]->setText(Q(cal.LabelR[range]));
   }
+  ExplainRanges();
 
   const VisibleCaptions& v = s.Visible;
   const PanelCaptions& p = s.Panel;
@@ -288,6 +287,12 @@ void TSoundMeter::ShowCaptureRunning(bool running) {
   StartStop->SetFontColor(running ? ClRed : ClGreen);
   StartStop->setText(Q(running ? p.Stop : p.Start));
   WaveInDevices->setEnabled(!running);
+  if (running) {
+    inputWatch_->start();
+  } else {
+    inputWatch_->stop();
+    ShowInputSilent(std::nullopt);
+  }
 }
 
 bool TSoundMeter::event(QEvent* event) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
+class QAbstractButton;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -148,6 +150,15 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   QTimer* MyTimer;
   // The scope's right-button menu: the picture export, then the analyser.
   QMenu* ScopeMenu;
+  static const char* const ScopeHint;
+
+  // The keys of the front panel's buttons, each with what its button does (its tool tip).
+  struct PanelKey {
+    QKeyCombination Key;
+    QAbstractButton* Button;
+    const char* What;
+  };
+  std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
 
@@ -183,12 +194,16 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   // What the graticule and legend show for the panel as it stands.
   GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
+  // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
+  void BuildKeys();
+  void ExplainRanges();
   void SelectInputDevice();
   void BringPanelToStartState();
   void BufferDone();
@@ -198,6 +213,13 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void StartOrStopCapture();
   void Shutdown();
   void ChangeTimeBase();
+  // The input, in TSoundMeterInput.cpp: the device box lists the devices anew when it opens;
+  // a running capture's input that delivers nothing for a second is said in the status line,
+  // and the readouts, which would show it as live, are blanked.
+  void BuildInputWatch();
+  void BeforeDeviceList();
+  void WatchInput();
+  void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
@@ -245,6 +267,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  QTimer* inputWatch_ = nullptr;  // while capture runs
+  QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
+  bool inputSilent_ = false;
   bool holdLibraryLines_ = true;
   std::vector<std::string> heldLibraryLines_;
 };

@@ -1,5 +1,6 @@
 // The analyser window, opened from the scope's menu and by F2.
 #include <QMenu>
+#include <QShortcut>
 
 #include "app/AnalyserWindow.h"
 #include "app/ScopeImage.h"
@@ -22,6 +23,11 @@ void TSoundMeter::AnalyserClick() {
     if (!analyser_) {
       analyser_ = new AnalyserWindow(platform_.SettingsPath, *platform_.Prompts,
                                      platform_.DecimalSeparator, this);
+      // The key that opened it closes it, and so does Escape (once an open list has closed).
+      for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Escape}) {
+        connect(new QShortcut(QKeySequence(key), analyser_), &QShortcut::activated, analyser_,
+                &QWidget::close);
+      }
     }
     analyser_->show();
     analyser_->raise();

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/ComboDeviceBox.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
@@ -112,6 +113,9 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int w
 
 }  // namespace
 
+const char* const TSoundMeter::ScopeHint =
+    "Click to save the screen picture; a right click opens the menu with the analyser (F2).";
+
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
   setFont(WindowFont());
@@ -124,7 +128,9 @@ void TSoundMeter::BuildLayout() {
   ScrollBox1->setLineWidth(1);
 
   Oscilloscope = Place(new ScopeImage(ScrollBox1), "Oscilloscope", 4, 4, 512, 512);
-  Oscilloscope->SetHint("Click right mouse button to save screen.");
+  // Shown from the start: the menu with the analyser is found only through it.
+  Oscilloscope->SetHint(ScopeHint);
+  Oscilloscope->SetShowHint(true);
 
   ChA = MakeToggle(Panel2, "ChA", 8, 4, 23, 16, "A", 5, true);
   ChA->SetDown(true);
@@ -164,7 +170,7 @@ void TSoundMeter::BuildLayout() {
   tag = 1;
   for (ui::SpeedButton* range : {R03, R3, R30, R3A}) range->SetTag(tag++);
 
-  WaveInDevices = Place(new QComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
+  WaveInDevices = Place(new DeviceComboBox(Panel1), "WaveInDevices", 6, 200, 155, 21);
 
   TriggerEnable = MakeToggle(Panel1, "TriggerEnable", 8, 228, 153, 26, "Trigger", 14, true);
   TriggerEnable->SetReleasable(true);

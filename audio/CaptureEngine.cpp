@@ -44,11 +44,17 @@ void CaptureEngine::Queue(const char* failureMessage, const char* logLine) {
 }
 
 bool CaptureEngine::OpenViaCallBack(wavein::BufferDoneNotify notifyWindow) {
-  if (devices_.Open(selectedDevice_, waveFormat_, std::move(notifyWindow), device_) !=
-      wavein::WaveInResult::Ok) {
+  const wavein::WaveInResult opened =
+      devices_.Open(selectedDevice_, waveFormat_, std::move(notifyWindow), device_);
+  if (opened != wavein::WaveInResult::Ok) {
     device_.reset();
-    throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
+    const std::string why = devices_.OpenFailure();
+    openFailure_ = !why.empty() ? why
+                                : std::string("The input device does not open (") +
+                                      wavein::Describe(opened) + "): choose another input";
+    return false;
   }
+  openFailure_.reset();
   currentBuffer_ = BufferCount;
   PrepareNextBuffer();
   Queue("The 1st WaveInAddBuffer NOT successful! Application will termiante.");
@@ -74,12 +80,25 @@ void CaptureEngine::CloseWaveIn() {
 
 bool CaptureEngine::Start() {
   captureRunning_ = device_ && device_->Start() == wavein::WaveInResult::Ok;
+  framesSeen_.reset();
   return captureRunning_;
 }
 
 void CaptureEngine::Stop() {
   if (device_) device_->Stop();
   captureRunning_ = false;
+}
+
+std::optional<std::chrono::steady_clock::duration> CaptureEngine::SilentFor(
+    std::chrono::steady_clock::time_point now) {
+  if (!captureRunning_ || !device_ || device_->Failure()) return std::nullopt;
+  const std::optional<uint64_t> frames = device_->FramesReceived();
+  if (!frames) return std::nullopt;
+  if (frames != framesSeen_) {
+    framesSeen_ = frames;
+    framesChanged_ = now;
+  }
+  return now - framesChanged_;
 }
 
 const int16_t* CaptureEngine::DoneFrames() {

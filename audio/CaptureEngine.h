@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +12,8 @@
 
 // The front door to the sound input: the format, the open device and its ring of two buffers.
 // Every call runs on the UI thread; the device only fills queued buffers and notifies. Platform
-// failures that the cycle cannot survive raise FatalFailure.
+// failures that the cycle cannot survive raise FatalFailure; a device that does not open (gone,
+// or its sound server not running) is not one of them: the engine stays closed and says why.
 class CaptureEngine {
  public:
   explicit CaptureEngine(wavein::WaveInBackend& devices);
@@ -31,7 +33,8 @@ class CaptureEngine {
   // its WAV header from this format.
   void SetWaveFormat();
   // Opens the selected device stopped, with two buffers queued (index 1, then 0). notifyWindow
-  // is called on the device's thread for every buffer it hands back.
+  // is called on the device's thread for every buffer it hands back. False when the device
+  // does not open: the engine stays closed and DeviceFailure says why.
   bool OpenViaCallBack(wavein::BufferDoneNotify notifyWindow);
   // Stops and resets the device, frees every prepared buffer and closes it.
   void CloseWaveIn();
@@ -50,10 +53,15 @@ class CaptureEngine {
   uint32_t DoneBytes() const { return slots_[doneBuffer_].header.bytesRecorded; }
   void Recycle();
 
-  // Why the open device stopped working, once it has.
+  // Why the open device stopped working, once it has, or why the last open failed.
   std::optional<std::string> DeviceFailure() const {
-    return device_ ? device_->Failure() : std::nullopt;
+    return device_ ? device_->Failure() : openFailure_;
   }
+  // How long the running capture has had no frames from its source, as of now; zero while they
+  // come. Nothing while stopped, once the device has failed, or from a device that cannot tell.
+  // Asked again and again, it measures from the first time it is asked after Start.
+  std::optional<std::chrono::steady_clock::duration> SilentFor(
+      std::chrono::steady_clock::time_point now);
   // Frames the open device lost, its ring full or the sound system overrun.
   uint64_t OverrunCount() const { return device_ ? device_->OverrunCount() : 0; }
 
@@ -78,6 +86,9 @@ class CaptureEngine {
   uint16_t sampleRate_ = capture::StartSampleRate;
   unsigned selectedDevice_ = 0;
   bool captureRunning_ = false;
+  std::optional<std::string> openFailure_;
+  std::optional<uint64_t> framesSeen_;  // what SilentFor saw last, since Start
+  std::chrono::steady_clock::time_point framesChanged_{};
   wavein::WaveFormat waveFormat_{};
   std::array<Slot, capture::BufferCount> slots_;
   int32_t currentBuffer_ = 0;

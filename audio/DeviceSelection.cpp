@@ -44,6 +44,7 @@ void DeviceSelection::StartUp(const std::string& deviceName, const std::string& 
   const unsigned device = engine_.SelectedDevice();
   box_.Select(device);
   previousDevice_ = device;
+  inUse_ = NameAt(waveInName_, device);
   Log(NamesLine());
   switch (SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_)) {
     case VolumeStep::GetFailed:
@@ -141,22 +142,80 @@ void DeviceSelection::FindStartUpLineIn() {
 
 void DeviceSelection::WaveInDevicesChange() {
   const std::optional<unsigned> chosen = box_.Selected();
-  if (!chosen || *chosen == engine_.SelectedDevice()) return;
+  if (!chosen) return;
+  // The device in use chosen again is a change only when it no longer works: then it is
+  // opened anew (its sound server came back, say).
+  const bool previousStopped = !engine_.IsOpen() || engine_.DeviceFailure().has_value();
+  if (*chosen == engine_.SelectedDevice() && !previousStopped) return;
   previousDevice_ = engine_.SelectedDevice();
   previousMixer_ = currentMixer_;
-  // Going back to a device that stopped working would end the program when it no longer
-  // opens (a sound server gone): the device the user chose stays open instead.
-  const bool previousStopped = engine_.DeviceFailure().has_value();
   Log("======== Change of WaveInDevice ==============");
   Log("Current " + NamesLine(), true);
-  if (!TryChange(*chosen)) {
-    if (previousStopped && engine_.IsOpen() && engine_.SelectedDevice() == *chosen) {
-      KeepWithoutLine();
-    } else {
-      RollBack();
-    }
+  const Change change = TryChange(*chosen);
+  if (change == Change::Done) {
+    inUse_ = NameAt(waveInName_, *chosen);
+  } else if (change == Change::NotOpened) {
+    // The chosen device did not open: the user is told why, and the one in use comes back.
+    const std::string why = engine_.DeviceFailure().value_or("");
+    Log("The chosen device did not open: " + why, true);
+    window_.Message(why);
+    RollBack(true);
+  } else if (change == Change::NoLine && previousStopped) {
+    // Going back to a device that stopped working would be going back to nothing.
+    inUse_ = NameAt(waveInName_, *chosen);
+    KeepWithoutLine();
+  } else {
+    RollBack(false);
   }
   window_.ProcessMessages();
+}
+
+std::optional<std::string> DeviceSelection::Reopen() {
+  engine_.CloseWaveIn();
+  if (!Relist()) {
+    const std::string why = engine_.Devices().Missing(inUse_);
+    Log("The input device " + inUse_ + " is not listed: " + why, true);
+    return !why.empty() ? why
+                        : "The input \"" + inUse_ +
+                              "\" is not there any more: plug it in again, or choose another "
+                              "input";
+  }
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) {
+    const std::string why = engine_.DeviceFailure().value_or("");
+    Log("The input device " + inUse_ + " did not open: " + why, true);
+    return why;
+  }
+  return std::nullopt;
+}
+
+bool DeviceSelection::Relist() {
+  wavein::WaveInBackend& devices = engine_.Devices();
+  devices.Refresh();
+  mixers_.Refresh();
+  const unsigned count = devices.DeviceCount();
+  waveInName_.assign(count, {});
+  box_.Clear();
+  std::optional<unsigned> found;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::optional<std::string> name = devices.DeviceName(i);
+    if (!name) continue;
+    box_.Add(*name, i);
+    waveInName_[i] = *name;
+    if (*name == inUse_) found = i;
+  }
+  mixerName_.clear();
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
+  }
+  // Past the end, the selection names no device: nothing else is opened in its place.
+  engine_.SetSelectedDevice(found.value_or(count));
+  previousDevice_ = engine_.SelectedDevice();
+  if (!found) return false;
+  box_.Select(*found);
+  if (const std::optional<int> mixer = MatchingMixer(*found)) currentMixer_ = *mixer;
+  previousMixer_ = currentMixer_;
+  return true;
 }
 
 void DeviceSelection::ReportFailedChange() {
@@ -172,27 +231,33 @@ void DeviceSelection::KeepWithoutLine() {
   Log("The previous device stopped working: the new device stays open.", true);
 }
 
-bool DeviceSelection::TryChange(unsigned device) {
+DeviceSelection::Change DeviceSelection::TryChange(unsigned device) {
   const std::optional<int> mixer = MatchingMixer(device);
-  if (!mixer) return false;
+  if (!mixer) return Change::NoMixer;
   currentMixer_ = *mixer;
   Log("Going to close previous device and open another one...", true);
   engine_.CloseWaveIn();
   engine_.SetSelectedDevice(device);
-  engine_.OpenViaCallBack(window_.NotifyWindow);
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) return Change::NotOpened;
   Log("New device was opened...");
   lineIn_ = ChangeLineInSearch();
   Log("Input device detected: " + to_string(lineIn_), true);
-  return lineIn_ >= 0 && SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_) == VolumeStep::Done;
+  const bool full =
+      lineIn_ >= 0 && SetFullVolume(mixers_.Mixer(currentMixer_), lineIn_) == VolumeStep::Done;
+  return full ? Change::Done : Change::NoLine;
 }
 
-void DeviceSelection::RollBack() {
-  ReportFailedChange();
+void DeviceSelection::RollBack(bool reported) {
+  if (!reported) ReportFailedChange();
   engine_.CloseWaveIn();
   box_.Select(previousDevice_);
   Log("Going to close new device and open previous one...", true);
   engine_.SetSelectedDevice(previousDevice_);
-  engine_.OpenViaCallBack(window_.NotifyWindow);
+  // A device in use that has gone as well leaves none open; the next Start tries it again.
+  if (!engine_.OpenViaCallBack(window_.NotifyWindow)) {
+    Log("Previous device did not open: " + engine_.DeviceFailure().value_or(""), true);
+    return;
+  }
   Log("Previous device was opened...");
   Log("Previous Mixer is going to be selected...", true);
   // The mixer that served the previous device serves it again. Matching its name anew could

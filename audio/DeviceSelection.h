@@ -11,8 +11,10 @@
 
 // Finds the input device, its mixer and the mixer's line input by name at start-up and sets the
 // line to full volume; later switches to the device the user picks in the device box, falling
-// back to the device in use when the new one has no mixer or line input. Failures that leave
-// no usable input raise FatalFailure.
+// back to the device in use when the new one has no mixer or line input, or does not open. At
+// start-up, failures that leave no usable input raise FatalFailure; later, a device that went
+// away (a sound server stopped, a card unplugged) is said in a message and never ends the
+// program: the panel stays, and another input can be chosen.
 //
 // The mixer whose name matched is the one whose recording destination is searched and whose
 // line volume is set.
@@ -36,6 +38,10 @@ class DeviceSelection {
   // The change event of the device box. Only while capture is stopped: the box is disabled
   // while it runs.
   void WaveInDevicesChange();
+  // Lists the devices and mixers anew (one that came appears, one that left is gone) and opens
+  // the input in use again, found by its name, stopped. Nothing when it is open; otherwise why
+  // not, in words for the user, and the engine stays closed. Only while capture is stopped.
+  std::optional<std::string> Reopen();
 
   // The configured device name, replaced by the first device's name when none matched it.
   const std::string& DeviceName() const { return deviceName_; }
@@ -57,8 +63,13 @@ class DeviceSelection {
   void ChooseDevice(const Listing& listing);
   void ListMixers();
   void FindStartUpLineIn();
-  bool TryChange(unsigned device);
-  void RollBack();
+  enum class Change { Done, NoMixer, NotOpened, NoLine };
+  Change TryChange(unsigned device);
+  // reported: the user has been told why the change failed.
+  void RollBack(bool reported);
+  // The box and the name tables anew from the backends' lists; the input in use found by its
+  // name, else none is selected. True when it was found.
+  bool Relist();
   // A failed change away from a device that stopped working: the new device is open and
   // stays, without a line input found.
   void KeepWithoutLine();
@@ -83,5 +94,6 @@ class DeviceSelection {
   int currentMixer_ = 0;
   int lineIn_ = -1;
   unsigned previousDevice_ = 0;
+  std::string inUse_;  // the name of the device in use, kept while it is not listed
   int previousMixer_ = 0;  // the mixer of previousDevice_
 };

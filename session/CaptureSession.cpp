@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/CaptureConstants.h"
+#include "audio/FatalFailure.h"
 #include "platform/ui/QtString.h"
 
 using ui::Q;
@@ -43,12 +44,41 @@ void CaptureSession::OpenDevice() {
   engine_->SetSampleRate(capture::StartSampleRate);
   engine_->SetWaveFormat();
   Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-  Open();
+  if (!Open()) throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
   Log("Done OpenViaCallBack(SoundMeter)....", true);
 }
 
-void CaptureSession::Open() {
-  engine_->OpenViaCallBack([this] { view_.PostBufferDone(); });
+bool CaptureSession::Open() {
+  return engine_->OpenViaCallBack([this] { view_.PostBufferDone(); });
+}
+
+bool CaptureSession::Reopen() {
+  deviceStoppedShown_ = false;
+  overrunsLogged_ = 0;
+  if (const std::optional<std::string> why = selection_->Reopen()) {
+    InputUnavailable(*why);
+    return false;
+  }
+  return true;
+}
+
+void CaptureSession::InputUnavailable(const std::string& why) {
+  deviceStoppedShown_ = true;  // told here; the buffers still on their way tell nothing more
+  if (engine_->CaptureRunning()) engine_->Stop();
+  view_.ShowCaptureRunning(false);
+  Log("The input device is not available: " + why, true);
+  prompts_.Error(Q(why));
+}
+
+// An input in use that is not among the list is said by the caller, not in a box, which would
+// stand in the way of choosing another.
+std::optional<std::string> CaptureSession::ListDevicesAnew() {
+  if (engine_->CaptureRunning()) return std::nullopt;
+  deviceStoppedShown_ = false;
+  overrunsLogged_ = 0;
+  std::optional<std::string> why = selection_->Reopen();
+  if (why) deviceStoppedShown_ = true;
+  return why;
 }
 
 void CaptureSession::WaveInDevicesChange() {
@@ -58,6 +88,7 @@ void CaptureSession::WaveInDevicesChange() {
 }
 
 bool CaptureSession::StartCapture() {
+  if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !Reopen()) return false;
   const bool started = engine_->Start();
   view_.ShowCaptureRunning(started);
   // A device that stopped working starts no more; the panel stays stopped and says why.
@@ -75,12 +106,19 @@ void CaptureSession::StopCapture() {
 
 void CaptureSession::ChangeSampleRate(uint16_t rate) {
   const bool wasRunning = engine_->CaptureRunning();
+  const bool failed = !engine_->IsOpen() || engine_->DeviceFailure().has_value();
   if (wasRunning) engine_->Stop();
   engine_->CloseWaveIn();
   engine_->SetSampleRate(rate);
   engine_->SetWaveFormat();
-  Open();
-  if (wasRunning) engine_->Start();
+  // A device that had gone is looked for anew; one that goes just now is said at once.
+  const bool opened = failed ? Reopen() : Open();
+  if (!failed && !opened) InputUnavailable(engine_->DeviceFailure().value_or(""));
+  if (wasRunning && opened && !engine_->Start()) {
+    InputUnavailable("The input device stopped working: " +
+                     engine_->DeviceFailure().value_or(
+                         wavein::Describe(wavein::WaveInResult::Failed)));
+  }
 }
 
 void CaptureSession::End() {
@@ -90,7 +128,8 @@ void CaptureSession::End() {
 
 void CaptureSession::ReportDeviceStopped(const std::string& reason) {
   Log("The input device stopped working: " + reason, true);
-  prompts_.Error(Q("The input device stopped working: " + reason));
+  prompts_.Error(Q("The input device stopped working: " + reason +
+                    "\nPress Start to try it again, or choose another input."));
 }
 
 void CaptureSession::DeviceStopped(const std::string& reason) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,18 +54,24 @@ class CaptureSession {
   void SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> devices,
                          std::unique_ptr<mixer::MixerBackend> mixers, DeviceBox& box);
   bool HasDevices() const { return engine_ != nullptr; }
-  // Opens the selected device stopped, at the start-up sample rate.
+  // Opens the selected device stopped, at the start-up sample rate. Only here is a device that
+  // does not open fatal: there is no panel yet that could stay.
   void OpenDevice();
   // The user chose another device in the box.
   void WaveInDevicesChange();
 
   bool CaptureRunning() const { return engine_->CaptureRunning(); }
   // Both shown on the view. A device that refuses to start leaves the capture stopped, and the
-  // log and the error box are told why.
+  // log and the error box are told why. A device that stopped working or did not open is
+  // looked for anew first: its sound server may be back, or its card.
   bool StartCapture();
   void StopCapture();
-  // Reopens the device at rate, leaving the capture running or stopped as it found it.
+  // Reopens the device at rate, leaving the capture running or stopped as it found it; a device
+  // that does not open again is said, and the capture stays stopped.
   void ChangeSampleRate(uint16_t rate);
+  // Before the device box shows its list: the devices listed anew, the one in use found again
+  // by its name and opened. Why it is not open, when it is not; nothing while capture runs.
+  std::optional<std::string> ListDevicesAnew();
   uint16_t SampleRate() const { return engine_->SampleRate(); }
   // The program ends: a recording ends with all it holds, and the capture stops.
   void End();
@@ -88,7 +95,13 @@ class CaptureSession {
 
  private:
   void Log(const std::string& line, bool flush = false) { view_.Log(line, flush); }
-  void Open();
+  bool Open();
+  // Lists the devices anew and opens the one in use again; false, after InputUnavailable, when
+  // it is not there or does not open.
+  bool Reopen();
+  // The input in use does not open (gone, its sound server not running): why, in a box; the
+  // panel stays, stopped, and another input can be chosen.
+  void InputUnavailable(const std::string& why);
   void MeasureBuffer(const int16_t* samples);
   // The device stopped working: capture stops, a recording ends with all it holds, and the
   // user may choose another device.

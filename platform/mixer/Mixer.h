@@ -53,6 +53,9 @@ class MixerBackend {
   virtual unsigned MixerCount() = 0;
   // The mixer with this index, owned by the backend; null for an index past the end.
   virtual MixerDevice* Mixer(unsigned index) = 0;
+  // Lists the mixers anew, as the wave-in devices are: a mixer that came appears, one that left
+  // is gone, and the indices may change. A backend whose mixers never change lists nothing.
+  virtual void Refresh() {}
 };
 
 }  // namespace mixer

@@ -12,6 +12,10 @@ unsigned MixerList::MixerCount() {
   return count;
 }
 
+void MixerList::Refresh() {
+  for (const auto& backend : backends_) backend->Refresh();
+}
+
 MixerDevice* MixerList::Mixer(unsigned index) {
   for (const auto& backend : backends_) {
     const unsigned count = backend->MixerCount();

@@ -17,6 +17,7 @@ class MixerList : public MixerBackend {
 
   unsigned MixerCount() override;
   MixerDevice* Mixer(unsigned index) override;
+  void Refresh() override;
 
  private:
   std::vector<std::unique_ptr<MixerBackend>> backends_;

@@ -14,13 +14,16 @@ constexpr char kLook[] =
     "QToolButton:hover { border-color: palette(dark); }"
     "QToolButton:pressed, QToolButton:checked { background-color: palette(mid);"
     " border-color: palette(shadow); border-top-width: 2px; border-left-width: 2px; }"
-    "QToolButton:checked:disabled { color: palette(light); }";
+    "QToolButton:checked:disabled { color: palette(light); }"
+    "QToolButton:focus { border-color: palette(highlight); }";
 
 }  // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
   setToolButtonStyle(Qt::ToolButtonTextOnly);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it and Space presses it; a click leaves the focus where it was, as the panel's
+  // flat buttons always did.
+  setFocusPolicy(Qt::TabFocus);
   setStyleSheet(kLook);
 }
 

@@ -78,6 +78,7 @@ size_t BufferQueue::Fill(const int16_t* frames, size_t frameCount, size_t& hande
 }
 
 size_t BufferQueue::Push(const int16_t* frames, size_t frameCount) {
+  pushed_ += frameCount;
   size_t handedBack = Drain();
   // Older frames still waiting go first: then these wait behind them.
   const size_t taken = ringCount_ == 0 ? Fill(frames, frameCount, handedBack) : 0;

@@ -48,6 +48,8 @@ class BufferQueue {
   size_t Drain();
   // Frames lost because the ring was full, since creation.
   uint64_t LostFrames() const { return lost_; }
+  // Frames offered to Push since creation, kept or lost.
+  uint64_t PushedFrames() const { return pushed_; }
   // Frames waiting in the ring.
   size_t RingFrames() const { return ringCount_; }
   // Frames that a Push takes now without losing any: the room in the queued buffers and in
@@ -82,6 +84,7 @@ class BufferQueue {
   size_t ringHead_ = 0;        // oldest frame waiting
   size_t ringCount_ = 0;       // frames waiting
   uint64_t lost_ = 0;
+  uint64_t pushed_ = 0;
 };
 
 }  // namespace wavein

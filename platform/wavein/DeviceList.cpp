@@ -21,8 +21,28 @@ std::optional<std::string> DeviceList::DeviceName(unsigned index) {
 WaveInResult DeviceList::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                               std::unique_ptr<WaveInDevice>& device) {
   const auto found = Locate(index);
+  lastOpened_ = found ? found->first : nullptr;
   if (!found) return WaveInResult::BadDevice;
   return found->first->Open(found->second, format, std::move(notify), device);
+}
+
+std::string DeviceList::OpenFailure() const {
+  return lastOpened_ != nullptr ? lastOpened_->OpenFailure() : std::string();
+}
+
+void DeviceList::Refresh() {
+  formerOwners_.clear();
+  for (const auto& backend : backends_) {
+    for (unsigned i = 0; i < backend->DeviceCount(); ++i) {
+      if (const auto name = backend->DeviceName(i)) formerOwners_.emplace(*name, backend.get());
+    }
+    backend->Refresh();
+  }
+}
+
+std::string DeviceList::Missing(const std::string& name) const {
+  const auto owner = formerOwners_.find(name);
+  return owner != formerOwners_.end() ? owner->second->Missing(name) : std::string();
 }
 
 std::optional<std::pair<WaveInBackend*, unsigned>> DeviceList::Locate(unsigned index) {

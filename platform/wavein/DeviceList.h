@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +25,19 @@ class DeviceList : public WaveInBackend {
   // BadDevice for an index past the end; otherwise what the owning backend answers.
   WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                     std::unique_ptr<WaveInDevice>& device) override;
+  // What the backend of the last Open said.
+  std::string OpenFailure() const override;
+  void Refresh() override;
+  // What the backend that listed the device before the last Refresh says.
+  std::string Missing(const std::string& name) const override;
 
  private:
   // The backend that holds the device with this list index, and its index there.
   std::optional<std::pair<WaveInBackend*, unsigned>> Locate(unsigned index);
 
   std::vector<std::unique_ptr<WaveInBackend>> backends_;
+  const WaveInBackend* lastOpened_ = nullptr;
+  std::map<std::string, const WaveInBackend*> formerOwners_;  // by device name
 };
 
 }  // namespace wavein

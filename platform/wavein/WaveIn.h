@@ -80,6 +80,10 @@ class WaveInDevice {
   // The frames the device lost because they were not taken in time (its ring was full, or the
   // sound system overran, as estimated), and went on.
   virtual uint64_t OverrunCount() const { return 0; }
+  // The frames the source has delivered since the open, kept or lost: a count that stands
+  // still while capture runs is a source that delivers nothing (a sound server that hangs, a
+  // card that stalls). Nothing from a device that cannot tell.
+  virtual std::optional<uint64_t> FramesReceived() const { return std::nullopt; }
 };
 
 // A source of devices. Indices run from 0 to DeviceCount() - 1.
@@ -92,6 +96,18 @@ class WaveInBackend {
   // On success returns Ok and sets device; on failure returns the reason and leaves it empty.
   virtual WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                             std::unique_ptr<WaveInDevice>& device) = 0;
+  // Why the last Open failed, as a sentence for the user that says what to do; empty when the
+  // backend knows no more than the result says.
+  virtual std::string OpenFailure() const { return {}; }
+  // Lists the devices anew: a device that came appears, one that left is gone, and the indices
+  // may change. A backend whose devices never change lists nothing.
+  virtual void Refresh() {}
+  // Why a device of this name that it listed before the last Refresh is not listed now, as a
+  // sentence for the user that says what to do; empty when it knows no more than that.
+  virtual std::string Missing(const std::string& name) const {
+    (void)name;
+    return {};
+  }
 };
 
 }  // namespace wavein

@@ -26,6 +26,11 @@ WaveInResult ScriptedBackend::Open(unsigned index, const WaveFormat& format,
   return WaveInResult::Ok;
 }
 
+void ScriptedBackend::Refresh() {
+  ++refreshCount_;
+  if (plannedNames_) deviceNames_ = *std::exchange(plannedNames_, std::nullopt);
+}
+
 void ScriptedBackend::FailCall(ScriptedCall call, unsigned nth, WaveInResult result) {
   state_->FailCall(call, nth, result);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/wavein/WaveIn.h"
@@ -24,6 +25,14 @@ class ScriptedBackend : public WaveInBackend {
   // format is PCM of 16 bits with 1 or more channels and a block alignment to match.
   WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                     std::unique_ptr<WaveInDevice>& device) override;
+  // Lists the names planned with ListAtNextRefresh, if any.
+  void Refresh() override;
+
+  // Devices that come and go: the names the next Refresh lists.
+  void ListAtNextRefresh(std::vector<std::optional<std::string>> deviceNames) {
+    plannedNames_ = std::move(deviceNames);
+  }
+  unsigned RefreshCount() const { return refreshCount_; }
 
   // The nth call from now (1 = the next one) of this kind fails with result, without effect;
   // 0 cancels. Calls of the devices count across all devices of this backend.
@@ -39,6 +48,8 @@ class ScriptedBackend : public WaveInBackend {
 
  private:
   std::vector<std::optional<std::string>> deviceNames_;
+  std::optional<std::vector<std::optional<std::string>>> plannedNames_;
+  unsigned refreshCount_ = 0;
   std::shared_ptr<ScriptedState> state_ = std::make_shared<ScriptedState>();
 };
 

@@ -57,12 +57,14 @@ WaveInResult ScriptedDevice::Unprepare(WaveHeader& header) {
 
 size_t ScriptedDevice::PartialFill(const int16_t* frames, size_t frameCount) {
   if (!started_ || failure_) return 0;
-  return queue_.Write(frames, frameCount);
+  const size_t taken = queue_.Write(frames, frameCount);
+  received_ += taken;
+  return taken;
 }
 
 bool ScriptedDevice::Complete(const int16_t* frames, size_t frameCount) {
   if (!started_ || failure_ || queue_.Empty()) return false;
-  queue_.Write(frames, frameCount);
+  received_ += queue_.Write(frames, frameCount);
   queue_.HandBackFront();
   Notify(1);
   return true;

@@ -45,6 +45,8 @@ class ScriptedDevice : public WaveInDevice {
   // handing anything back. Stop and Reset still hand back what it holds; Start fails.
   void Fail(std::string reason);
   std::optional<std::string> Failure() const override { return failure_; }
+  // The frames written by PartialFill and Complete.
+  std::optional<uint64_t> FramesReceived() const override { return received_; }
 
  private:
   void Notify(size_t count);
@@ -56,6 +58,7 @@ class ScriptedDevice : public WaveInDevice {
   BufferQueue queue_;
   bool started_ = false;
   std::optional<std::string> failure_;
+  uint64_t received_ = 0;
 };
 
 }  // namespace wavein

@@ -1,5 +1,6 @@
 #include "platform/mixer/pulse/PulseMixer.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace mixer {
@@ -10,16 +11,28 @@ constexpr auto ListingLimit = std::chrono::milliseconds(500);
 
 }  // namespace
 
-PulseMixer::PulseMixer() : connection_(wavein::PulseConnection::Connect(ListingLimit)) {
+void PulseMixer::Refresh() {
+  if (connection_ && !connection_->Ready()) {
+    mixers_.clear();
+    connection_.reset();
+  }
+  if (!connection_) connection_ = wavein::PulseConnection::Connect(ListingLimit);
   if (!connection_) return;
   std::vector<wavein::PulseSource> sources;
   {
     wavein::PulseConnection::Lock lock(*connection_);
     sources = connection_->Sources().value_or(std::vector<wavein::PulseSource>{});
   }
+  std::vector<std::unique_ptr<PulseMixerDevice>> listed;
   for (const wavein::PulseSource& source : sources) {
-    mixers_.push_back(std::make_unique<PulseMixerDevice>(*connection_, source));
+    const auto kept = std::find_if(mixers_.begin(), mixers_.end(), [&](const auto& mixer) {
+      return mixer && mixer->ProductName() == source.description;
+    });
+    listed.push_back(kept != mixers_.end()
+                         ? std::move(*kept)
+                         : std::make_unique<PulseMixerDevice>(*connection_, source));
   }
+  mixers_ = std::move(listed);
 }
 
 MixerDevice* PulseMixer::Mixer(unsigned index) {

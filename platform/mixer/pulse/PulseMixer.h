@@ -14,10 +14,14 @@ namespace mixer {
 // server there are none.
 class PulseMixer : public MixerBackend {
  public:
-  PulseMixer();
+  PulseMixer() { Refresh(); }
 
   unsigned MixerCount() override { return static_cast<unsigned>(mixers_.size()); }
   MixerDevice* Mixer(unsigned index) override;
+  // While the connection works, a source still there keeps its mixer, and with it the lines it
+  // is to give back; a server that went away takes every mixer with it, and one that came back
+  // gets a connection of its own.
+  void Refresh() override;
 
  private:
   std::unique_ptr<wavein::PulseConnection> connection_;

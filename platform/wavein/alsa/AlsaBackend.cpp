@@ -82,6 +82,7 @@ std::optional<std::string> AlsaBackend::DeviceName(unsigned index) {
 
 WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                                std::unique_ptr<WaveInDevice>& device) {
+  openFailure_.clear();
   if (index >= entries_.size()) return WaveInResult::BadDevice;
   if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
       format.blockAlign != 2 * format.channels || format.samplesPerSec == 0) {
@@ -90,6 +91,12 @@ WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferD
   AlsaPcm pcm;
   const WaveInResult opened =
       OpenAlsaPcm(entries_[index].pcmName, format.channels, format.samplesPerSec, pcm);
+  // A card unplugged, or one that another program holds: ALSA's reason is in the debug log.
+  if (opened == WaveInResult::BadDevice) {
+    openFailure_ = "The input \"" + entries_[index].name +
+                   "\" does not open: plug it in again or close the program that uses it, or "
+                   "choose another input";
+  }
   if (opened != WaveInResult::Ok) return opened;
   return AlsaDevice::Create(std::move(pcm), format.channels, format.samplesPerSec,
                             std::move(notify), device);

@@ -31,7 +31,7 @@ class AlsaBackend : public WaveInBackend {
 
   AlsaBackend();
 
-  void Refresh();
+  void Refresh() override;
 
   unsigned DeviceCount() override;
   // Nothing for an index past the end.
@@ -41,6 +41,7 @@ class AlsaBackend : public WaveInBackend {
   // the device cannot give it at any rate.
   WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                     std::unique_ptr<WaveInDevice>& device) override;
+  std::string OpenFailure() const override { return openFailure_; }
 
  private:
   struct Entry {
@@ -55,6 +56,7 @@ class AlsaBackend : public WaveInBackend {
   bool Listed(const std::string& name, const std::string& pcmName) const;
 
   std::vector<Entry> entries_;
+  std::string openFailure_;
 };
 
 }  // namespace wavein

@@ -20,6 +20,7 @@ AlsaCapture::AlsaCapture(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDo
                      ? std::nullopt
                      : std::optional<Resampler>(std::in_place, pcm_.rate, rate, channels)),
       period_(pcm_.periodFrames * channels),
+      pace_(pcm_.rate),
       queue_(channels, size_t{RingSeconds} * rate) {}
 
 AlsaCapture::~AlsaCapture() { close(wakeFd_); }
@@ -83,6 +84,11 @@ std::optional<std::string> AlsaCapture::Failure() const {
   return failure_;
 }
 
+uint64_t AlsaCapture::FramesReceived() const {
+  std::lock_guard lock(mutex_);
+  return queue_.PushedFrames();
+}
+
 uint64_t AlsaCapture::LostFrames() const {
   std::lock_guard lock(mutex_);
   return queue_.LostFrames() + overrunLoss_;
@@ -119,14 +125,14 @@ void AlsaCapture::Read() {
     }
     const uint64_t loss = got == -EPIPE ? OverrunLoss() : 0;
     const int err = got < 0 ? RecoverPcm(static_cast<int>(got)) : 0;
-    const bool tooFast = TooFast(framesRead);
+    const bool tooFast = pace_.TooFast(framesRead, RealTimePace::Clock::now());
     lock.lock();
     if (closing_) break;
 
     if (err < 0) {
       Fail(snd_strerror(err));
     } else if (tooFast) {
-      Fail(TooFastReason);
+      Fail(RealTimePace::TooFastReason);
     }
     overrunLoss_ += loss;
     // Frames read while stopped, the period under way at a Stop among them, are dropped.
@@ -159,8 +165,7 @@ void AlsaCapture::NotifyPending(std::unique_lock<std::mutex>& lock) {
 int AlsaCapture::StartPcm() {
   int err = snd_pcm_prepare(pcm_.handle.get());
   if (err >= 0) err = snd_pcm_start(pcm_.handle.get());
-  pcmStarted_ = std::chrono::steady_clock::now();
-  framesSinceStart_ = 0;
+  pace_.Restart(RealTimePace::Clock::now());
   return err;
 }
 
@@ -222,14 +227,6 @@ uint64_t AlsaCapture::OverrunLoss() {
   const double deviceFrames =
       std::max(static_cast<double>(pcm_.periodFrames), seconds * pcm_.rate);
   return static_cast<uint64_t>(deviceFrames * rate_ / pcm_.rate);
-}
-
-bool AlsaCapture::TooFast(size_t framesRead) {
-  framesSinceStart_ += framesRead;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - pcmStarted_;
-  const double allowed =
-      pcm_.rate * (FastestRealTime * elapsed.count() + BurstSeconds);
-  return static_cast<double>(framesSinceStart_) > allowed;
 }
 
 void AlsaCapture::Fail(std::string reason) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/RealTimePace.h"
 #include "platform/wavein/Resampler.h"
 #include "platform/wavein/WaveIn.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
@@ -30,15 +31,6 @@ namespace wavein {
 // threads, so they never wait for the sound system.
 class AlsaCapture {
  public:
-  // A device that delivers more than FastestRealTime times its rate, beyond BurstSeconds of
-  // frames at once, delivers stale or made-up audio: ALSA's file plugin on a FIFO whose writer
-  // stopped returns whatever it last had, at once. The bursts of a sound server are a fraction
-  // of a second; a buffer at the slowest time base needs two seconds.
-  static constexpr double FastestRealTime = 1.5;
-  static constexpr double BurstSeconds = 5;
-  static constexpr const char* TooFastReason =
-      "the device delivers samples faster than real time";
-
   // pcm is open and set up; rate is the one the caller asked for, which the capture delivers;
   // wakeFd an eventfd that the capture closes.
   AlsaCapture(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDoneNotify notify,
@@ -62,6 +54,7 @@ class AlsaCapture {
   WaveInResult Unprepare(WaveHeader& header);
   std::optional<std::string> Failure() const;
   uint64_t LostFrames() const;
+  uint64_t FramesReceived() const;
   uint32_t DeviceRate() const { return pcm_.rate; }
 
  private:
@@ -77,8 +70,6 @@ class AlsaCapture {
   // An estimate of the frames, at the rate asked for, that an overrun just reported lost: from
   // the moment the PCM stopped to now, and at least the period that did not fit.
   uint64_t OverrunLoss();
-  // Whether the frames read since the PCM started are more than real time allows.
-  bool TooFast(size_t framesRead);
 
   // The rest hold mutex_.
   void Fail(std::string reason);
@@ -99,8 +90,7 @@ class AlsaCapture {
   std::vector<pollfd> pollFds_;  // the wake-up descriptor, then the PCM's
   // The thread's own view of the PCM.
   bool pcmRunning_ = false;
-  std::chrono::steady_clock::time_point pcmStarted_;
-  uint64_t framesSinceStart_ = 0;  // at the device's rate
+  RealTimePace pace_;  // at the device's rate, since the PCM started
 
   mutable std::mutex mutex_;
   std::condition_variable deliver_;

@@ -35,5 +35,6 @@ WaveInResult AlsaDevice::Reset() { return capture_->Reset(); }
 WaveInResult AlsaDevice::Unprepare(WaveHeader& header) { return capture_->Unprepare(header); }
 std::optional<std::string> AlsaDevice::Failure() const { return capture_->Failure(); }
 uint64_t AlsaDevice::OverrunCount() const { return capture_->LostFrames(); }
+std::optional<uint64_t> AlsaDevice::FramesReceived() const { return capture_->FramesReceived(); }
 
 }  // namespace wavein

@@ -43,6 +43,7 @@ class AlsaDevice : public WaveInDevice {
   WaveInResult Unprepare(WaveHeader& header) override;
   std::optional<std::string> Failure() const override;
   uint64_t OverrunCount() const override;
+  std::optional<uint64_t> FramesReceived() const override;
 
   // The rate the device really runs at, for the log.
   uint32_t DeviceRate() const { return capture_->DeviceRate(); }

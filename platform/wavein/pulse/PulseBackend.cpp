@@ -15,8 +15,10 @@ constexpr auto ListingLimit = std::chrono::milliseconds(500);
 
 }  // namespace
 
-PulseBackend::PulseBackend() {
-  const std::unique_ptr<PulseConnection> connection = PulseConnection::Connect(ListingLimit);
+void PulseBackend::Refresh() {
+  sources_.clear();
+  const std::unique_ptr<PulseConnection> connection =
+      PulseConnection::Connect(ListingLimit, &listFailure_);
   if (!connection) return;
   PulseConnection::Lock lock(*connection);
   for (const PulseSource& source : connection->Sources().value_or(std::vector<PulseSource>{})) {
@@ -31,14 +33,15 @@ std::optional<std::string> PulseBackend::DeviceName(unsigned index) {
 
 WaveInResult PulseBackend::Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                                 std::unique_ptr<WaveInDevice>& device) {
+  openFailure_.clear();
   if (index >= sources_.size()) return WaveInResult::BadDevice;
   if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
       format.channels > PA_CHANNELS_MAX || format.blockAlign != 2 * format.channels ||
       format.samplesPerSec == 0 || format.samplesPerSec > PA_RATE_MAX) {
     return WaveInResult::BadFormat;
   }
-  return PulseDevice::Open(sources_[index].sourceName, format.channels, format.samplesPerSec,
-                           std::move(notify), device);
+  return PulseDevice::Open(sources_[index].sourceName, sources_[index].name, format.channels,
+                           format.samplesPerSec, std::move(notify), device, openFailure_);
 }
 
 }  // namespace wavein

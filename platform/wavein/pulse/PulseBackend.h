@@ -10,12 +10,15 @@
 namespace wavein {
 
 // The capture sources of the sound server (PulseAudio, or PipeWire's pulse server), listed
-// once when the backend is made: the real inputs, then the monitors of the outputs, each named
-// by its description as the desktop's sound settings show it. Without a server there are no
-// devices, and finding that out takes no time worth noticing.
+// when the backend is made and again on Refresh: the real inputs, then the monitors of the
+// outputs, each named by its description as the desktop's sound settings show it. Without a
+// server there are no devices, and finding that out takes no time worth noticing.
 class PulseBackend : public WaveInBackend {
  public:
-  PulseBackend();
+  PulseBackend() { Refresh(); }
+
+  // A server that went away leaves no devices; one that came back lists its sources again.
+  void Refresh() override;
 
   unsigned DeviceCount() override { return static_cast<unsigned>(sources_.size()); }
   // Nothing for an index past the end.
@@ -24,6 +27,9 @@ class PulseBackend : public WaveInBackend {
   // answers; BadFormat unless the format is PCM of 16 bits with a block alignment to match.
   WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                     std::unique_ptr<WaveInDevice>& device) override;
+  std::string OpenFailure() const override { return openFailure_; }
+  // A server that is not running or does not answer.
+  std::string Missing(const std::string&) const override { return listFailure_; }
 
  private:
   struct Entry {
@@ -32,6 +38,8 @@ class PulseBackend : public WaveInBackend {
   };
 
   std::vector<Entry> sources_;
+  std::string openFailure_;
+  std::string listFailure_;  // why the last listing had no server; empty when it had one
 };
 
 }  // namespace wavein

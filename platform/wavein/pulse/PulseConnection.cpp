@@ -32,6 +32,17 @@ bool Settled(pa_context_state_t state) {
   return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
 }
 
+// A socket that nobody listens on is a server that is not running; anything else that ends the
+// connection is the server's own refusal.
+std::string ConnectFailure(int error) {
+  if (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_NOENTITY ||
+      error == PA_ERR_INVALIDSERVER) {
+    return "The sound server is not running: start it, or choose another input";
+  }
+  return std::string("The sound server refused the connection (") + pa_strerror(error) +
+         "): choose another input";
+}
+
 // What a source listing collects, on the loop's thread.
 struct Listing {
   std::vector<PulseSource> sources;
@@ -77,7 +88,11 @@ void MakeDescriptionsUnique(std::vector<PulseSource>& sources) {
 
 }  // namespace
 
-std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseconds limit) {
+std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseconds limit,
+                                                          std::string* failure) {
+  std::string ignored;
+  std::string& why = failure != nullptr ? *failure : ignored;
+  why = "The sound system does not work here: choose another input";
   pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
   if (loop == nullptr) return nullptr;
   pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), ClientName);
@@ -88,14 +103,23 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseco
   // From here on the destructor tears down whatever state the connection reached.
   std::unique_ptr<PulseConnection> connection(new PulseConnection(loop, context));
   pa_context_set_state_callback(context, ContextChanged, loop);
-  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      pa_threaded_mainloop_start(loop) < 0) {
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    why = ConnectFailure(pa_context_errno(context));
     return nullptr;
   }
+  if (pa_threaded_mainloop_start(loop) < 0) return nullptr;
   Lock lock(*connection);
   const bool settled =
       connection->WaitUntil([context] { return Settled(pa_context_get_state(context)); }, limit);
-  if (!settled || pa_context_get_state(context) != PA_CONTEXT_READY) return nullptr;
+  if (!settled) {
+    why = "The sound server does not answer: restart it, or choose another input";
+    return nullptr;
+  }
+  if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    why = ConnectFailure(pa_context_errno(context));
+    return nullptr;
+  }
+  why.clear();
   return connection;
 }
 
@@ -128,6 +152,11 @@ PulseConnection::~PulseConnection() {
   }).detach();
   std::unique_lock lock(closing->mutex);
   closing->ended.wait_for(lock, CloseLimit, [&] { return closing->done; });
+}
+
+bool PulseConnection::Ready() {
+  Lock lock(*this);
+  return pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
 PulseConnection::Lock::Lock(PulseConnection& connection) : loop_(connection.loop_) {

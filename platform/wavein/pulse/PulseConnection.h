@@ -43,8 +43,10 @@ class PulseConnection {
   // How long closing waits for the loop's thread; past that the loop is left behind.
   static constexpr auto CloseLimit = std::chrono::milliseconds(1500);
 
-  // Nothing when no server answers within the limit. A server is never started for us.
-  static std::unique_ptr<PulseConnection> Connect(std::chrono::milliseconds limit = ConnectLimit);
+  // Nothing when no server answers within the limit, and then failure, when given, says why
+  // in words for the user. A server is never started for us.
+  static std::unique_ptr<PulseConnection> Connect(std::chrono::milliseconds limit = ConnectLimit,
+                                                  std::string* failure = nullptr);
 
   // Runs the close action set with OnClose, disconnects and stops the loop, on a thread of its
   // own so that a loop stuck in the library cannot hold up the caller for more than CloseLimit.
@@ -65,6 +67,8 @@ class PulseConnection {
   };
 
   pa_context* Context() const { return context_; }
+  // Whether the server is still there: false once it went away or ended the connection.
+  bool Ready();
   pa_threaded_mainloop* Loop() const { return loop_; }
 
   // With the lock held: waits until done() or the limit; true when done.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/wavein/BufferQueue.h"
+#include "platform/wavein/RealTimePace.h"
 #include "platform/wavein/Resampler.h"
 #include "platform/wavein/pulse/PulseConnection.h"
 
@@ -33,6 +34,7 @@ class PulseDevice::Capture {
   BufferQueue& Queue() { return queue_; }
   const std::optional<std::string>& Failure() const { return failure_; }
   uint64_t LostFrames() const { return queue_.LostFrames() + holeFrames_; }
+  uint64_t ReceivedFrames() const { return receivedFrames_; }
   void Close() { closed_ = true; }
 
   WaveInResult Start();
@@ -76,6 +78,8 @@ class PulseDevice::Capture {
   bool started_ = false;
   std::optional<std::string> failure_;
   uint64_t holeFrames_ = 0;  // frames the server lost before they reached us
+  uint64_t receivedFrames_ = 0;  // at the stream's rate, holes included
+  RealTimePace pace_{1};  // at the stream's rate, since the last Start
 };
 
 WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection& connection,
@@ -94,8 +98,7 @@ WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection&
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
-  attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(
-      std::chrono::duration_cast<std::chrono::microseconds>(FragmentTime).count(), &sampleFormat));
+  attributes.fragsize = static_cast<uint32_t>(FragmentFrames * pa_frame_size(&sampleFormat));
   // Not moved elsewhere when the source goes: that must stop the capture, not change its input.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED |
                                                     PA_STREAM_ADJUST_LATENCY |
@@ -113,6 +116,7 @@ WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection&
     return WaveInResult::BadDevice;
   }
   stream_ = stream;
+  pace_ = RealTimePace(streamRate);
   notifier_ = api_->defer_new(api_, NotifyPending, this);
   api_->defer_enable(notifier_, 0);
   if (streamRate != rate) resampler_.emplace(streamRate, rate, channels_);
@@ -134,6 +138,7 @@ WaveInResult PulseDevice::Capture::Start() {
   if (failure_) return WaveInResult::Failed;
   if (!started_) {
     started_ = true;
+    pace_.Restart(RealTimePace::Clock::now());
     Cork(false);
   }
   return WaveInResult::Ok;
@@ -194,6 +199,7 @@ size_t PulseDevice::Capture::TakeStream() {
   size_t bytes = 0;
   while (stream_ != nullptr && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
     const size_t frames = bytes / frameBytes_;
+    receivedFrames_ += frames;
     if (data == nullptr) {
       holeFrames_ += frames;
     } else {
@@ -210,6 +216,10 @@ size_t PulseDevice::Capture::TakeStream() {
       handedBack += queue_.Push(out, outFrames);
     }
     pa_stream_drop(stream_);
+    if (started_ && pace_.TooFast(frames, RealTimePace::Clock::now())) {
+      Fail(RealTimePace::TooFastReason);
+      break;
+    }
   }
   return handedBack;
 }
@@ -245,9 +255,11 @@ void PulseDevice::Capture::NotifyLater(size_t count) {
   api_->defer_enable(notifier_, 1);
 }
 
-WaveInResult PulseDevice::Open(const std::string& sourceName, unsigned channels, uint32_t rate,
-                               BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
-  std::unique_ptr<PulseConnection> connection = PulseConnection::Connect();
+WaveInResult PulseDevice::Open(const std::string& sourceName, const std::string& shownName,
+                               unsigned channels, uint32_t rate, BufferDoneNotify notify,
+                               std::unique_ptr<WaveInDevice>& device, std::string& failure) {
+  std::unique_ptr<PulseConnection> connection = PulseConnection::Connect(
+      PulseConnection::ConnectLimit, &failure);
   if (!connection) return WaveInResult::BadDevice;
   auto capture = std::make_shared<Capture>(channels, rate, std::move(notify), connection->Loop());
   Capture* raw = capture.get();
@@ -257,10 +269,18 @@ WaveInResult PulseDevice::Open(const std::string& sourceName, unsigned channels,
   {
     PulseConnection::Lock lock(*connection);
     const std::optional<PulseSource> source = connection->Source(sourceName);
-    if (!source) return WaveInResult::BadDevice;
+    if (!source) {
+      failure = "The input \"" + shownName +
+                "\" is not there any more: plug it in again, or choose another input";
+      return WaveInResult::BadDevice;
+    }
     const WaveInResult connected = capture->Connect(connection->Context(), *connection, *source,
                                                     rate);
-    if (connected != WaveInResult::Ok) return connected;
+    if (connected != WaveInResult::Ok) {
+      failure = "The sound server does not give the input \"" + shownName +
+                "\": choose another input";
+      return connected;
+    }
     streamRate = source->rate != 0 ? source->rate : rate;
   }
   device.reset(new PulseDevice(std::move(connection), std::move(capture), streamRate));
@@ -320,6 +340,11 @@ std::optional<std::string> PulseDevice::Failure() const {
 uint64_t PulseDevice::OverrunCount() const {
   PulseConnection::Lock lock(*connection_);
   return capture_->LostFrames();
+}
+
+std::optional<uint64_t> PulseDevice::FramesReceived() const {
+  PulseConnection::Lock lock(*connection_);
+  return capture_->ReceivedFrames();
 }
 
 }  // namespace wavein

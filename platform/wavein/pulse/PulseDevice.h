@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,17 +22,22 @@ class PulseConnection;
 //
 // The notification comes from the loop's thread with its lock held: it must not call back into
 // the device (the program only posts an event). A source that goes away or a server that dies
-// fails the device with the server's reason and one notification. Closing never waits more
+// fails the device with the server's reason and one notification, as does a source that
+// delivers faster than real time (a pipe source whose writer runs ahead). Closing never waits more
 // than PulseConnection::CloseLimit for a server that hangs.
 class PulseDevice : public WaveInDevice {
  public:
-  // How much the server sends at once.
-  static constexpr auto FragmentTime = std::chrono::milliseconds(20);
+  // How much the server sends at once, in frames of the stream: one buffer at the fastest time
+  // base, so that no buffer waits for a fragment longer than it takes to fill, and the server
+  // wakes a dozen times a second rather than fifty.
+  static constexpr uint32_t FragmentFrames = 4096;
 
   // BadDevice when no server answers or it has no source of that name; Failed when the server
-  // refuses the stream.
-  static WaveInResult Open(const std::string& sourceName, unsigned channels, uint32_t rate,
-                           BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device);
+  // refuses the stream. On failure, failure says why in words for the user, who knows the source
+  // as shownName.
+  static WaveInResult Open(const std::string& sourceName, const std::string& shownName,
+                           unsigned channels, uint32_t rate, BufferDoneNotify notify,
+                           std::unique_ptr<WaveInDevice>& device, std::string& failure);
 
   ~PulseDevice() override;
   PulseDevice(const PulseDevice&) = delete;
@@ -50,6 +54,8 @@ class PulseDevice : public WaveInDevice {
   std::optional<std::string> Failure() const override;
   // Frames lost: those past a full ring, and the holes the server left in the stream.
   uint64_t OverrunCount() const override;
+  // In frames of the stream, the holes among them.
+  std::optional<uint64_t> FramesReceived() const override;
 
   // The rate the stream runs at, for the log.
   uint32_t StreamRate() const { return streamRate_; }

@@ -79,7 +79,9 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
   EXPECT_EQ(window->Session().BuffersConsumed(), 1);          // what it had recorded is kept
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_EQ(prompts.Calls()[0].text, "The input device stopped working: No such device");
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "The input device stopped working: No such device\n"
+            "Press Start to try it again, or choose another input.");
   EXPECT_FALSE(window->Ended());
   // Said once, whatever else arrives.
   QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));

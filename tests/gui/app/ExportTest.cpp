@@ -40,7 +40,7 @@ TEST_F(ExportTest, ThePictureShownAtTheClickIsSavedAndTheDisplayRunsAgain) {
     EXPECT_EQ(window->Hold->text(), "Release");
     Feed(-4000);
   });
-  EXPECT_FALSE(window->Oscilloscope->ShowHint());
+  EXPECT_TRUE(window->Oscilloscope->ShowHint());
   window->Oscilloscope->Clicked();
   ASSERT_EQ(prompts.Calls().size(), 1u);
   const ui::SaveFileRequest& request = prompts.Calls()[0].request;
@@ -57,7 +57,7 @@ TEST_F(ExportTest, ThePictureShownAtTheClickIsSavedAndTheDisplayRunsAgain) {
   EXPECT_EQ(window->Hold->text(), "Hold");
   EXPECT_EQ(window->Hold->FontColor(), QColor(0, 128, 0));
   EXPECT_TRUE(window->Oscilloscope->ShowHint());
-  EXPECT_EQ(window->Oscilloscope->toolTip(), "Click right mouse button to save screen.");
+  EXPECT_EQ(window->Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
 }
 
 TEST_F(ExportTest, AHeldDisplayIsReleasedAfterTheSave) {

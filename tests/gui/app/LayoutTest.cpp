@@ -146,8 +146,8 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   EXPECT_EQ(w.RawData->text(), "Calibrated");
   EXPECT_FALSE(w.MyTimer->isActive());
   EXPECT_EQ(w.MyTimer->interval(), 1000);
-  EXPECT_FALSE(w.Oscilloscope->ShowHint());
-  EXPECT_EQ(w.Oscilloscope->Hint(), "Click right mouse button to save screen.");
+  EXPECT_TRUE(w.Oscilloscope->ShowHint());
+  EXPECT_EQ(w.Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
   EXPECT_EQ(w.DisplayL->text(), "0  ");
   EXPECT_EQ(w.LFrequency->text(), "0 ");
   EXPECT_EQ(w.DisplayL->palette().color(QPalette::WindowText), QColor(0, 255, 0));
@@ -183,7 +183,10 @@ TEST_F(LayoutTest, TypingIntoTheDeviceBoxAddsNoEntryAndChangesNoDevice) {
   Pump();
   EXPECT_EQ(box.count(), entries);
   EXPECT_EQ(box.currentText(), selected);
-  EXPECT_EQ(backend->OpenCount(), 1u) << "no device change";
+  // Opening the list lists the devices anew and opens the one in use again, no other.
+  EXPECT_EQ(window->Session().Engine().SelectedDevice(), backend->LastDevice()->Index())
+      << "no device change";
+  EXPECT_TRUE(prompts.Calls().empty());
 }
 
 // A click in a slider's trough moves its thumb by one step towards the click, as an arrow does.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
+#include <QRawFont>
 #include <QWidget>
 #include <string>
 
@@ -82,6 +83,27 @@ TEST(ReadoutLabelTest, DrawsTheSamePixelsAsAPlainLabel) {
           << face.Width << " x " << face.Height;
     }
   }
+}
+
+// A reading in a locale with a decimal comma: the seven-segment face has no comma, and the
+// readout shows its point where a label would draw the face's empty box.
+TEST(ReadoutLabelTest, ADecimalCommaIsDrawnAsTheFacesPoint) {
+  const Face face{19, true, 97, 18};
+  const QFont font = SevenSegments(face);
+  ASSERT_FALSE(QRawFont::fromFont(font).supportsCharacter(QChar(',')))
+      << "a face with a comma of its own draws it";
+  QWidget readoutPanel;
+  readoutPanel.resize(face.Width + 8, face.Height + 10);
+  ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
+  QWidget labelPanel;
+  labelPanel.resize(readoutPanel.size());
+  QLabel label(&labelPanel);
+  label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label.setGeometry(readout.geometry());
+  EXPECT_EQ(Differences(Shown(readout, readoutPanel, font, "0,127V "),
+                        Shown(label, labelPanel, font, "0.127V ")),
+            "");
+  EXPECT_EQ(readout.text(), "0,127V ") << "the text, which a recording copies, keeps its comma";
 }
 
 TEST(ReadoutLabelTest, ANewFontIsDrawnInThatFont) {

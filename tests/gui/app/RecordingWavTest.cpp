@@ -254,7 +254,9 @@ TEST_F(RecordingWavTest, ADeviceThatStopsWorkingEndsTheRecordingWithAllItHad) {
             Bytes(Numbered(0)) + Bytes(Numbered(1)) + Bytes(part).substr(0, 400));
   ExpectIdle();
   EXPECT_FALSE(window->Session().Engine().CaptureRunning());
-  EXPECT_EQ(prompts.Calls().back().text, "The input device stopped working: Input/output error");
+  EXPECT_EQ(prompts.Calls().back().text,
+            "The input device stopped working: Input/output error\n"
+            "Press Start to try it again, or choose another input.");
 }
 
 }  // namespace

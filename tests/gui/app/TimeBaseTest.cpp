@@ -1,3 +1,5 @@
+#include <QComboBox>
+
 #include "app/ScopeImage.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
@@ -47,12 +49,29 @@ TEST_F(TimeBaseTest, TheGraticuleIsRedrawnForTheNewTimeBase) {
   EXPECT_EQ(window->Session().GraticuleBitmap().Image(), at1ms);
 }
 
-TEST_F(TimeBaseTest, AFailingReopenIsFatal) {
+// A device that went away (its sound server stopped) does not end the program on a time-base
+// change: the panel says why and stays, stopped, and Start looks for the device again.
+TEST_F(TimeBaseTest, AReopenThatFailsIsSaidAndStartOpensTheDeviceAgain) {
+  window->StartStopClick();
   backend->FailCall(wavein::ScriptedCall::Open, 1);
   window->T16k->click();
-  EXPECT_EQ(quitStatus, 1);
+  EXPECT_FALSE(window->Ended());
+  EXPECT_EQ(quitStatus, std::nullopt);
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, "Problem with WaveInOpen! Application will terminate.");
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "The input device does not open (the sound system failed): choose another input");
+  EXPECT_FALSE(window->Session().Engine().IsOpen());
+  EXPECT_EQ(window->StartStop->text(), "Start");
+  EXPECT_FALSE(window->StartStop->Down());
+  EXPECT_TRUE(window->WaveInDevices->isEnabled());
+
+  const unsigned refreshes = backend->RefreshCount();
+  window->StartStopClick();
+  EXPECT_EQ(backend->RefreshCount(), refreshes + 1) << "the devices are listed anew";
+  EXPECT_TRUE(window->Session().Engine().CaptureRunning());
+  EXPECT_EQ(Device().Format().samplesPerSec, 16000u);
+  EXPECT_EQ(window->StartStop->text(), "Stop");
+  EXPECT_EQ(prompts.Calls().size(), 1u);
 }
 
 }  // namespace

@@ -181,8 +181,6 @@ TEST_P(CaptureEngineFailureTest, EachPlatformFailureIsFatalWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CaptureEngineFailureTest,
     ::testing::Values(
-        FailureCase{"Open", ScriptedCall::Open, 1, false,
-                    "Problem with WaveInOpen! Application will terminate.", ""},
         FailureCase{"Prepare", ScriptedCall::Prepare, 1, false,
                     "Problem with WaveInPrepareHdr! Application will terminate.", ""},
         FailureCase{"FirstQueue", ScriptedCall::AddBuffer, 1, false,
@@ -214,6 +212,42 @@ TEST_F(CaptureEngineTest, FailedFinalUnprepareIsFatal) {
 }  // namespace
 
 namespace {
+
+// A device that went away is no platform failure: the engine stays closed, says why, and opens
+// the device again once it is back.
+TEST_F(CaptureEngineTest, ADeviceThatDoesNotOpenLeavesTheEngineClosedWithTheReason) {
+  backend.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  EXPECT_FALSE(engine.OpenViaCallBack({}));
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_EQ(engine.DoneFrames(), nullptr);
+  EXPECT_FALSE(engine.Start());
+  EXPECT_EQ(engine.DeviceFailure(),
+            "The input device does not open (no such device): choose another input");
+  EXPECT_TRUE(engine.OpenViaCallBack({}));
+  EXPECT_EQ(engine.DeviceFailure(), std::nullopt);
+  EXPECT_EQ(Device().Queued().size(), 2u);
+}
+
+// The frames the device receives stand still while the source delivers nothing: how long is
+// measured from the first look after Start, and only while capture runs.
+TEST_F(CaptureEngineTest, SilentForMeasuresTheTimeSinceTheSourceLastDelivered) {
+  using std::chrono::seconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + seconds(100);
+  Open();
+  EXPECT_EQ(engine.SilentFor(t0), std::nullopt) << "stopped";
+  ASSERT_TRUE(engine.Start());
+  EXPECT_EQ(engine.SilentFor(t0), seconds(0));
+  EXPECT_EQ(engine.SilentFor(t0 + seconds(2)), seconds(2));
+  const auto frames = Frames(1, 100);
+  Device().PartialFill(frames.data(), 100);
+  EXPECT_EQ(engine.SilentFor(t0 + seconds(3)), seconds(0));
+  EXPECT_EQ(engine.SilentFor(t0 + seconds(4)), seconds(1));
+  engine.Stop();
+  ASSERT_TRUE(engine.Start());
+  EXPECT_EQ(engine.SilentFor(t0 + seconds(9)), seconds(0)) << "anew from the start";
+  Device().Fail("unplugged");
+  EXPECT_EQ(engine.SilentFor(t0 + seconds(10)), std::nullopt) << "a failure is said otherwise";
+}
 
 TEST_F(CaptureEngineTest, ADeviceThatStoppedWorkingDoesNotStartAgain) {
   Open();

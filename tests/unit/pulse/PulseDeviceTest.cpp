@@ -196,7 +196,10 @@ TEST_F(PulseDeviceTest, AServerThatHangsHoldsUpNeitherTheDeviceNorANewListing) {
   PulseBackend backend;
   EXPECT_EQ(backend.DeviceCount(), 0u) << "a server that does not answer is taken as absent";
   std::unique_ptr<WaveInDevice> device;
-  EXPECT_EQ(PulseDevice::Open("kd_source", 2, 44100, {}, device), WaveInResult::BadDevice);
+  std::string why;
+  EXPECT_EQ(PulseDevice::Open("kd_source", "Line", 2, 44100, {}, device, why),
+            WaveInResult::BadDevice);
+  EXPECT_EQ(why, "The sound server does not answer: restart it, or choose another input");
   server_.Resume();
 }
 

@@ -9,29 +9,27 @@
 #include "audio/FatalFailure.h"
 #include "tests/unit/selection/SelectionRig.h"
 
-// A device change with one wave-in call after another made to fail. Every such failure ends the
+// A device change with one buffer call after another made to fail. Every such failure ends the
 // program with the message of that call; everything else that goes wrong is rolled back. So a
-// change either raises FatalFailure or leaves a device open, selected and capturing: never a
-// program that goes on without one.
+// change either raises FatalFailure or leaves a device open, selected and capturing. (A device
+// that does not open is no such failure: DeviceChangeTest has it.)
 namespace {
 
 using wavein::ScriptedCall;
 
-constexpr std::array AllCalls = {ScriptedCall::Open, ScriptedCall::Prepare,
-                                 ScriptedCall::AddBuffer, ScriptedCall::Unprepare};
+constexpr std::array AllCalls = {ScriptedCall::Prepare, ScriptedCall::AddBuffer,
+                                 ScriptedCall::Unprepare};
 
 // How many calls of each kind (in the order of AllCalls) a change makes.
 using CallCounts = std::array<unsigned, AllCalls.size()>;
-// Closing the device in use and opening another: one open, two buffers prepared and queued,
-// two unprepared at the close.
-constexpr CallCounts OneSwitch = {1, 2, 2, 2};
+// Closing the device in use and opening another: two buffers prepared and queued, two
+// unprepared at the close.
+constexpr CallCounts OneSwitch = {2, 2, 2};
 // The same twice: to the new device and back to the one in use.
-constexpr CallCounts SwitchAndBack = {2, 4, 4, 4};
+constexpr CallCounts SwitchAndBack = {4, 4, 4};
 
 std::string FatalMessage(ScriptedCall call, unsigned nth) {
   switch (call) {
-    case ScriptedCall::Open:
-      return "Problem with WaveInOpen! Application will terminate.";
     case ScriptedCall::Prepare:
       return "Problem with WaveInPrepareHdr! Application will terminate.";
     case ScriptedCall::AddBuffer:
@@ -40,12 +38,14 @@ std::string FatalMessage(ScriptedCall call, unsigned nth) {
                           : "The 2nd WaveInAddBuffer NOT successful! Application will terminate.";
     case ScriptedCall::Unprepare:
       return "Problem with final WaveInUnprepareHdr! Application will terminate.";
+    case ScriptedCall::Open:
+      break;
   }
   return {};
 }
 
 const char* CallName(ScriptedCall call) {
-  constexpr std::array Names = {"open", "prepare", "add buffer", "unprepare"};
+  constexpr std::array Names = {"open", "prepare", "add buffer", "unprepare"};  // by ScriptedCall
   return Names[static_cast<size_t>(call)];
 }
 

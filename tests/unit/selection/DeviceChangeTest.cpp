@@ -230,3 +230,69 @@ TEST(DeviceChangeAfterAFailure, TheDeviceChosenStaysOpenInsteadOfGoingBackToTheD
 }
 
 }  // namespace
+
+namespace {
+
+// Its sound server stopped: the device does not open. That is said, and the one in use is back.
+TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBack) {
+  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  EXPECT_NO_THROW(rig.Pick(1));
+  const std::string why = "The input device does not open (no such device): choose another input";
+  EXPECT_THAT(rig.transcript, ::testing::Contains(Shown(why)));
+  EXPECT_THAT(rig.transcript, ::testing::Not(::testing::Contains(Shown(RolledBackMessage))));
+  ExpectInUse(0, 0, 1);
+  ExpectNotifiesTheWindow();
+}
+
+TEST_F(DeviceChangeTest, WhenNoDeviceOpensNoneIsOpenAndTheProgramGoesOn) {
+  rig.devices.FailEveryCall(wavein::ScriptedCall::Open, wavein::WaveInResult::BadDevice);
+  EXPECT_NO_THROW(rig.Pick(1));
+  EXPECT_FALSE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.box.Selected(), 0u);
+  EXPECT_EQ(rig.transcript.back(), Processed);
+}
+
+// A device that stopped working and is chosen again is opened anew: its server came back.
+TEST_F(DeviceChangeTest, TheDeviceInUseChosenAgainAfterItStoppedIsOpenedAnew) {
+  rig.devices.LastDevice()->Fail("Connection terminated");
+  rig.Pick(0);
+  EXPECT_EQ(rig.devices.OpenCount(), 2u);
+  ExpectInUse(0, 0, 1);
+  EXPECT_EQ(rig.engine.DeviceFailure(), std::nullopt);
+  ExpectNotifiesTheWindow();
+}
+
+// The devices listed anew: the one in use is found again by its name wherever it is now, and
+// while it is not listed none is selected and nothing else is opened in its place.
+TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
+  rig.devices.ListAtNextRefresh({"Card B", "Card A"});
+  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card B", 0}, {"Card A", 1}}));
+  ExpectInUse(1, 0, 1);
+  ExpectNotifiesTheWindow();
+
+  rig.devices.ListAtNextRefresh({"Card B"});
+  EXPECT_EQ(rig.selection.Reopen(),
+            "The input \"Card A\" is not there any more: plug it in again, or choose another "
+            "input");
+  EXPECT_FALSE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.box.Selected(), std::nullopt);
+  EXPECT_EQ(rig.box.entries.size(), 1u);
+
+  rig.devices.ListAtNextRefresh({"Card C", "Card B", "Card A"});
+  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  ExpectInUse(2, 0, 1);
+  EXPECT_EQ(rig.devices.RefreshCount(), 3u);
+}
+
+TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {
+  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  EXPECT_EQ(rig.selection.Reopen(),
+            "The input device does not open (no such device): choose another input");
+  EXPECT_FALSE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  ExpectInUse(0, 0, 1);
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -205,16 +206,39 @@ TEST_F(CaptureSessionTest, ADeviceThatStopsWorkingStopsTheCaptureAndIsReportedOn
   EXPECT_EQ(panel.shownRunning, false);  // through the panel's own toggle
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_EQ(prompts.Calls()[0].text, "The input device stopped working: No such device");
+  EXPECT_EQ(prompts.Calls()[0].text,
+            "The input device stopped working: No such device\n"
+            "Press Start to try it again, or choose another input.");
   EXPECT_EQ(panel.log.back(), "The input device stopped working: No such device");
   session->BufferDone();
   EXPECT_EQ(prompts.Calls().size(), 1u);
 
-  // Nor does it start again: the panel stays stopped and is told why.
+  // Start looks for it anew: listed again and open, it captures again.
+  const unsigned opens = backend->OpenCount();
+  EXPECT_TRUE(session->StartCapture());
+  EXPECT_EQ(backend->RefreshCount(), 1u);
+  EXPECT_EQ(backend->OpenCount(), opens + 1);
+  EXPECT_EQ(panel.shownRunning, true);
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+}
+
+// Gone for good (its sound server stopped, its card unplugged): said, and the program goes on.
+TEST_F(CaptureSessionTest, ADeviceThatIsNotListedAnyMoreIsSaidOnStartAndOnANewRate) {
+  session->StartCapture();
+  Device().Fail("Connection terminated");
+  session->BufferDone();
+  backend->ListAtNextRefresh({"Card"});
   EXPECT_FALSE(session->StartCapture());
   EXPECT_EQ(panel.shownRunning, false);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text, "The input device stopped working: No such device");
+  EXPECT_THAT(prompts.Calls()[1].text.toStdString(),
+              ::testing::HasSubstr("is not there any more: plug it in again, or choose another "
+                                   "input"));
+  EXPECT_FALSE(session->Engine().IsOpen());
+  session->ChangeSampleRate(2000);
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+  EXPECT_FALSE(session->Engine().IsOpen());
+  EXPECT_FALSE(session->CaptureRunning());
 }
 
 TEST_F(CaptureSessionTest, ANewSampleRateReopensTheDeviceAsRunningAsItWas) {
