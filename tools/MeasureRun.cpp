@@ -138,10 +138,14 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (options.Stats || options.SpectrumBuffer) {
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
-    analyser->SetChoices(
-        {chosen.Window == WindowSetting::FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann,
-         chosen.Average,
-         options.SpectrumBuffer.has_value()});
+    AnalyserChoices choices;
+    choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
+    choices.Average = options.Average.value_or(chosen.Average);
+    choices.Spectrum = options.SpectrumBuffer.has_value();
+    choices.Points = options.FftPoints.value_or(ShortestTransform);
+    choices.Band = options.Band.value_or(Bandwidth::Audio20k);
+    choices.Weight = options.Weight.value_or(Weighting::None);
+    analyser->SetChoices(choices);
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -178,8 +182,11 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    // The figures alone need of the pass only its mode.
     const AnalysisResult result =
-        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+        options.Stats && !recording
+            ? AnalysisResult{SetUpMode(choice.Panel, settings->Cal), {}, {}, {}}
+            : AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
     if (measured == options.SpectrumBuffer) {
       spectrumTaken = true;
@@ -188,7 +195,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     if (recording) {
       recording->BufferDone(measured, result.A.Display, result.B.Display);
     } else if (options.Stats) {
-      WriteStats(out, measured, analyser->Result());
+      WriteStats(out, line, measured, analyser->Result());
     } else {
       WriteReadouts(out, line, measured, result);
     }
