@@ -6,21 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/screen/X11ShmImage.h"
-
 ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent), surface_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-ScopeImage::~ScopeImage() {
-  // The picture leaves the shared memory before that goes.
-  if (DrawnOnServer()) picture_.DrawInOwnPixels();
-}
-
-bool ScopeImage::DrawnOnServer() const {
-  const X11ShmImage* image = surface_.Current();
-  return image != nullptr &&
-         picture_.Image().constBits() == reinterpret_cast<const uchar*>(image->Pixels());
 }
 
 void ScopeImage::SetHint(const QString& hint) {
@@ -31,11 +18,6 @@ void ScopeImage::SetHint(const QString& hint) {
 void ScopeImage::SetShowHint(bool show) {
   showHint_ = show;
   setToolTip(showHint_ ? hint_ : QString());
-}
-
-Canvas& ScopeImage::Picture() {
-  if (X11ShmImage* image = surface_.Current()) image->WaitForServer();
-  return picture_;
 }
 
 QPaintEngine* ScopeImage::paintEngine() const {
@@ -67,29 +49,16 @@ void ScopeImage::ShowChanges() {
 }
 
 void ScopeImage::ShowOnServer(const QRect& box) {
-  const bool atScale1 = picture_.ScreenScale() == 1;
-  const QSize size = atScale1 ? QSize(static_cast<int>(Canvas::OwnRowPixels()), Canvas::Size)
-                              : picture_.ScreenImage().size();
-  if (DrawnOnServer() && (!atScale1 || surface_.Current()->Size() != size)) {
-    picture_.DrawInOwnPixels();
-  }
-  X11ShmImage* image = surface_.Image(size);
-  if (image == nullptr) return;
-  image->WaitForServer();
-  if (atScale1) {
-    if (!DrawnOnServer()) picture_.DrawIn(image->Pixels(), size.width());
-  } else {
-    // The sharp screen copy is drawn apart from the picture: its changed box is copied over.
-    const QImage& screen = picture_.ScreenImage();
-    const QRect copied = box & screen.rect();
+  const QImage& screen = picture_.ScreenImage();
+  const QRect copied = box & screen.rect();
+  surface_.Show(screen.size(), copied, [&](QImage& image) {
     const auto width = static_cast<size_t>(copied.width());
     for (int y = copied.top(); y <= copied.bottom(); ++y) {
-      std::memcpy(image->Pixels() + static_cast<ptrdiff_t>(y) * screen.width() + copied.left(),
+      std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + copied.left(),
                   reinterpret_cast<const QRgb*>(screen.constScanLine(y)) + copied.left(),
                   width * sizeof(QRgb));
     }
-  }
-  image->Show(box);
+  });
 }
 
 void ScopeImage::paintEvent(QPaintEvent* event) {

@@ -131,24 +131,6 @@ Canvas::Canvas() : image_(PaddedImage()), version_(NextVersion()) {
   image_.fill(qRgb(255, 255, 255));
 }
 
-int64_t Canvas::OwnRowPixels() { return RowPixels; }
-
-void Canvas::DrawIn(QRgb* pixels, int64_t rowPixels) {
-  MovePicture(QImage(reinterpret_cast<uchar*>(pixels), Size, Size,
-                     static_cast<qsizetype>(rowPixels * qsizetype{sizeof(QRgb)}),
-                     QImage::Format_RGB32));
-}
-
-void Canvas::DrawInOwnPixels() { MovePicture(PaddedImage()); }
-
-void Canvas::MovePicture(QImage raster) {
-  // The same pixels in other memory: what was drawn, changed or copied stays as it was.
-  for (int y = 0; y < Size; ++y) {
-    std::memcpy(raster.scanLine(y), image_.constScanLine(y), sizeof(QRgb) * Size);
-  }
-  image_ = std::move(raster);
-}
-
 Canvas::Raster Canvas::Writable() {
   // An image shared with a copy gets pixels of its own here, in rows of the usual length.
   QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());

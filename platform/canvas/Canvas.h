@@ -60,16 +60,6 @@ class Canvas {
   const QImage& Image() const { return image_; }
   // The rectangle of the picture changed since the last call, empty when nothing did.
   QRect TakeChanged();
-  // How many pixels apart the picture's rows lie in memory of its own: one cache line more than
-  // the picture is wide (see RowPixels).
-  static int64_t OwnRowPixels();
-  // Draws from now on in the given memory, Size rows of rowPixels pixels each, the picture copied
-  // there first, so that a screen can read the picture where it is drawn. The memory is the
-  // caller's, and must stay until the canvas draws elsewhere. A copy of Image() that is still
-  // held when the canvas next draws makes it draw in memory of its own again (Image() tells).
-  void DrawIn(QRgb* pixels, int64_t rowPixels);
-  // Back in memory of its own, the picture copied there.
-  void DrawInOwnPixels();
 
   // A screen of more than one device pixel per picture pixel gets a copy of its own: every call
   // above is also drawn there, as lines and text at that density, so that the screen shows them
@@ -91,8 +81,6 @@ class Canvas {
     QRgb* At(int64_t x, int64_t y) const { return Pixels + y * Stride + x; }
   };
   Raster Writable();
-  // The picture copied into the raster, which is drawn in from now on.
-  void MovePicture(QImage raster);
   void Plot(const Raster& raster, int64_t x, int64_t y) const;
   // Lines go to the screen copy in runs of one pen, one polyline for each run.
   void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour, int width);
