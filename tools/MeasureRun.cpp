@@ -65,7 +65,12 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  return ToolSettings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  ToolSettings settings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  // The defaults take the place of values that are not used, as in the program, which says so.
+  for (const UnusedValue& unused : settings.Program.Unused) {
+    err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
+  }
+  return settings;
 }
 
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
