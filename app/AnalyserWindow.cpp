@@ -192,14 +192,13 @@ void AnalyserWindow::ShowTable() {
       texts[row++] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2) + " Hz" : "no signal";
       // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
       texts[row++] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4) + " ms" : "";
-      if (c.Harmonics) {
+      if (c.Harmonics && c.Harmonics->Thd && c.Harmonics->Thdn) {
         const Distortion& d = *c.Harmonics;
-        texts[row++] = number(100 * d.Thd, 4) + " %";
-        texts[row++] = fixed(RatioDb(d.Thd), 1) + " dB";
-        texts[row++] = number(100 * d.Thdn, 4) + " %";
-        texts[row++] = fixed(RatioDb(d.Thdn), 1) + " dB";
-        const std::optional<double> sinad = SinadDb(d);
-        texts[row++] = sinad ? fixed(*sinad, 1) + " dB" : "";
+        texts[row++] = number(100 * *d.Thd, 4) + " %";
+        texts[row++] = *d.Thd > 0.0 ? fixed(RatioDb(*d.Thd), 1) + " dB" : "";
+        texts[row++] = number(100 * *d.Thdn, 4) + " %";
+        texts[row++] = *d.Thdn > 0.0 ? fixed(RatioDb(*d.Thdn), 1) + " dB" : "";
+        texts[row++] = d.SinadDb ? fixed(*d.SinadDb, 1) + " dB" : "";
       }
     }
     for (int row = 0; row < RowCount; ++row) Table->SetText(row, column, texts[row]);

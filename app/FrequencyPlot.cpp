@@ -35,7 +35,7 @@ void FrequencyPlot::Show(const AnalyserResult& result) {
   // The top of the scale moves in whole grid steps, and only when the strongest bin leaves it.
   double strongest = LevelFloorDb;
   for (const AnalyserChannel* channel : {&result.A, &result.B}) {
-    if (!channel->On) continue;
+    if (!channel->On || channel->Spectrum.empty()) continue;
     const auto peak = std::max_element(channel->Spectrum.begin(), channel->Spectrum.end());
     strongest = std::max(strongest, LevelDb(*peak));
   }
@@ -65,7 +65,9 @@ void FrequencyPlot::SetLogFrequency(bool logarithmic) {
 
 double FrequencyPlot::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
 
-double FrequencyPlot::LowestHertz() const { return Nyquist() * 2 / SpectrumPoints; }
+double FrequencyPlot::LowestHertz() const {
+  return Nyquist() * 2 / (result_ ? result_->Points : ShortestTransform);
+}
 
 QRectF FrequencyPlot::Plot(QSize size) const {
   return QRectF(48, 8, std::max(10, size.width() - 56), std::max(10, size.height() - 30));
@@ -95,15 +97,15 @@ QString FrequencyPlot::ReadoutAt(double x) const {
   const QRectF plot = Plot(size());
   if (!result_ || x < plot.left() || x > plot.right()) return {};
   const double hertz = FrequencyAt(x, plot);
-  const auto bin = static_cast<int32_t>(
-      std::clamp(std::lround(hertz * SpectrumPoints / result_->SampleRate), 0L,
-                 long{SpectrumBins - 1}));
+  const auto bin = static_cast<std::size_t>(
+      std::clamp(std::lround(hertz * result_->Points / result_->SampleRate), 0L,
+                 long{BinsOf(result_->Points) - 1}));
   const char* unit = result_->Calibrated ? " dBV" : " dB";
-  QString text = Hertz(BinHertz(bin, result_->SampleRate));
-  if (result_->A.On) {
+  QString text = Hertz(BinHertz(static_cast<double>(bin), result_->SampleRate, result_->Points));
+  if (result_->A.On && bin < result_->A.Spectrum.size()) {
     text += "   A " + QString::number(LevelDb(result_->A.Spectrum[bin]), 'f', 1) + unit;
   }
-  if (result_->B.On) {
+  if (result_->B.On && bin < result_->B.Spectrum.size()) {
     text += "   B " + QString::number(LevelDb(result_->B.Spectrum[bin]), 'f', 1) + unit;
   }
   return text;
@@ -115,7 +117,8 @@ const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
                          topDb_,
                          logarithmic_,
                          result_ ? result_->SampleRate : 0,
-                         result_ && result_->Calibrated};
+                         result_ && result_->Calibrated,
+                         result_ ? result_->Points : ShortestTransform};
   if (key == graticuleKey_ && !graticule_.isNull()) return graticule_;
   graticuleKey_ = key;
   graticule_ = QImage(size * pixelRatio, QImage::Format_RGB32);
@@ -125,11 +128,11 @@ const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
   // The columns in the screen's pixels: at 2x the lines have twice the detail.
   const QRectF plot = Plot(size);
   const QRect pixels = PlotPixels(size, pixelRatio);
-  columns_.resize(SpectrumBins);
-  for (int32_t k = 0; k < SpectrumBins; ++k) {
-    const auto x =
-        static_cast<int32_t>(std::floor(XOf(BinHertz(k, key.SampleRate), plot) * pixelRatio));
-    columns_[k] = std::clamp(x, pixels.left(), std::max(pixels.left(), pixels.right()));
+  columns_.resize(static_cast<std::size_t>(BinsOf(key.Points)));
+  for (int32_t k = 0; k < BinsOf(key.Points); ++k) {
+    const auto x = static_cast<int32_t>(
+        std::floor(XOf(BinHertz(k, key.SampleRate, key.Points), plot) * pixelRatio));
+    columns_[static_cast<std::size_t>(k)] = std::clamp(x, pixels.left(), std::max(pixels.left(), pixels.right()));
   }
   tracesStale_ = true;
   return graticule_;
@@ -181,12 +184,12 @@ void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSi
     last = std::min(last, bottom);
     for (int32_t y = first; y <= last; ++y) pixels[y * stride + x] = colour;
   };
-  const auto rowOf = [&](float power) { return YOf(LevelDb(power), plot) * pixelRatio; };
+  const auto rowOf = [&](double power) { return YOf(LevelDb(power), plot) * pixelRatio; };
   // The bins that fall in one pixel column are drawn as its highest and lowest level, joined
   // to the next column's highest: the same picture as a line through every bin.
   int32_t column = -1;
-  float highest = 0.0f;
-  float lowest = 0.0f;
+  double highest = 0.0;
+  double lowest = 0.0;
   int32_t previousColumn = -1;
   double previousRow = 0.0;
   const auto flush = [&] {
@@ -207,9 +210,10 @@ void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSi
     previousColumn = column;
     previousRow = low;
   };
-  for (int32_t k = logarithmic_ ? 1 : 0; k < SpectrumBins; ++k) {
+  const std::size_t bins = std::min(spectrum.size(), columns_.size());
+  for (std::size_t k = logarithmic_ ? 1 : 0; k < bins; ++k) {
     const int32_t x = columns_[k];
-    const float power = spectrum[k];
+    const double power = spectrum[k];
     if (x != column) {
       flush();
       column = x;

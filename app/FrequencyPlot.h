@@ -61,6 +61,7 @@ class FrequencyPlot : public QWidget {
     bool Logarithmic = false;
     uint32_t SampleRate = 0;
     bool Calibrated = false;
+    int32_t Points = ShortestTransform;
     bool operator==(const GraticuleKey&) const = default;
   };
   mutable GraticuleKey graticuleKey_;

@@ -8,7 +8,8 @@
 #include "measure/Analyser.h"
 
 // The analyser's work per buffer (levels, frequency, spectra and distortion of both channels)
-// beside FFTW's own 4096-point real transform, estimated and measured, in the same run.
+// beside FFTW's own 4096-point real transform in double precision, estimated and measured, in
+// the same run.
 namespace {
 
 std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
@@ -38,17 +39,17 @@ void AnalyserPerBuffer(benchmark::State& state) {
 BENCHMARK(AnalyserPerBuffer);
 
 void FftwTransform(benchmark::State& state, unsigned flags) {
-  float* input = fftwf_alloc_real(4096);
-  fftwf_complex* output = fftwf_alloc_complex(2049);
-  const fftwf_plan plan = fftwf_plan_dft_r2c_1d(4096, input, output, flags);
-  for (int i = 0; i < 4096; ++i) input[i] = std::sin(0.1f * static_cast<float>(i));
+  double* input = fftw_alloc_real(4096);
+  fftw_complex* output = fftw_alloc_complex(2049);
+  const fftw_plan plan = fftw_plan_dft_r2c_1d(4096, input, output, flags);
+  for (int i = 0; i < 4096; ++i) input[i] = std::sin(0.1 * i);
   for (auto _ : state) {
-    fftwf_execute(plan);
+    fftw_execute(plan);
     benchmark::DoNotOptimize(output);
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(input);
-  fftwf_free(output);
+  fftw_destroy_plan(plan);
+  fftw_free(input);
+  fftw_free(output);
 }
 BENCHMARK_CAPTURE(FftwTransform, Estimated, FFTW_ESTIMATE);
 BENCHMARK_CAPTURE(FftwTransform, Measured, FFTW_MEASURE);

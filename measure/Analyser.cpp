@@ -1,56 +1,151 @@
 #include "measure/Analyser.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "measure/SignalFrequency.h"
 
+namespace {
+
+// Above this share of the rate the crossings' fit gives way to the spectral peak: the sine
+// through two samples less than a third of a period apart has too little to go on.
+constexpr double HighestCrossingShare = 0.45;
+
+bool SameUnit(const ReadoutUnit& a, const ReadoutUnit& b) {
+  return a.ZeroOffset == b.ZeroOffset && a.PerCount == b.PerCount && a.Calibrated == b.Calibrated;
+}
+
+}  // namespace
+
+Analyser::Analyser() : transform_(std::make_unique<SpectrumTransform>(choices_.Points)) {
+  result_.BandHz = BandOf(choices_.Band, 0);
+}
+
+Analyser::~Analyser() = default;
+
 void Analyser::SetChoices(const AnalyserChoices& choices) {
-  if (choices == choices_) return;
-  choices_ = choices;
-  choices_.Average = std::max(1, choices_.Average);
-  averagedA_ = averagedB_ = 0;
+  AnalyserChoices chosen = choices;
+  chosen.Average = std::max(1, chosen.Average);
+  if (!IsTransformLength(chosen.Points)) chosen.Points = ShortestTransform;
+  if (chosen == choices_) return;
+  const bool newLength = chosen.Points != choices_.Points;
+  choices_ = chosen;
+  if (newLength) transform_ = std::make_unique<SpectrumTransform>(choices_.Points);
+  bandGains_.clear();
+  Restart(newLength);
+}
+
+void Analyser::Restart(bool frames) {
+  for (ChannelState* state : {&a_, &b_}) {
+    state->FiguresAveraged = state->ShownAveraged = 0;
+    if (frames) state->FramesIn = 0;
+  }
 }
 
 const AnalyserResult& Analyser::Analyse(BufferFrames frames, const AnalysisResult& pass,
                                         const PanelSnapshot& panel,
                                         const Calibration& calibration, uint32_t sampleRate) {
   if (sampleRate != result_.SampleRate || pass.Mode.Calibrated != result_.Calibrated) {
-    averagedA_ = averagedB_ = 0;
+    Restart(true);
+    bandGains_.clear();
+  }
+  if (bandGains_.empty()) {
+    bandGains_ = BandGains(choices_.Band, choices_.Weight, sampleRate, choices_.Points);
   }
   result_.SampleRate = sampleRate;
   result_.Calibrated = pass.Mode.Calibrated;
+  result_.Points = choices_.Points;
+  result_.Window = choices_.Window;
+  result_.Average = choices_.Average;
+  result_.BandChoice = choices_.Band;
+  result_.Weight = choices_.Weight;
+  result_.BandHz = BandOf(choices_.Band, sampleRate);
   result_.A.On = panel.A.SwitchDown;
   result_.B.On = panel.B.SwitchDown;
-  // A channel switched on again starts its average afresh.
-  if (!result_.A.On) averagedA_ = 0;
-  if (!result_.B.On) averagedB_ = 0;
+  // A channel switched on again starts afresh: the frames between are not there.
+  if (!result_.A.On) a_.FramesIn = a_.FiguresAveraged = a_.ShownAveraged = 0;
+  if (!result_.B.On) b_.FramesIn = b_.FiguresAveraged = b_.ShownAveraged = 0;
   if (result_.A.On) {
-    AnalyseChannel(frames, Channel::A, UnitOf(pass.Mode, pass.Mode.A, calibration), sampleRate,
-                   result_.A, averagedA_);
+    AnalyseChannel(frames, Channel::A, UnitOf(pass.Mode, pass.Mode.A, calibration), result_.A,
+                   a_);
   }
   if (result_.B.On) {
-    AnalyseChannel(frames, Channel::B, UnitOf(pass.Mode, pass.Mode.B, calibration), sampleRate,
-                   result_.B, averagedB_);
+    AnalyseChannel(frames, Channel::B, UnitOf(pass.Mode, pass.Mode.B, calibration), result_.B,
+                   b_);
   }
   return result_;
 }
 
 void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-                              uint32_t sampleRate, AnalyserChannel& out, int32_t& averaged) {
+                              AnalyserChannel& out, ChannelState& state) {
   out.Levels = MeasureLevels(frames, channel, unit);
-  out.FrequencyHz = MeanCrossingFrequency(frames, channel, sampleRate);
-  transform_.Transform(frames, channel, unit);
-  transform_.Power(SpectrumWindow::Hann, hann_);
-  transform_.Power(SpectrumWindow::FlatTop, flatTop_);
-  out.Harmonics.reset();
-  if (out.FrequencyHz) out.Harmonics = FindDistortion(hann_, flatTop_, sampleRate, *out.FrequencyHz);
+  if (!SameUnit(unit, state.Unit)) {
+    state.Unit = unit;
+    state.FramesIn = state.FiguresAveraged = state.ShownAveraged = 0;
+  }
+  // The latest buffer goes to the end, the older frames move up by a buffer.
+  const auto points = static_cast<std::size_t>(choices_.Points);
+  state.Frames.resize(points);
+  constexpr auto buffer = static_cast<std::size_t>(capture::FramesPerBuffer);
+  std::copy(state.Frames.begin() + buffer, state.Frames.end(), state.Frames.begin());
+  double* latest = state.Frames.data() + (points - buffer);
+  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    latest[frame] = unit.Of(Sample(frames, frame, channel));
+  }
+  state.FramesIn += capture::FramesPerBuffer;
+
+  if (state.FramesIn < choices_.Points) {
+    out.FrequencyHz.reset();
+    out.Harmonics.reset();
+    out.Gap = FigureGap::FramesComing;
+    if (choices_.Spectrum) out.Spectrum.clear();
+    return;
+  }
+  transform_->Transform(state.Frames);
+  transform_->Power(SpectrumWindow::BlackmanHarris, true, analysed_);
+  Average(analysed_, state.Figures, state.FiguresAveraged);
+  ReadFigures(out, state);
 
   if (!choices_.Spectrum) return;
-  const PowerSpectrum& shown = choices_.Window == SpectrumWindow::Hann ? hann_ : flatTop_;
-  // Until the average has its N buffers, it is the plain mean of those it has.
+  transform_->Power(choices_.Window, false, shown_);
+  Average(shown_, out.Spectrum, state.ShownAveraged);
+}
+
+void Analyser::Average(const PowerSpectrum& latest, PowerSpectrum& average,
+                       int32_t& averaged) const {
+  // Until the average has its N buffers, it is the plain mean of those it has; the first is
+  // taken as it is, so that an average of one is the latest spectrum to the last bit.
   averaged = std::min(averaged + 1, choices_.Average);
-  const float weight = 1.0f / static_cast<float>(averaged);
-  for (int32_t k = 0; k < SpectrumBins; ++k) {
-    out.Spectrum[k] += (shown[k] - out.Spectrum[k]) * weight;
+  if (averaged == 1 || average.size() != latest.size()) {
+    average = latest;
+    averaged = 1;
+    return;
   }
+  const double weight = 1.0 / averaged;
+  for (std::size_t k = 0; k < latest.size(); ++k) average[k] += (latest[k] - average[k]) * weight;
+}
+
+void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state) {
+  out.FrequencyHz.reset();
+  out.Harmonics.reset();
+  const uint32_t rate = result_.SampleRate;
+  const DistortionInput input{state.Figures, choices_.Points, rate, bandGains_};
+  // What is left of a DC after its removal is its rounding, some 300 dB down.
+  const std::optional<int32_t> strongest = StrongestBin(state.Figures, 1e-20 * transform_->DcPower());
+  if (!strongest) {
+    out.Gap = FigureGap::NoSignal;
+    return;
+  }
+  const double spectral = RefinedSpectralFrequency(*transform_, *strongest, rate);
+  if (!StandsClear(input, spectral)) {
+    out.Gap = FigureGap::NoClearTone;
+    return;
+  }
+  const std::optional<double> crossings = CrossingFitFrequency(state.Frames, rate, spectral);
+  const double binHertz = static_cast<double>(rate) / choices_.Points;
+  const bool crossingsHold = crossings && std::abs(*crossings - spectral) <= binHertz &&
+                             spectral <= HighestCrossingShare * rate;
+  const double hertz = crossingsHold ? *crossings : spectral;
+  out.FrequencyHz = hertz;
+  out.Harmonics = MeasureDistortion(input, hertz, out.Gap);
 }

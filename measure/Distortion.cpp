@@ -5,61 +5,144 @@
 
 namespace {
 
-// Half the flat top's main lobe, with a bin to spare for a fundamental between two bins.
-constexpr int32_t Lobe = 6;
-constexpr int32_t HighestHarmonic = 10;
+constexpr SpectrumWindow Window = SpectrumWindow::BlackmanHarris;
+// A tone between two bins has all but its side lobes, 180 dB down, within this many bins of its
+// nearest bin.
+const int32_t Lobe = HalfLobeBins(Window);
+// Below this bin the fundamental's lobe would reach the DC's bins or its second harmonic's.
+const int32_t BinLimit = 2 * Lobe + 1;
 
-// The power of what lies in the flat top's band of bins around centre.
-double BandPower(const PowerSpectrum& flatTop, int32_t centre) {
+int32_t NearestBin(double bin) { return static_cast<int32_t>(std::lround(bin)); }
+
+// The power of what lies in the band of bins around centre.
+double LobePower(const PowerSpectrum& power, int32_t centre) {
+  const auto last = static_cast<int32_t>(power.size()) - 1;
   double sum = 0.0;
-  for (int32_t k = std::max(0, centre - Lobe); k <= std::min(SpectrumBins - 1, centre + Lobe);
-       ++k) {
-    sum += flatTop[k];
+  for (int32_t k = std::max(0, centre - Lobe); k <= std::min(last, centre + Lobe); ++k) {
+    sum += power[static_cast<std::size_t>(k)];
   }
-  return sum / NoiseBandwidthBins(SpectrumWindow::FlatTop);
+  return sum / NoiseBandwidthBins(Window);
 }
+
+// Whether a harmonic's lobe lies wholly below the Nyquist bin, where it has no mirror image.
+bool BelowNyquist(double bin, int32_t points) { return NearestBin(bin) + Lobe < points / 2; }
 
 }  // namespace
 
-std::optional<Distortion> FindDistortion(const PowerSpectrum& hann, const PowerSpectrum& flatTop,
-                                         uint32_t sampleRate, double countedHertz) {
-  // Below two lobes up, the fundamental's band would take in the DC's.
-  if (countedHertz * SpectrumPoints / sampleRate < 2 * Lobe) return std::nullopt;
-  const auto first = hann.begin() + 2 * Lobe;
-  const auto strongest = std::max_element(first, hann.end() - 1);
-  if (!(*strongest > 0.0f)) return std::nullopt;
-  const auto peak = static_cast<int32_t>(strongest - hann.begin());
-  if (peak == 2 * Lobe) return std::nullopt;  // still falling from the DC: no fundamental
-
-  const double left = LevelDb(hann[peak - 1]);
-  const double centre = LevelDb(hann[peak]);
-  const double right = LevelDb(hann[peak + 1]);
-  const double curvature = left - 2 * centre + right;
-  const double offset = curvature < 0.0 ? 0.5 * (left - right) / curvature : 0.0;
-
-  Distortion distortion;
-  distortion.FundamentalHz = BinHertz(peak, sampleRate) + offset * sampleRate / SpectrumPoints;
-  distortion.FundamentalPower = BandPower(flatTop, peak);
-  if (!(distortion.FundamentalPower > 0.0)) return std::nullopt;
-
-  const double nyquist = sampleRate / 2.0;
-  double harmonics = 0.0;
-  for (int32_t h = 2; h <= HighestHarmonic && h * distortion.FundamentalHz < nyquist; ++h) {
-    const double bin = h * distortion.FundamentalHz * SpectrumPoints / sampleRate;
-    harmonics += BandPower(flatTop, static_cast<int32_t>(std::lround(bin)));
+std::string_view FigureGapText(FigureGap gap) {
+  switch (gap) {
+    case FigureGap::None:
+      return "";
+    case FigureGap::NoSignal:
+      return "no signal";
+    case FigureGap::NoClearTone:
+      return "no tone stands 20 dB above the rest of the band";
+    case FigureGap::FramesComing:
+      return "the transform has not yet its frames";
+    case FigureGap::BelowBinLimit:
+      return "too few bins up for its harmonics: choose a longer transform";
+    case FigureGap::NoHarmonic:
+      return "no harmonic lies below the Nyquist frequency";
   }
-  double rest = 0.0;
-  for (int32_t k = Lobe + 1; k < SpectrumBins; ++k) {
-    if (std::abs(k - peak) > Lobe) rest += flatTop[k];
-  }
-  rest /= NoiseBandwidthBins(SpectrumWindow::FlatTop);
-  distortion.Thd = std::sqrt(harmonics / distortion.FundamentalPower);
-  distortion.Thdn = std::sqrt(rest / distortion.FundamentalPower);
-  return distortion;
+  return "";
 }
 
-std::optional<double> SinadDb(const Distortion& distortion) {
-  if (!(distortion.Thdn > 0.0)) return std::nullopt;
-  const double rest = distortion.Thdn * distortion.Thdn;
-  return 10.0 * std::log10((1.0 + rest) / rest);
+std::vector<double> BandGains(Bandwidth bandwidth, Weighting weighting, uint32_t sampleRate,
+                              int32_t points) {
+  const Band band = BandOf(bandwidth, sampleRate);
+  std::vector<double> gains(static_cast<std::size_t>(BinsOf(points)), 0.0);
+  // The DC is no noise: the band starts at bin 1 at the lowest.
+  for (std::size_t k = 1; k < gains.size(); ++k) {
+    const double hertz = BinHertz(static_cast<double>(k), sampleRate, points);
+    if (hertz < band.LowHz || hertz > band.HighHz) continue;
+    gains[k] = weighting == Weighting::A ? AWeightingPowerGain(hertz) : 1.0;
+  }
+  return gains;
+}
+
+std::optional<int32_t> StrongestBin(const PowerSpectrum& power, double floorPower) {
+  if (power.size() < 2) return std::nullopt;
+  const auto strongest = std::max_element(power.begin() + 1, power.end());
+  if (!(*strongest > floorPower) || !(*strongest > 0.0)) return std::nullopt;
+  return static_cast<int32_t>(strongest - power.begin());
+}
+
+bool StandsClear(const DistortionInput& input, double hertz) {
+  const double bin = hertz * input.Points / input.SampleRate;
+  const int32_t centre = NearestBin(bin);
+  const auto bins = static_cast<int32_t>(input.Power.size());
+  if (centre < 0 || centre >= bins) return false;
+  double tone = 0.0;
+  for (int32_t k = std::max(0, centre - 1); k <= std::min(bins - 1, centre + 1); ++k) {
+    tone = std::max(tone, input.Power[static_cast<std::size_t>(k)]);
+  }
+  // The lobes of the tone and its harmonics, in rising order, are left out of the comparison.
+  int32_t harmonic = 1;
+  int32_t skipFrom = centre - Lobe;
+  int32_t skipTo = centre + Lobe;
+  double strongest = 0.0;
+  for (int32_t k = 1; k < bins; ++k) {
+    while (k > skipTo && harmonic < HighestHarmonic) {
+      ++harmonic;
+      const int32_t at = NearestBin(harmonic * bin);
+      skipFrom = at - Lobe;
+      skipTo = at + Lobe;
+    }
+    if (k >= skipFrom && k <= skipTo) continue;
+    if (input.BandGain[static_cast<std::size_t>(k)] > 0.0) {
+      strongest = std::max(strongest, input.Power[static_cast<std::size_t>(k)]);
+    }
+  }
+  return tone > 0.0 && tone >= ClearToneRatio * strongest;
+}
+
+std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double fundamentalHz,
+                                            FigureGap& gap) {
+  const double bin = fundamentalHz * input.Points / input.SampleRate;
+  if (bin < BinLimit) {
+    gap = FigureGap::BelowBinLimit;
+    return std::nullopt;
+  }
+  const int32_t centre = NearestBin(bin);
+  Distortion distortion;
+  distortion.FundamentalHz = fundamentalHz;
+  distortion.FundamentalPower = LobePower(input.Power, centre);
+  if (!(distortion.FundamentalPower > 0.0)) {
+    gap = FigureGap::NoSignal;
+    return std::nullopt;
+  }
+
+  double harmonics = 0.0;
+  bool anyHarmonic = false;
+  for (int32_t h = 2; h <= HighestHarmonic && BelowNyquist(h * bin, input.Points); ++h) {
+    const double power = LobePower(input.Power, NearestBin(h * bin));
+    distortion.Harmonic[static_cast<std::size_t>(h - 2)] =
+        std::sqrt(power / distortion.FundamentalPower);
+    harmonics += power;
+    anyHarmonic = true;
+  }
+  if (!anyHarmonic) {
+    gap = FigureGap::NoHarmonic;
+    return distortion;
+  }
+
+  // Summed around the fundamental's lobe rather than less it, so that nothing of the
+  // fundamental's power is left by rounding in a residual 150 dB below it.
+  const auto bins = static_cast<int32_t>(input.Power.size());
+  const auto bandPower = [&](int32_t from, int32_t to) {
+    double sum = 0.0;
+    for (int32_t k = std::max(0, from); k < std::min(bins, to); ++k) {
+      sum += input.BandGain[static_cast<std::size_t>(k)] * input.Power[static_cast<std::size_t>(k)];
+    }
+    return sum;
+  };
+  double rest = bandPower(0, centre - Lobe) + bandPower(centre + Lobe + 1, bins);
+  rest /= NoiseBandwidthBins(Window);
+  distortion.Thd = std::sqrt(harmonics / distortion.FundamentalPower);
+  distortion.Thdn = std::sqrt(rest / distortion.FundamentalPower);
+  if (rest > 0.0) {
+    distortion.SinadDb = 10.0 * std::log10((distortion.FundamentalPower + rest) / rest);
+  }
+  gap = FigureGap::None;
+  return distortion;
 }

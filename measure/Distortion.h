@@ -1,29 +1,78 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "measure/FrequencyTransform.h"
+#include "measure/MeasurementBand.h"
 
-// The fundamental of a spectrum and what lies beside it. The ratios are of RMS levels.
-struct Distortion {
-  double FundamentalHz = 0.0;
-  double FundamentalPower = 0.0;  // the square of its RMS level in the readout's unit
-  double Thd = 0.0;               // harmonics 2 .. 10 below the Nyquist frequency
-  double Thdn = 0.0;              // everything but the fundamental and the DC
+inline constexpr int32_t HighestHarmonic = 10;
+// The fundamental must stand this many times (20 dB) above the strongest bin of the
+// measurement band that is neither it nor one of its harmonics.
+inline constexpr double ClearToneRatio = 100.0;
+
+// Why a channel's frequency or distortion figures are empty, or some of them.
+enum class FigureGap : int32_t {
+  None = 0,         // every figure there (a harmonic at or above Nyquist is still empty)
+  NoSignal,         // silence or a DC alone: no frequency, no distortion
+  NoClearTone,      // no tone stands 20 dB above the rest of the band: no frequency either
+  FramesComing,     // the longer transform has not yet its frames: nothing yet
+  BelowBinLimit,    // the frequency is there, but the harmonics cannot be told apart from the
+                    // fundamental and the DC in so few bins: a longer transform helps
+  NoHarmonic,       // no harmonic lies below the Nyquist frequency: THD, THD+N, SINAD empty
 };
 
-// The fundamental is the strongest bin of the Hann spectrum above the DC, its frequency refined
-// by a parabola through the decibels of it and its neighbours. Its power and the harmonics'
-// are summed over the flat top's main lobe around each. Empty when the spectrum has no
-// fundamental that stands clear of the DC or no power at all, and when the frequency that the
-// crossings count (countedHertz) lies too near the DC to be told from it: 50 Hz at 44100 Hz,
-// say, where the strongest bin clear of the DC would be a harmonic.
-std::optional<Distortion> FindDistortion(const PowerSpectrum& hann, const PowerSpectrum& flatTop,
-                                         uint32_t sampleRate, double countedHertz);
+// The reason in a few words, for a hint beside an empty figure.
+std::string_view FigureGapText(FigureGap gap);
+
+// The fundamental and what lies beside it; ratios are of RMS levels.
+struct Distortion {
+  double FundamentalHz = 0.0;     // the tone every figure here refers to
+  double FundamentalPower = 0.0;  // the square of its RMS level in the readout's unit
+  // Harmonics 2 .. 10 below the Nyquist frequency re the fundamental; empty when there is none.
+  std::optional<double> Thd;
+  // Everything in the measurement band but the fundamental, weighted when chosen, re the
+  // unweighted fundamental; empty with Thd.
+  std::optional<double> Thdn;
+  // The fundamental with everything else in the band over everything else, in dB; empty with
+  // Thd.
+  std::optional<double> SinadDb;
+  // Harmonic[h - 2], h = 2 .. 10: its RMS level re the fundamental's; empty from the Nyquist
+  // frequency up.
+  std::array<std::optional<double>, HighestHarmonic - 1> Harmonic{};
+};
 
 inline double RatioDb(double ratio) { return 20.0 * std::log10(ratio); }
 
-// SINAD in dB: the whole signal over what is not the fundamental; empty for a pure fundamental.
-std::optional<double> SinadDb(const Distortion& distortion);
+// Per bin of a transform the band's power gain: the weighting's inside the band (1 unweighted),
+// 0 outside it.
+std::vector<double> BandGains(Bandwidth bandwidth, Weighting weighting, uint32_t sampleRate,
+                              int32_t points);
+
+// What the figures are read from: the power spectrum of a channel through the 7-term
+// Blackman-Harris window without the DC (averaged, when so chosen), its transform's length and
+// rate, and the band's gains for that length and rate.
+struct DistortionInput {
+  const PowerSpectrum& Power;
+  int32_t Points;
+  uint32_t SampleRate;
+  const std::vector<double>& BandGain;
+};
+
+// The strongest bin above the DC; empty where none rises above floorPower: silence, or a DC
+// alone, whose removal leaves its rounding.
+std::optional<int32_t> StrongestBin(const PowerSpectrum& power, double floorPower);
+
+// Whether the tone at hertz stands ClearToneRatio above every bin of the band that is neither
+// its own nor one of its harmonics'.
+bool StandsClear(const DistortionInput& input, double hertz);
+
+// The figures of the fundamental at fundamentalHz. Empty, with gap BelowBinLimit, where it lies
+// too few bins up to be told from the DC and its harmonics from each other. gap is NoHarmonic
+// where no harmonic lies below the Nyquist frequency (Thd, Thdn and SinadDb empty), else None.
+std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double fundamentalHz,
+                                            FigureGap& gap);

@@ -20,12 +20,16 @@ void Append(std::string& out, double value, int decimals, char decimalSeparator)
 std::string FrequencyLevelsCsv(const AnalyserResult& result, char decimalSeparator) {
   const char* unit = result.Calibrated ? "dBV" : "dB";
   std::string out = std::string("Frequency (Hz);A (") + unit + ");B (" + unit + ")\r\n";
-  out.reserve(out.size() + SpectrumBins * 32);
-  for (int32_t k = 0; k < SpectrumBins; ++k) {
-    Append(out, BinHertz(k, result.SampleRate), 3, decimalSeparator);
+  const int32_t bins = BinsOf(result.Points);
+  out.reserve(out.size() + static_cast<std::size_t>(bins) * 32);
+  for (int32_t k = 0; k < bins; ++k) {
+    Append(out, BinHertz(k, result.SampleRate, result.Points), 3, decimalSeparator);
     for (const AnalyserChannel* channel : {&result.A, &result.B}) {
       out += ';';
-      if (channel->On) Append(out, LevelDb(channel->Spectrum[k]), 2, decimalSeparator);
+      const auto bin = static_cast<std::size_t>(k);
+      if (channel->On && bin < channel->Spectrum.size()) {
+        Append(out, LevelDb(channel->Spectrum[bin]), 2, decimalSeparator);
+      }
     }
     out += "\r\n";
   }

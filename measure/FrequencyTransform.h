@@ -1,25 +1,31 @@
 #pragma once
 
-#include <array>
 #include <complex>
 #include <cstdint>
+#include <span>
+#include <vector>
 
-#include "measure/BufferFrames.h"
-#include "measure/ReadoutUnit.h"
-
-// A spectrum is one buffer's: 4096 points, bins 0 .. 2048 of sampleRate / 4096 each.
-inline constexpr int32_t SpectrumPoints = capture::FramesPerBuffer;
-inline constexpr int32_t SpectrumBins = SpectrumPoints / 2 + 1;
+// A transform of Points frames gives the bins 0 .. Points / 2, each sampleRate / Points wide.
+// Points is a power of two from one buffer's 4096 to 65536.
+inline constexpr int32_t ShortestTransform = 4096;
+inline constexpr int32_t LongestTransform = 65536;
+inline constexpr bool IsTransformLength(int32_t points) {
+  return points >= ShortestTransform && points <= LongestTransform && (points & (points - 1)) == 0;
+}
+inline constexpr int32_t BinsOf(int32_t points) { return points / 2 + 1; }
 
 // Hann shows the most of a spectrum; the flat top reads a sine's level right wherever it falls
-// between two bins, and keeps its leakage more than 90 dB down, which distortion needs.
-enum class SpectrumWindow : int32_t { Hann = 0, FlatTop = 1 };
+// between two bins; the 7-term Blackman-Harris keeps a tone's leakage some 180 dB down, under
+// the noise of any converter, which THD+N needs; rectangular suits a signal whose periods
+// divide the transform, such as the generator's.
+enum class SpectrumWindow : int32_t { Hann = 0, FlatTop = 1, BlackmanHarris = 2, Rectangular = 3 };
 
 // Per bin the power of the signal in it: the square of its RMS level in the readout's unit.
-using PowerSpectrum = std::array<float, SpectrumBins>;
+// Kept in double: an average of a loud buffer and a quiet one keeps the quiet one's bins.
+using PowerSpectrum = std::vector<double>;
 
-inline double BinHertz(int32_t bin, uint32_t sampleRate) {
-  return static_cast<double>(bin) * sampleRate / SpectrumPoints;
+inline double BinHertz(double bin, uint32_t sampleRate, int32_t points) {
+  return bin * sampleRate / points;
 }
 
 // The level of a power in decibels re 1 unit (dBV when calibrated); silence reads the floor.
@@ -30,29 +36,42 @@ double LevelDb(double power);
 // noise's does, that many times what one bin of the spectrum reads for a tone in its middle. A
 // band's summed power divided by it is the power of what lies in the band.
 double NoiseBandwidthBins(SpectrumWindow window);
+// Half the window's main lobe in bins: a tone between two bins leaves this many bins to either
+// side of its nearest bin with all but the side lobes of its power.
+int32_t HalfLobeBins(SpectrumWindow window);
 
-// The real 4096-point transform, planned once. Both windows are sums of cosines, so each is a
-// few-tap filter over the bins of one unwindowed transform: a channel costs one transform
-// whichever windows it is looked at through.
+// The real transform of one length, planned once, in double precision: single precision's
+// rounding alone lies near -140 dB, where a good converter's noise begins. Every window is a
+// sum of cosines, so each is a few-tap filter over the bins of one unwindowed transform: a
+// channel costs one transform whichever windows it is looked at through.
 class SpectrumTransform {
  public:
-  SpectrumTransform();
+  explicit SpectrumTransform(int32_t points = ShortestTransform);
   ~SpectrumTransform();
   SpectrumTransform(const SpectrumTransform&) = delete;
   SpectrumTransform& operator=(const SpectrumTransform&) = delete;
 
-  // Transforms one channel; the powers through either window are then read from it.
-  void Transform(BufferFrames frames, Channel channel, const ReadoutUnit& unit);
-  void Power(SpectrumWindow window, PowerSpectrum& power) const;
+  int32_t Points() const { return points_; }
+  int32_t Bins() const { return BinsOf(points_); }
+  // Transforms Points() samples; the windows then read from it.
+  void Transform(std::span<const double> samples);
+  // The power of every bin through the window. withoutDc: as if the DC that the window sees had
+  // been taken out of the samples first, so that it leaks into no bin beside it.
+  void Power(SpectrumWindow window, bool withoutDc, PowerSpectrum& power);
+  // The power of the samples' mean.
+  double DcPower() const { return std::norm(padded_[Reach] / static_cast<double>(points_)); }
+  // One bin through the window, scaled as Power's: |Windowed(k)|^2 is bin k's power.
+  std::complex<double> Windowed(SpectrumWindow window, bool withoutDc, int32_t bin) const;
 
  private:
   // The widest window reaches this many bins to either side.
-  static constexpr int32_t Reach = 4;
+  static constexpr int32_t Reach = 6;
 
-  float* input_;
-  std::complex<float>* bins_;
+  int32_t points_;
+  double* input_;
+  std::complex<double>* bins_;
   // The bins with their mirrors beyond both ends, so that the windows' filters run unbroken.
-  std::array<std::complex<float>, SpectrumBins + 2 * Reach> padded_{};
+  std::vector<std::complex<double>> padded_;
   struct Plan;
   Plan* plan_;
 };

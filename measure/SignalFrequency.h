@@ -2,13 +2,25 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
-#include "measure/BufferFrames.h"
+#include "measure/FrequencyTransform.h"
 
-// The frequency of a channel from the rising crossings of its own mean, each placed between its
-// two samples by linear interpolation, over every whole period from the first crossing to the
-// last. After a crossing the signal must fall below the mean by a twentieth of its
-// peak-to-peak before the next one counts, so that noise riding on an edge is not counted as
-// periods. Empty ("no signal") below two crossings.
-std::optional<double> MeanCrossingFrequency(BufferFrames frames, Channel channel,
-                                            uint32_t sampleRate);
+// The frequency of the samples' rising crossings of their own mean, fitted over all of them:
+// each crossing is placed between its two samples on the sine of approximateHz through them
+// (exact for a sine at any frequency up to the Nyquist's, where a straight line between the
+// samples is off by a tenth of a sample), numbered by the whole periods of approximateHz since
+// the first (so that a crossing lost under the beat near the Nyquist frequency loses no period),
+// and the period is the least-squares slope of their times over their numbers. After a crossing
+// the signal must fall below the mean by a twentieth of its peak-to-peak before the next one
+// counts, so that noise riding on an edge is not counted as periods. approximateHz must be
+// within half a bin of the transform over the samples. Empty below two crossings a period or
+// more apart.
+std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
+                                           double approximateHz);
+
+// The frequency of the tone whose strongest bin lies within a bin of strongestBin, from the two
+// strongest Hann bins of the transform without the DC: their ratio gives the place between them,
+// exactly for a lone sine.
+double RefinedSpectralFrequency(SpectrumTransform& transform, int32_t strongestBin,
+                                uint32_t sampleRate);

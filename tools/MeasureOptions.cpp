@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "record/CsvLine.h"
+#include "settings/AnalyserSettings.h"
 #include "record/SamplingPeriod.h"
 
 namespace {
@@ -110,6 +111,31 @@ bool StoreTrigger(MeasureOptions& options, std::string_view text) {
   return false;
 }
 
+// A choice among names, stored in an optional field.
+template <typename Choice, std::size_t Count>
+auto StoreName(std::optional<Choice> MeasureOptions::*field,
+               const std::pair<std::string_view, Choice> (&names)[Count]) {
+  return [field, &names](MeasureOptions& options, std::string_view text) {
+    for (const auto& [name, choice] : names) {
+      if (text == name) {
+        options.*field = choice;
+        return true;
+      }
+    }
+    return false;
+  };
+}
+
+const std::pair<std::string_view, Bandwidth> BandwidthNames[] = {
+    {"20-20000", Bandwidth::Audio20k}, {"22-22000", Bandwidth::Audio22k}, {"full", Bandwidth::Full}};
+const std::pair<std::string_view, Weighting> WeightingNames[] = {{"none", Weighting::None},
+                                                                 {"A", Weighting::A}};
+const std::pair<std::string_view, SpectrumWindow> WindowNames[] = {
+    {"hann", SpectrumWindow::Hann},
+    {"flattop", SpectrumWindow::FlatTop},
+    {"blackman-harris", SpectrumWindow::BlackmanHarris},
+    {"rectangular", SpectrumWindow::Rectangular}};
+
 const ValueOption ValueOptions[] = {
     {"--ini", "a settings file",
      [](MeasureOptions& o, std::string_view text) {
@@ -131,6 +157,20 @@ const ValueOption ValueOptions[] = {
        o.CsvIntervalMs = SamplingInterval(text);
        return o.CsvIntervalMs.has_value();
      }},
+    {"--fft", "4096, 8192, 16384, 32768 or 65536 points",
+     [](MeasureOptions& o, std::string_view text) {
+       o.FftPoints = Whole<int32_t>(text);
+       return o.FftPoints && IsTransformLength(*o.FftPoints);
+     }},
+    {"--average", "a whole number of buffers from 1 to 100",
+     [](MeasureOptions& o, std::string_view text) {
+       o.Average = Whole<int32_t>(text);
+       return o.Average && *o.Average >= 1 && *o.Average <= AnalyserSettings::MaxAverage;
+     }},
+    {"--bandwidth", "20-20000, 22-22000 or full", StoreName(&MeasureOptions::Band, BandwidthNames)},
+    {"--weighting", "none or A", StoreName(&MeasureOptions::Weight, WeightingNames)},
+    {"--window", "hann, flattop, blackman-harris or rectangular",
+     StoreName(&MeasureOptions::Window, WindowNames)},
     {"--response",
      "F1:F2:P:SECONDS, a sweep from F1 to F2 hertz (0 < F1 <= F2) with P points a decade "
      "(1 to 1000), each step SECONDS long (up to 3600)",
@@ -234,6 +274,12 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
     return fail("--response makes the whole output: give it without --stats, --csv, "
                 "--picture and --spectrum");
   }
+  const bool analysed = options.Stats || options.SpectrumBuffer;
+  if (!analysed && (options.FftPoints || options.Average || options.Band || options.Weight ||
+                    options.Window)) {
+    return fail("--fft, --average, --bandwidth, --weighting and --window go with --stats or "
+                "--spectrum");
+  }
   return parsed;
 }
 
@@ -323,16 +369,19 @@ Output:
   --stats                   instead, the analyser's figures: a header line, then per complete
                             buffer one line for each channel switched on, tab-separated:
                             buffer, channel (A or B), dc, mean_rectified, rms, ac_rms, min,
-                            max, peak_to_peak, crest, frequency_hz, thd_percent, thdn_percent;
-                            in volts when calibrated, else in counts, without a unit, and
-                            always with a point as decimal separator (machine output); a
-                            field is empty where the value does not exist (no signal)
+                            max, peak_to_peak, crest, frequency_hz, thd_percent, thdn_percent,
+                            fundamental_hz, sinad_db, h2_dbc ... h10_dbc; in volts when
+                            calibrated, else in counts, without a unit, and always with a point
+                            as decimal separator (machine output); a field is empty where the
+                            value does not exist: no signal, no tone standing 20 dB above the
+                            rest of the band, a fundamental too few bins up (a longer --fft
+                            helps), no harmonic below the Nyquist frequency
   --response F1:F2:P:SECONDS
                             instead, the frequency response of a stepped-sine sweep that the
                             file holds: step k (from 0) at F1 x 10^(k/P) Hz, every step up to
                             F2 inclusive, each SECONDS long from the start of the file, its
-                            first quarter left to settle; channel A is the reference, B the
-                            response. A header line, then per step the tab-separated fields
+                            first quarter left to settle and its last sixteenth as a margin;
+                            channel A is the reference, B the response. A header line, then per step the tab-separated fields
                             frequency_hz, gain_db and phase_deg of B / A (the phase unwrapped
                             along the sweep), thd_b_percent and thdn_b_percent of B against
                             its tone over the whole band; empty where B's or A's tone does
@@ -340,6 +389,19 @@ Output:
                             below half the sample rate
   --spectrum N FILE.csv     also save the spectrum of buffer N as the analyser window exports
                             it, with the window and average of the settings' [Analyser]
+
+Analyser (with --stats or --spectrum):
+  --fft N                   the transform's length: 4096 (one buffer), 8192, 16384, 32768 or
+                            65536 frames ending with each buffer; the frequency and distortion
+                            fields are empty until that many frames are in (4096)
+  --average N               the distortion figures and the spectrum averaged over N buffers,
+                            1 to 100 (the settings' [Analyser] Average)
+  --bandwidth 20-20000|22-22000|full
+                            the band of THD+N and SINAD, clipped to the rate (20-20000)
+  --weighting none|A        A-weighting of THD+N and SINAD (none)
+  --window hann|flattop|blackman-harris|rectangular
+                            the spectrum's window (the settings' [Analyser]); the figures
+                            always use the 7-term Blackman-Harris
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png
                             by the extension of FILE (.gif added when it has none)
   --help                    this text

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "measure/FrequencyTransform.h"
+#include "measure/MeasurementBand.h"
 #include "measure/PanelSnapshot.h"
 #include "measure/StepResponse.h"
 #include "settings/Settings.h"
@@ -34,6 +36,13 @@ struct MeasureOptions {
   bool Stats = false;  // the analyser's figures instead of the readouts
   std::optional<uint64_t> SpectrumBuffer;
   std::string SpectrumPath;
+  // The analyser's choices for --stats and --spectrum; unset, the settings' [Analyser] for the
+  // window and the average, a 4096-point transform, 20 Hz-20 kHz and no weighting.
+  std::optional<int32_t> FftPoints;
+  std::optional<int32_t> Average;
+  std::optional<Bandwidth> Band;
+  std::optional<Weighting> Weight;
+  std::optional<SpectrumWindow> Window;
   std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;

@@ -65,7 +65,12 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  return ToolSettings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  ToolSettings settings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  // The defaults take the place of values that are not used, as in the program, which says so.
+  for (const UnusedValue& unused : settings.Program.Unused) {
+    err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
+  }
+  return settings;
 }
 
 bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
@@ -136,9 +141,15 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   if (options.Stats || options.SpectrumBuffer) {
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
-    analyser->SetChoices(
-        {chosen.FlatTop ? SpectrumWindow::FlatTop : SpectrumWindow::Hann, chosen.Average,
-         options.SpectrumBuffer.has_value()});
+    AnalyserChoices choices;
+    choices.Window = options.Window.value_or(chosen.FlatTop ? SpectrumWindow::FlatTop
+                                                            : SpectrumWindow::Hann);
+    choices.Average = options.Average.value_or(chosen.Average);
+    choices.Spectrum = options.SpectrumBuffer.has_value();
+    choices.Points = options.FftPoints.value_or(ShortestTransform);
+    choices.Band = options.Band.value_or(Bandwidth::Audio20k);
+    choices.Weight = options.Weight.value_or(Weighting::None);
+    analyser->SetChoices(choices);
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -175,8 +186,11 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    // The figures alone need of the pass only its mode.
     const AnalysisResult result =
-        AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+        options.Stats && !recording
+            ? AnalysisResult{SetUpMode(choice.Panel, settings->Cal), {}, {}, {}}
+            : AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
     if (measured == options.SpectrumBuffer) {
       spectrumTaken = true;
@@ -185,7 +199,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     if (recording) {
       recording->BufferDone(measured, result.A.Display, result.B.Display);
     } else if (options.Stats) {
-      WriteStats(out, measured, analyser->Result());
+      WriteStats(out, line, measured, analyser->Result());
     } else {
       WriteReadouts(out, line, measured, result);
     }

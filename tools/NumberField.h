@@ -1,22 +1,45 @@
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 // A number of the tool's machine output: seven significant digits, finer than any reading
 // needs and the same text wherever it runs (a point as decimal separator whatever the locale);
-// nothing where the value does not exist, which leaves its field empty.
+// nothing where the value does not exist or is no finite number, which leaves its field empty.
+class NumberText {
+ public:
+  explicit NumberText(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) return;
+    const auto [end, error] =
+        std::to_chars(text_.begin(), text_.end(), *value, std::chars_format::general, 7);
+    if (error == std::errc()) size_ = static_cast<std::size_t>(end - text_.begin());
+  }
+  std::string_view View() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 32> text_{};
+  std::size_t size_ = 0;
+};
+
 inline void WriteNumber(std::ostream& out, std::optional<double> value) {
-  if (!value) return;
-  char text[32];
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, *value, std::chars_format::general, 7);
-  if (error == std::errc()) out.write(text, end - text);
+  const NumberText text(value);
+  out.write(text.View().data(), static_cast<std::streamsize>(text.View().size()));
 }
 
 // The same number as the next tab-separated field of a line.
 inline void WriteNumberField(std::ostream& out, std::optional<double> value) {
   out << '\t';
   WriteNumber(out, value);
+}
+
+// The same field appended to a line that is written at once: one write a line costs less than
+// a write for each field.
+inline void AppendNumberField(std::string& line, std::optional<double> value) {
+  line += '\t';
+  line += NumberText(value).View();
 }

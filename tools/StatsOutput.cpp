@@ -1,28 +1,48 @@
 #include "tools/StatsOutput.h"
 
+#include <array>
+#include <charconv>
 #include <optional>
 
 #include "tools/NumberField.h"
 
 namespace {
 
-void WriteChannel(std::ostream& out, uint64_t buffer, char name, const AnalyserChannel& channel) {
+std::optional<double> Percent(std::optional<double> ratio) {
+  return ratio ? std::optional(100.0 * *ratio) : std::nullopt;
+}
+
+std::optional<double> Decibels(std::optional<double> ratio) {
+  return ratio && *ratio > 0.0 ? std::optional(RatioDb(*ratio)) : std::nullopt;
+}
+
+void WriteChannel(std::string& line, uint64_t buffer, char name, const AnalyserChannel& channel) {
   const SignalLevels& l = channel.Levels;
-  out << buffer << '\t' << name;
+  std::array<char, 24> digits{};
+  line.append(digits.data(), std::to_chars(digits.begin(), digits.end(), buffer).ptr);
+  line += '\t';
+  line += name;
   for (double value : {l.Dc, l.MeanRectified, l.Rms, l.AcRms, l.Min, l.Max, l.PeakToPeak}) {
-    WriteNumberField(out, value);
+    AppendNumberField(line, value);
   }
-  WriteNumberField(out, l.Crest);
-  WriteNumberField(out, channel.FrequencyHz);
-  const std::optional<Distortion>& d = channel.Harmonics;
-  WriteNumberField(out, d ? std::optional(100.0 * d->Thd) : std::nullopt);
-  WriteNumberField(out, d ? std::optional(100.0 * d->Thdn) : std::nullopt);
-  out << '\n';
+  AppendNumberField(line, l.Crest);
+  AppendNumberField(line, channel.FrequencyHz);
+  const Distortion none;
+  const Distortion& d = channel.Harmonics ? *channel.Harmonics : none;
+  AppendNumberField(line, Percent(d.Thd));
+  AppendNumberField(line, Percent(d.Thdn));
+  AppendNumberField(line, channel.Harmonics ? std::optional(d.FundamentalHz) : std::nullopt);
+  AppendNumberField(line, d.SinadDb);
+  for (const std::optional<double>& harmonic : d.Harmonic) AppendNumberField(line, Decibels(harmonic));
+  line += '\n';
 }
 
 }  // namespace
 
-void WriteStats(std::ostream& out, uint64_t buffer, const AnalyserResult& result) {
-  if (result.A.On) WriteChannel(out, buffer, 'A', result.A);
-  if (result.B.On) WriteChannel(out, buffer, 'B', result.B);
+void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
+                const AnalyserResult& result) {
+  line.clear();
+  if (result.A.On) WriteChannel(line, buffer, 'A', result.A);
+  if (result.B.On) WriteChannel(line, buffer, 'B', result.B);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }

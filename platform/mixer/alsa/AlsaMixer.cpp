@@ -2,8 +2,13 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "platform/mixer/WholeInputMixer.h"
+#include "platform/mixer/alsa/AlsaMixerDevice.h"
+#include "platform/wavein/alsa/AlsaHints.h"
 
 namespace mixer {
 
@@ -21,6 +26,25 @@ AlsaMixer::AlsaMixer() {
   auto defaultMixer =
       std::make_unique<AlsaMixerDevice>(std::string(AlsaDefaultMixerName), "default");
   if (defaultMixer->IsOpen()) mixers_.push_back(std::move(defaultMixer));
+  AddHintMixers();
+}
+
+// A hinted device without a mixer of its own name would be paired with none: picked in the
+// device box it could never be used, and named in the settings it would stop the program.
+void AlsaMixer::AddHintMixers() {
+  for (const wavein::AlsaHint& hint : wavein::AlsaCaptureHints()) {
+    if (Named(hint.name)) continue;
+    if (const auto card = wavein::AlsaHintCard(hint.pcmName)) {
+      mixers_.push_back(std::make_unique<AlsaMixerDevice>(hint.name, *card));
+    } else {
+      mixers_.push_back(std::make_unique<WholeInputMixer>(hint.name));
+    }
+  }
+}
+
+bool AlsaMixer::Named(const std::string& name) {
+  return std::any_of(mixers_.begin(), mixers_.end(),
+                     [&](const auto& mixer) { return mixer->ProductName() == name; });
 }
 
 MixerDevice* AlsaMixer::Mixer(unsigned index) {

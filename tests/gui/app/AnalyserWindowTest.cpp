@@ -89,7 +89,7 @@ TEST_F(AnalyserWindowTest, ReadsEachBufferAndKeepsTheLastUnderHold) {
   const double volts = window->Config().Cal.VoltsPerCount;
   EXPECT_NEAR(result.A.Levels.Rms, 8000.25 / std::numbers::sqrt2 * volts, 8000 * volts * 1e-3);
   EXPECT_NEAR(*result.A.FrequencyHz, 1000.0, 0.02);
-  EXPECT_NEAR(100 * result.A.Harmonics->Thd, 1.0, 0.02);
+  EXPECT_NEAR(100 * *result.A.Harmonics->Thd, 1.0, 0.02);
   EXPECT_NEAR(result.B.Levels.Dc, 1000 * volts, 40 * volts);
   EXPECT_NEAR(*result.B.FrequencyHz, 200.0, 0.02);
   EXPECT_EQ(analyser.Cell("Frequency", 0), "1000.00 Hz");
@@ -222,8 +222,8 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
     same(peakToPeak, l.PeakToPeak);
     same(crest, *l.Crest);
     same(hertz, *channel->FrequencyHz);
-    same(thd, 100 * channel->Harmonics->Thd);
-    same(thdn, 100 * channel->Harmonics->Thdn);
+    same(thd, 100 * *channel->Harmonics->Thd);
+    same(thdn, 100 * *channel->Harmonics->Thdn);
   }
 }
 

@@ -16,9 +16,10 @@ void SetSpectrum(AnalyserResult& result, int32_t peakBin) {
   result.Calibrated = true;
   result.A.On = true;
   result.B.On = false;
-  result.A.Spectrum.fill(1e-12f);
-  for (int32_t k = std::max(0, peakBin - 4); k <= std::min(SpectrumBins - 1, peakBin + 4); ++k) {
-    result.A.Spectrum[static_cast<size_t>(k)] = 1e-2f;
+  result.A.Spectrum.assign(static_cast<size_t>(BinsOf(result.Points)), 1e-12);
+  for (int32_t k = std::max(0, peakBin - 4); k <= std::min(BinsOf(result.Points) - 1, peakBin + 4);
+       ++k) {
+    result.A.Spectrum[static_cast<size_t>(k)] = 1e-2;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "measure/Analyser.h"
 #include "measure/SignalFrequency.h"
+#include <vector>
 #include "measure/SignalLevels.h"
 #include "measure/FrequencyLevelsCsv.h"
 #include "tests/unit/measure/TestFrames.h"
@@ -86,33 +87,24 @@ TEST(SignalLevels, CalibratedUnitSubtractsTheOffsetThenScales) {
   EXPECT_NEAR(*levels.PeakDbfs, 20 * std::log10(1100 / 32768.0), 1e-12);  // raw counts
 }
 
-TEST(SignalFrequency, ReadsToAHundredthOfAHertz) {
-  struct Case {
-    double Hertz;
-    uint32_t Rate;
-    double Amplitude;
-    double Offset;
-  };
-  for (const Case& c : {Case{1000, 44100, 20000, 0}, Case{50, 2000, 20000, 0},
-                        Case{1000, 44100, 300, 5000}, Case{123.45, 16000, 8000, -2000}}) {
-    const Wave wave = [&](double t) { return c.Offset + SineWave(c.Amplitude, c.Hertz)(t); };
-    const std::optional<double> hertz =
-        MeanCrossingFrequency(Sampled(wave, c.Rate).Frames(), Channel::A, c.Rate);
-    ASSERT_TRUE(hertz) << c.Hertz;
-    EXPECT_NEAR(*hertz, c.Hertz, 0.02) << c.Hertz << " Hz at " << c.Rate;
+// One channel of a buffer as the analyser reads it, in counts.
+std::vector<double> SamplesOf(const TestFrames& frames, Channel channel = Channel::A) {
+  std::vector<double> samples;
+  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    samples.push_back(Sample(frames.Frames(), frame, channel));
   }
+  return samples;
 }
 
 TEST(SignalFrequency, NoSignalBelowTwoCrossings) {
-  EXPECT_FALSE(MeanCrossingFrequency(TestFrames().Frames(), Channel::A, 44100));
-  EXPECT_FALSE(
-      MeanCrossingFrequency(TestFrames().Fill(Channel::A, 700).Frames(), Channel::A, 44100));
+  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(TestFrames()), 44100, 1000));
+  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(TestFrames().Fill(Channel::A, 700)), 44100, 1000));
   // One step up: a single crossing.
   TestFrames step;
   for (int32_t frame = 2000; frame < capture::FramesPerBuffer; ++frame) {
     step.Set(Channel::A, frame, 5000);
   }
-  EXPECT_FALSE(MeanCrossingFrequency(step.Frames(), Channel::A, 44100));
+  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(step), 44100, 20));
 }
 
 TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
@@ -125,7 +117,7 @@ TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
     if (phase == 1) value = -300;
     frames.Set(Channel::A, frame, value);
   }
-  EXPECT_NEAR(*MeanCrossingFrequency(frames.Frames(), Channel::A, 40000), 100.0, 0.01);
+  EXPECT_NEAR(*CrossingFitFrequency(SamplesOf(frames), 40000, 100.2), 100.0, 1e-9);
 }
 
 AnalysisResult RawPass() { return {}; }
@@ -141,12 +133,13 @@ AnalyserResult Analyse(const Wave& wave, uint32_t rate, SpectrumWindow window) {
 TEST(Distortion, PureSixteenBitSineAndAOnePercentThirdHarmonic) {
   const AnalyserResult pure = Analyse(SineWave(32000, 1000), 44100, SpectrumWindow::Hann);
   ASSERT_TRUE(pure.A.Harmonics);
-  EXPECT_NEAR(pure.A.Harmonics->FundamentalHz, 1000, 1.0);
+  EXPECT_NEAR(pure.A.Harmonics->FundamentalHz, 1000, 1e-3);
+  EXPECT_EQ(pure.A.Harmonics->FundamentalHz, *pure.A.FrequencyHz);
   // Its level is the sine's RMS level (in counts here), whatever the window spreads it over.
-  EXPECT_NEAR(LevelDb(pure.A.Harmonics->FundamentalPower), LevelDb(32000.0 * 32000.0 / 2), 0.05);
-  EXPECT_LT(RatioDb(pure.A.Harmonics->Thd), -90);
-  EXPECT_LT(RatioDb(pure.A.Harmonics->Thdn), -85);
-  EXPECT_GT(*SinadDb(*pure.A.Harmonics), 85);
+  EXPECT_NEAR(LevelDb(pure.A.Harmonics->FundamentalPower), LevelDb(32000.0 * 32000.0 / 2), 0.01);
+  EXPECT_LT(RatioDb(*pure.A.Harmonics->Thd), -100);
+  EXPECT_LT(RatioDb(*pure.A.Harmonics->Thdn), -95);
+  EXPECT_GT(*pure.A.Harmonics->SinadDb, 95);
 
   for (uint32_t rate : {44100u, 2000u}) {
     const double f0 = rate == 44100 ? 1000 : 50;
@@ -155,19 +148,27 @@ TEST(Distortion, PureSixteenBitSineAndAOnePercentThirdHarmonic) {
     };
     const AnalyserResult distorted = Analyse(third, rate, SpectrumWindow::Hann);
     ASSERT_TRUE(distorted.A.Harmonics);
-    EXPECT_NEAR(100 * distorted.A.Harmonics->Thd, 1.00, 0.02) << rate;
-    EXPECT_NEAR(100 * distorted.A.Harmonics->Thdn, 1.00, 0.02) << rate;
+    const Distortion& d = *distorted.A.Harmonics;
+    EXPECT_NEAR(100 * *d.Thd, 1.00, 0.005) << rate;
+    EXPECT_NEAR(100 * *d.Thdn, 1.00, 0.005) << rate;
+    EXPECT_NEAR(RatioDb(*d.Harmonic[1]), -40.0, 0.01) << rate;
+    EXPECT_LT(RatioDb(*d.Harmonic[0]), -90.0) << rate;
   }
 }
 
 TEST(Distortion, NoneWithoutASignalOrWithAFundamentalInTheDc) {
-  EXPECT_FALSE(Analyse([](double) { return 0; }, 44100, SpectrumWindow::Hann).A.Harmonics);
-  EXPECT_FALSE(Analyse([](double) { return 3000; }, 44100, SpectrumWindow::Hann).A.Harmonics);
-  // 50 Hz at 44100 Hz lies 4.6 bins up: its third harmonic must not pass for the fundamental.
+  for (const double level : {0.0, 3000.0}) {
+    const AnalyserResult flat = Analyse([=](double) { return level; }, 44100, SpectrumWindow::Hann);
+    EXPECT_FALSE(flat.A.Harmonics);
+    EXPECT_FALSE(flat.A.FrequencyHz);
+    EXPECT_EQ(flat.A.Gap, FigureGap::NoSignal);
+  }
+  // 50 Hz at 44100 Hz lies 4.6 bins up: its frequency, but no harmonic can be told apart.
   const Wave square = [](double t) { return std::fmod(t * 50, 1.0) < 0.5 ? 10000 : -10000; };
   const AnalyserResult mains = Analyse(square, 44100, SpectrumWindow::Hann);
   EXPECT_NEAR(*mains.A.FrequencyHz, 50.0, 0.02);
   EXPECT_FALSE(mains.A.Harmonics);
+  EXPECT_EQ(mains.A.Gap, FigureGap::BelowBinLimit);
 }
 
 double PeakLevelDb(const PowerSpectrum& spectrum) {
@@ -200,12 +201,28 @@ TEST(Spectrum, AverageOverBuffersRestartsWithANewRate) {
   const auto peak = [&](const TestFrames& frames, uint32_t rate) {
     return analyser.Analyse(frames.Frames(), RawPass(), panel, Calibration{}, rate).A.Spectrum[93];
   };
-  const float loudPower = peak(loud, 44100);
-  const float quietPower = Analyser().Analyse(quiet.Frames(), RawPass(), panel, Calibration{},
+  const double loudPower = peak(loud, 44100);
+  const double quietPower = Analyser().Analyse(quiet.Frames(), RawPass(), panel, Calibration{},
                                               44100).A.Spectrum[93];
   // The mean of the two until there are four.
   EXPECT_NEAR(peak(quiet, 44100), (loudPower + quietPower) / 2, loudPower * 1e-5);
   EXPECT_NEAR(peak(quiet, 16000), quietPower, loudPower * 1e-5);
+}
+
+// An average of one is the latest buffer's spectrum to the last bit, also after a buffer 70 dB
+// stronger in the bins where the latest is weak.
+TEST(Spectrum, AverageOfOneIsTheLatestBufferAlone) {
+  const PanelSnapshot panel;
+  const TestFrames loud = Sampled(SineWave(30000, 5000), 44100);
+  const TestFrames quiet = Sampled(SineWave(10, 1000), 44100);
+  Analyser pair;
+  pair.Analyse(loud.Frames(), RawPass(), panel, Calibration{}, 44100);
+  const PowerSpectrum after =
+      pair.Analyse(quiet.Frames(), RawPass(), panel, Calibration{}, 44100).A.Spectrum;
+  const PowerSpectrum alone =
+      Analyser().Analyse(quiet.Frames(), RawPass(), panel, Calibration{}, 44100).A.Spectrum;
+  ASSERT_EQ(after.size(), alone.size());
+  for (std::size_t k = 0; k < after.size(); ++k) ASSERT_EQ(after[k], alone[k]) << k;
 }
 
 // The offline figures skip the shown spectrum: they must read the very digits the window does.
@@ -229,8 +246,10 @@ TEST(Analyser, FiguresWithoutTheShownSpectrumAreTheSameToTheLastBit) {
     EXPECT_EQ(a.Harmonics->FundamentalHz, b.Harmonics->FundamentalHz);
     EXPECT_EQ(a.Harmonics->Thd, b.Harmonics->Thd);
     EXPECT_EQ(a.Harmonics->Thdn, b.Harmonics->Thdn);
-    EXPECT_GT(a.Spectrum[83], 0.0f);
-    EXPECT_EQ(b.Spectrum[83], 0.0f) << "the spectrum was worked out all the same";
+    EXPECT_EQ(a.Harmonics->SinadDb, b.Harmonics->SinadDb);
+    EXPECT_EQ(a.Harmonics->Harmonic, b.Harmonics->Harmonic);
+    EXPECT_GT(a.Spectrum[83], 0.0);
+    EXPECT_TRUE(b.Spectrum.empty()) << "the spectrum was worked out all the same";
   }
 }
 
@@ -245,7 +264,7 @@ TEST(Analyser, ChannelSwitchedOffIsOffAndInTheCsvAnEmptyField) {
 
   const std::string csv = FrequencyLevelsCsv(result, ',');
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "Frequency (Hz);A (dB);B (dB)\r\n");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + SpectrumBins);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + BinsOf(4096));
   // Bin 1 of 10.767 Hz, a level with a decimal comma, and B empty.
   const std::size_t second = csv.find('\n') + 1;
   const std::string line = csv.substr(second, csv.find('\n', second) - second);

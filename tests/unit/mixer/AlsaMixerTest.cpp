@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -37,19 +38,54 @@ Names CardNames() {
   return names;
 }
 
+// An asoundrc of its own, read after the stock configuration and what it loads (where a
+// desktop's sound server makes itself the default), for as long as the test runs.
+class AlsaMixerConfig {
+ public:
+  explicit AlsaMixerConfig(const std::string& text) {
+    std::filesystem::create_directories(folder_.File("alsa"));
+    std::ofstream(folder_.File("alsa/asoundrc")) << text;
+    environment_.Set("ALSA_CONFIG_PATH", std::string(snd_config_topdir()) + "/alsa.conf");
+    environment_.Set("XDG_CONFIG_HOME", folder_.Path().string());
+  }
+
+ private:
+  ScratchFolder folder_;
+  AlsaEnvironment environment_;
+};
+
 TEST(AlsaMixer, ListsEveryCardByNameAndNoDefaultThatDoesNotOpen) {
-  ScratchFolder folder;
-  const std::string config = folder.File("asound.conf");
-  std::ofstream(config) << "<" << snd_config_topdir() << "/alsa.conf>\n"
-                        << "ctl.!default { type hw card 31 }\n";
-  AlsaEnvironment environment;
-  environment.Set("ALSA_CONFIG_PATH", config);
+  AlsaMixerConfig config("ctl.!default { type hw card 31 }\n");
 
   AlsaMixer mixers;
   const Names cards = CardNames();
-  ASSERT_EQ(mixers.MixerCount(), cards.size()) << "a machine without cards has no mixer";
+  ASSERT_GE(mixers.MixerCount(), cards.size());
   for (unsigned i = 0; i < cards.size(); ++i) EXPECT_EQ(mixers.Mixer(i)->ProductName(), cards[i]);
+  EXPECT_EQ(FindMixer(mixers, std::string(AlsaDefaultMixerName)), nullptr);
   EXPECT_EQ(mixers.Mixer(mixers.MixerCount()), nullptr);
+}
+
+// A hinted capture device finds a mixer of its own name: the one line of an input without
+// controls, or its card's mixer; the sound server's plugins have none, as they are not listed.
+TEST(AlsaMixer, GivesEachHintedDeviceAMixerOfItsNameAndTheSoundServersPluginsNone) {
+  AlsaMixerConfig config(
+      "pcm.kalvinta_file { type null; hint { show on; description \"Kalvinta file input\" } }\n"
+      "pcm.kalvinta_pulse { type pulse; hint { show on; description \"Kalvinta pulse\" } }\n"
+      "pcm.kalvinta_pipewire { type pipewire; hint { show on; description \"Kalvinta pw\" } }\n");
+
+  AlsaMixer mixers;
+  MixerDevice* file = FindMixer(mixers, "Kalvinta file input");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Connections(Recording), Names{"Capture"});
+  LineVolume volume;
+  ASSERT_TRUE(file->LineVolumeGet(Recording, 0, volume));
+  EXPECT_EQ(volume.Left, FullVolume);
+  EXPECT_EQ(volume.Mute, 0);
+  EXPECT_TRUE(volume.VolumeDisabled && volume.MuteDisabled);
+  EXPECT_TRUE(file->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  EXPECT_FALSE(file->LineVolumeSet(Recording, 0, FullVolume / 2, FullVolume / 2, 0));
+  EXPECT_EQ(FindMixer(mixers, "Kalvinta pulse"), nullptr);
+  EXPECT_EQ(FindMixer(mixers, "Kalvinta pw"), nullptr);
 }
 
 class AlsaMixerOnPulse : public testing::Test {

@@ -37,10 +37,36 @@ TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
       {{"a.wav", "--picture", "x", "p.png"}, "--picture takes a buffer number and a file name"},
       {{"a.wav", "--picture", "3"}, "--picture takes a buffer number and a file name"},
       {{"a.wav", "--ini="}, "--ini takes a settings file, not ''"},
+      {{"a.wav", "--stats", "--fft", "5000"},
+       "--fft takes 4096, 8192, 16384, 32768 or 65536 points, not '5000'"},
+      {{"a.wav", "--stats", "--average", "0"},
+       "--average takes a whole number of buffers from 1 to 100, not '0'"},
+      {{"a.wav", "--stats", "--bandwidth", "20-22000"},
+       "--bandwidth takes 20-20000, 22-22000 or full, not '20-22000'"},
+      {{"a.wav", "--stats", "--weighting", "a"}, "--weighting takes none or A, not 'a'"},
+      {{"a.wav", "--stats", "--window", "hamming"},
+       "--window takes hann, flattop, blackman-harris or rectangular, not 'hamming'"},
+      {{"a.wav", "--fft", "8192"},
+       "--fft, --average, --bandwidth, --weighting and --window go with --stats or --spectrum"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.arguments).Error, c.error) << testing::PrintToString(c.arguments);
   }
+}
+
+TEST(MeasureOptions, AnalyserChoices) {
+  const ParsedOptions parsed =
+      Parse({"--stats", "--fft=65536", "--average", "8", "--bandwidth", "full", "--weighting",
+             "A", "--window", "blackman-harris", "a.wav"});
+  ASSERT_EQ(parsed.Error, "");
+  EXPECT_EQ(parsed.Options.FftPoints, 65536);
+  EXPECT_EQ(parsed.Options.Average, 8);
+  EXPECT_EQ(parsed.Options.Band, Bandwidth::Full);
+  EXPECT_EQ(parsed.Options.Weight, Weighting::A);
+  EXPECT_EQ(parsed.Options.Window, SpectrumWindow::BlackmanHarris);
+  const ParsedOptions unset = Parse({"--stats", "a.wav"});
+  EXPECT_FALSE(unset.Options.FftPoints || unset.Options.Average || unset.Options.Band ||
+               unset.Options.Weight || unset.Options.Window);
 }
 
 // "-" is standard input; after "--" every argument is the file, whatever it begins with.

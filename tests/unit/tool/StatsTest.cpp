@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "tests/unit/tool/ToolProcess.h"
@@ -97,9 +98,116 @@ TEST(StatsTest, EmptyFieldsWithoutASignalAndNoLineForAChannelSwitchedOff) {
   ASSERT_EQ(rows.size(), 2u) << run.Out;  // two buffers of A
   EXPECT_EQ(rows[1].at("buffer"), "1");
   EXPECT_EQ(rows[1].at("rms"), "0");
-  for (const char* empty : {"crest", "frequency_hz", "thd_percent", "thdn_percent"}) {
+  for (const char* empty : {"crest", "frequency_hz", "thd_percent", "thdn_percent",
+                            "fundamental_hz", "sinad_db", "h2_dbc", "h10_dbc"}) {
     EXPECT_EQ(rows[1].at(empty), "") << empty;
   }
+}
+
+// The fields of old come first, in their order, so that a reader of them reads on as before.
+TEST(StatsTest, NewFieldsFollowTheOldOnes) {
+  const ScratchFolder folder;
+  const std::string wav = folder.File("one.wav");
+  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(0), Constant(0))));
+  const ToolRun run = RunTool(folder, {"--stats", wav});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+            "buffer\tchannel\tdc\tmean_rectified\trms\tac_rms\tmin\tmax\tpeak_to_peak\tcrest\t"
+            "frequency_hz\tthd_percent\tthdn_percent\tfundamental_hz\tsinad_db\th2_dbc\th3_dbc\t"
+            "h4_dbc\th5_dbc\th6_dbc\th7_dbc\th8_dbc\th9_dbc\th10_dbc");
+}
+
+// A clean full-scale 16-bit tone at bin offsets 0, 0.25 and 0.5, a buffer each, on A; on B a
+// 12 kHz tone (no harmonic below the Nyquist frequency), single-bit dither and silence.
+TEST(StatsTest, SinadOfACleanToneAndEmptyFiguresWhereNoneExist) {
+  const ScratchFolder folder;
+  const std::string wav = folder.File("tones.wav");
+  const int64_t n = capture::FramesPerBuffer;
+  const Signal a = [n](int64_t frame) {
+    const double bins = 92.0 + 0.25 * double(frame / n);
+    return int16_t(std::lround(32767 * std::sin(2 * std::numbers::pi * bins * double(frame % n) / double(n))));
+  };
+  uint32_t state = 1;
+  const Signal b = [&state, n](int64_t frame) -> int16_t {
+    state = state * 1664525u + 1013904223u;
+    switch (frame / n) {
+      case 0:
+        return Sine(20000, 12000, 44100)(frame);
+      case 1:
+        return (state >> 31) != 0 ? 1 : -1;
+      default:
+        return 0;
+    }
+  };
+  WriteFile(wav, Wav(44100, Frames(3 * n, a, b)));
+  const ToolRun run = RunTool(folder, {"--channel-b", "on", "--stats", wav});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const char* bad : {"nan", "inf"}) EXPECT_EQ(run.Out.find(bad), std::string::npos) << run.Out;
+  const auto rows = StatsLines(run.Out);
+  ASSERT_EQ(rows.size(), 6u) << run.Out;
+  for (int buffer = 0; buffer < 3; ++buffer) {
+    const auto& tone = rows[2 * buffer];
+    ASSERT_NE(tone.at("sinad_db"), "") << buffer;
+    EXPECT_GE(std::stod(tone.at("sinad_db")), 97.0) << buffer;
+    EXPECT_EQ(tone.at("fundamental_hz"), tone.at("frequency_hz"));
+  }
+  const auto& high = rows[1];
+  EXPECT_NEAR(std::stod(high.at("frequency_hz")), 12000.0, 0.01);
+  for (const auto& row : {rows[1], rows[3], rows[5]}) {
+    for (const char* empty : {"thd_percent", "thdn_percent", "sinad_db", "h2_dbc", "h5_dbc",
+                              "h10_dbc"}) {
+      EXPECT_EQ(row.at(empty), "") << row.at("buffer") << " " << empty;
+    }
+  }
+  EXPECT_EQ(rows[3].at("frequency_hz"), "");  // dither: no tone
+  EXPECT_EQ(rows[5].at("frequency_hz"), "");  // silence
+}
+
+// 50 Hz with a 1 % third harmonic at 44.1 kHz: 4.6 bins up in one buffer, 74 bins in 65536
+// frames, whose figures come once 16 buffers are in.
+TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
+  const ScratchFolder folder;
+  const std::string wav = folder.File("mains.wav");
+  const Signal mains = [](int64_t frame) {
+    const double t = double(frame) / 44100;
+    return int16_t(std::lround(20000 * std::sin(2 * std::numbers::pi * 50 * t) +
+                               200 * std::sin(2 * std::numbers::pi * 150 * t + 1.1)));
+  };
+  WriteFile(wav, Wav(44100, Frames(17 * capture::FramesPerBuffer, mains, Constant(0))));
+  const ToolRun run = RunTool(folder, {"--channel-b", "off", "--fft", "65536", "--stats", wav});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const auto rows = StatsLines(run.Out);
+  ASSERT_EQ(rows.size(), 17u) << run.Out;
+  EXPECT_EQ(rows[14].at("thd_percent"), "");
+  EXPECT_EQ(rows[14].at("frequency_hz"), "");
+  for (int buffer : {15, 16}) {
+    ASSERT_NE(rows[buffer].at("thd_percent"), "") << buffer;
+    EXPECT_NEAR(std::stod(rows[buffer].at("thd_percent")), 1.00, 0.03);
+    EXPECT_NEAR(std::stod(rows[buffer].at("h3_dbc")), -40.0, 0.1);
+    EXPECT_NEAR(std::stod(rows[buffer].at("frequency_hz")), 50.0, 1e-4);
+  }
+}
+
+// With an average of one, a buffer's spectrum is its own: a buffer 70 dB stronger before it
+// leaves nothing in it.
+TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
+  const ScratchFolder folder;
+  const int64_t n = capture::FramesPerBuffer;
+  const Signal loud = Sine(30000, 5000, 44100);
+  const Signal quiet = Sine(10, 1000, 44100);
+  const Signal pair = [&](int64_t frame) { return frame < n ? loud(frame) : quiet(frame - n); };
+  WriteFile(folder.File("pair.wav"), Wav(44100, Frames(2 * n, pair, pair)));
+  WriteFile(folder.File("second.wav"), Wav(44100, Frames(n, quiet, quiet)));
+  ASSERT_EQ(RunTool(folder, {"--spectrum", "1", folder.File("pair.csv"), folder.File("pair.wav")})
+                .Status,
+            0);
+  ASSERT_EQ(RunTool(folder, {"--spectrum", "0", folder.File("second.csv"),
+                             folder.File("second.wav")})
+                .Status,
+            0);
+  const std::string fromPair = ReadWholeFile(folder.File("pair.csv"));
+  EXPECT_FALSE(fromPair.empty());
+  EXPECT_EQ(fromPair, ReadWholeFile(folder.File("second.csv")));
 }
 
 TEST(StatsTest, SpectrumOfABufferTheFileDoesNotHoldIsRefused) {
