@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <cstring>
 
-#include "platform/screen/X11ShmImage.h"
-
 ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QLabel(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);  // a reading is never markup: no test of each new one
@@ -52,31 +50,24 @@ void ReadoutLabel::DrawReading(QPainter& painter) {
 void ReadoutLabel::ShowOnServer() {
   const qreal scale = devicePixelRatioF();
   const QSize size = (QSizeF(this->size()) * scale).toSize();
-  X11ShmImage* image = surface_.Image(size);
-  if (image == nullptr) return;
-  if (beneath_.size() != size) {
-    beneath_ = QImage(size, QImage::Format_RGB32);
-    beneath_.setDevicePixelRatio(scale);
-    parentWidget()->render(&beneath_, QPoint(), QRegion(geometry()),
-                           QWidget::DrawWindowBackground);
-  }
-  if (onServer_.constBits() != reinterpret_cast<const uchar*>(image->Pixels()) ||
-      onServer_.size() != size) {
-    onServer_ = QImage(reinterpret_cast<uchar*>(image->Pixels()), size.width(), size.height(),
-                       beneath_.bytesPerLine(), QImage::Format_RGB32);
-  }
-  onServer_.setDevicePixelRatio(scale);
-  image->WaitForServer();
-  std::memcpy(onServer_.bits(), beneath_.constBits(), static_cast<size_t>(beneath_.sizeInBytes()));
-  if (isEnabled()) {
-    QPainter painter(&onServer_);
-    DrawReading(painter);
-  } else {
-    drawingForServer_ = true;
-    render(&onServer_, QPoint(), QRegion(rect()), {});
-    drawingForServer_ = false;
-  }
-  image->Show(QRect(QPoint(0, 0), size));
+  surface_.Show(size, QRect(QPoint(0, 0), size), [&](QImage& image) {
+    if (beneath_.size() != size) {
+      beneath_ = QImage(size, QImage::Format_RGB32);
+      beneath_.setDevicePixelRatio(scale);
+      parentWidget()->render(&beneath_, QPoint(), QRegion(geometry()),
+                             QWidget::DrawWindowBackground);
+    }
+    image.setDevicePixelRatio(scale);
+    std::memcpy(image.bits(), beneath_.constBits(), static_cast<size_t>(beneath_.sizeInBytes()));
+    if (isEnabled()) {
+      QPainter painter(&image);
+      DrawReading(painter);
+    } else {
+      drawingForServer_ = true;
+      render(&image, QPoint(), QRegion(rect()), {});
+      drawingForServer_ = false;
+    }
+  });
 }
 
 void ReadoutLabel::paintEvent(QPaintEvent* event) {

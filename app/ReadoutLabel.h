@@ -39,6 +39,5 @@ class ReadoutLabel : public QLabel {
   bool placed_ = false;
   ServerSurface surface_{this};
   QImage beneath_;  // the panel's pixels where the readout lies, drawn again when they change
-  QImage onServer_;  // the shared memory, as the image that is drawn in (and keeps its engine)
   bool drawingForServer_ = false;
 };

@@ -6,21 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/screen/X11ShmImage.h"
-
 ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent), surface_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-ScopeImage::~ScopeImage() {
-  // The picture leaves the shared memory before that goes.
-  if (DrawnOnServer()) picture_.DrawInOwnPixels();
-}
-
-bool ScopeImage::DrawnOnServer() const {
-  const X11ShmImage* image = surface_.Current();
-  return image != nullptr &&
-         picture_.Image().constBits() == reinterpret_cast<const uchar*>(image->Pixels());
 }
 
 void ScopeImage::SetHint(const QString& hint) {
@@ -33,11 +20,6 @@ void ScopeImage::SetShowHint(bool show) {
   setToolTip(showHint_ ? hint_ : QString());
 }
 
-Canvas& ScopeImage::Picture() {
-  if (X11ShmImage* image = surface_.Current()) image->WaitForServer();
-  return picture_;
-}
-
 QPaintEngine* ScopeImage::paintEngine() const {
   return surface_.Active() ? nullptr : QWidget::paintEngine();
 }
@@ -45,12 +27,12 @@ QPaintEngine* ScopeImage::paintEngine() const {
 QRect ScopeImage::OnScreenImage(const QRect& pictureBox) const {
   const qreal scale = picture_.ScreenScale();
   if (scale == 1) return pictureBox;
-  const int fringe = Canvas::ScreenFringe;
-  const QRectF widened = QRectF(pictureBox.adjusted(-fringe, -fringe, fringe, fringe));
-  const QRect onScreen(QPoint(static_cast<int>(std::floor(widened.left() * scale)),
-                              static_cast<int>(std::floor(widened.top() * scale))),
-                       QPoint(static_cast<int>(std::ceil(widened.right() * scale)),
-                              static_cast<int>(std::ceil(widened.bottom() * scale))));
+  // The picture's pixels left <= x < right hold the screen's from floor(left * scale) up to
+  // ceil(right * scale).
+  const auto low = [scale](int at) { return static_cast<int>(std::floor(at * scale)); };
+  const auto high = [scale](int at) { return static_cast<int>(std::ceil(at * scale)); };
+  const QRect onScreen(QPoint(low(pictureBox.left()), low(pictureBox.top())),
+                       QPoint(high(pictureBox.right() + 1) - 1, high(pictureBox.bottom() + 1) - 1));
   return onScreen & picture_.ScreenImage().rect();
 }
 
@@ -58,8 +40,10 @@ void ScopeImage::ShowChanges() {
   const QRect changed = picture_.TakeChanged();
   if (changed.isEmpty()) return;
   if (!surface_.Active()) {
-    const int fringe = picture_.ScreenScale() != 1 ? Canvas::ScreenFringe : 0;
-    update(changed.adjusted(-fringe, -fringe, fringe, fringe));
+    // Qt rounds a box to whole device pixels, and at a scale like 1.25 a picture pixel's edge
+    // falls inside one: the box is widened so that the screen pixels at its edges are repainted.
+    const int margin = picture_.ScreenScale() != 1 ? 1 : 0;
+    update(changed.adjusted(-margin, -margin, margin, margin));
     return;
   }
   // A hidden or minimised window gets the whole picture when it is shown again.
@@ -67,29 +51,16 @@ void ScopeImage::ShowChanges() {
 }
 
 void ScopeImage::ShowOnServer(const QRect& box) {
-  const bool atScale1 = picture_.ScreenScale() == 1;
-  const QSize size = atScale1 ? QSize(static_cast<int>(Canvas::OwnRowPixels()), Canvas::Size)
-                              : picture_.ScreenImage().size();
-  if (DrawnOnServer() && (!atScale1 || surface_.Current()->Size() != size)) {
-    picture_.DrawInOwnPixels();
-  }
-  X11ShmImage* image = surface_.Image(size);
-  if (image == nullptr) return;
-  image->WaitForServer();
-  if (atScale1) {
-    if (!DrawnOnServer()) picture_.DrawIn(image->Pixels(), size.width());
-  } else {
-    // The sharp screen copy is drawn apart from the picture: its changed box is copied over.
-    const QImage& screen = picture_.ScreenImage();
-    const QRect copied = box & screen.rect();
+  const QImage& screen = picture_.ScreenImage();
+  const QRect copied = box & screen.rect();
+  surface_.Show(screen.size(), copied, [&](QImage& image) {
     const auto width = static_cast<size_t>(copied.width());
     for (int y = copied.top(); y <= copied.bottom(); ++y) {
-      std::memcpy(image->Pixels() + static_cast<ptrdiff_t>(y) * screen.width() + copied.left(),
+      std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + copied.left(),
                   reinterpret_cast<const QRgb*>(screen.constScanLine(y)) + copied.left(),
                   width * sizeof(QRgb));
     }
-  }
-  image->Show(box);
+  });
 }
 
 void ScopeImage::paintEvent(QPaintEvent* event) {

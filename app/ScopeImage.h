@@ -7,7 +7,6 @@
 #include "app/ServerSurface.h"
 #include "platform/canvas/Canvas.h"
 
-
 // The scope screen: shows its 512 x 512 picture, reports a click of the left button and asks
 // for its menu at the right.
 // Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
@@ -19,13 +18,11 @@ class ScopeImage : public QWidget {
   Q_OBJECT
  public:
   explicit ScopeImage(QWidget* parent = nullptr);
-  ~ScopeImage() override;
 
-  // The picture to draw on: on the X server's shared memory, once the server has read it.
-  Canvas& Picture();
+  // The picture to draw on.
+  Canvas& Picture() { return picture_; }
   const Canvas& Picture() const { return picture_; }
-  // Repaints what the picture changed since the last call; on a screen copy, whose lines reach
-  // past the picture's pixels, the whole picture.
+  // Repaints what the picture changed since the last call.
   void ShowChanges();
 
   QString Hint() const { return hint_; }
@@ -50,12 +47,10 @@ class ScopeImage : public QWidget {
   bool showHint_ = false;
   qreal reportedScale_ = 1;
 
-  // The picture's rectangle on the screen image, in device pixels, widened by the screen
-  // copy's fringe where there is one.
+  // The picture's rectangle on the screen image, in device pixels.
   QRect OnScreenImage(const QRect& pictureBox) const;
-  // Has the X server show the box of the screen image: the picture itself, drawn in the shared
-  // memory, at a screen scale of 1; a copy of the sharp screen copy's box at any other.
+  // Has the X server show the box of the screen image (the picture at a screen scale of 1, its
+  // sharp screen copy at any other), copied over.
   void ShowOnServer(const QRect& box);
-  bool DrawnOnServer() const;
   ServerSurface surface_;
 };

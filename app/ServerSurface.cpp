@@ -7,6 +7,30 @@
 
 #include "platform/screen/X11ShmImage.h"
 
+// The widget's memory shared with the X server, made anew for another size.
+class ServerSurface::Shared {
+ public:
+  explicit Shared(xcb_connection_t* connection) : connection_(connection) {}
+
+  // Null when the server refuses it.
+  QImage* Image(uint32_t window, QSize size) {
+    if (image_ && image_->Size() == size) return &drawn_;
+    drawn_ = QImage();
+    image_ = X11ShmImage::Create(connection_, window, size);
+    if (!image_) return nullptr;
+    drawn_ = QImage(reinterpret_cast<uchar*>(image_->Pixels()), size.width(), size.height(),
+                    static_cast<qsizetype>(size.width() * qsizetype{sizeof(QRgb)}),
+                    QImage::Format_RGB32);
+    return &drawn_;
+  }
+  X11ShmImage& Current() { return *image_; }
+
+ private:
+  xcb_connection_t* connection_;
+  std::unique_ptr<X11ShmImage> image_;
+  QImage drawn_;  // the shared memory, as the image that is drawn in
+};
+
 namespace {
 
 xcb_connection_t* XConnection() {
@@ -29,7 +53,7 @@ ServerSurface::ServerSurface(QWidget* widget) : widget_(widget) {
   // Nor does Qt fill the window's background: what the widget draws for the server is all it
   // shows.
   widget_->setAttribute(Qt::WA_NoSystemBackground);
-  active_ = true;
+  shared_ = std::make_unique<Shared>(connection);
 }
 
 ServerSurface::~ServerSurface() = default;
@@ -39,16 +63,18 @@ bool ServerSurface::Exposed() const {
   return window != nullptr && window->isExposed();
 }
 
-X11ShmImage* ServerSurface::Image(QSize size) {
-  if (!active_) return nullptr;
-  if (image_ && image_->Size() == size) return image_.get();
-  image_.reset();
-  image_ = X11ShmImage::Create(XConnection(), static_cast<uint32_t>(widget_->winId()), size);
-  if (!image_) {
-    active_ = false;
+bool ServerSurface::Show(QSize size, const QRect& box, const Draw& draw) {
+  if (!shared_) return false;
+  QImage* image = shared_->Image(static_cast<uint32_t>(widget_->winId()), size);
+  if (image == nullptr) {
+    shared_.reset();
     widget_->setAttribute(Qt::WA_PaintOnScreen, false);
     widget_->setAttribute(Qt::WA_NoSystemBackground, false);
     widget_->update();
+    return false;
   }
-  return image_.get();
+  shared_->Current().WaitForServer();
+  draw(*image);
+  shared_->Current().Show(box);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -203,6 +204,11 @@ bool TSoundMeter::FormCreate() {
           QString("Unable to create %1: %2").arg(DebugLog::FileName, Q(reason)));
     }
   }
+  // A value of the file that is not used is said, never measured with in silence.
+  for (const UnusedValue& unused : settings_.Unused) {
+    Log("Kalvinta.ini " + UnusedValueLine(unused));
+  }
+  if (!settings_.Unused.empty()) StatusBar1->showMessage(Q(UnusedValuesSummary(settings_.Unused)));
   // The sound system's own complaints go to the debug log, from whichever thread they come.
   if (platform_.SetDeviceMessageSink) {
     platform_.SetDeviceMessageSink([this](const std::string& line) {

@@ -100,10 +100,14 @@ void DeviceSelection::ChooseDevice(const Listing& listing) {
 void DeviceSelection::ListMixers() {
   mixerName_.clear();
   currentMixer_ = 0;
+  mixerMatched_ = false;
   for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
-    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) currentMixer_ = int(i);
+    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) {
+      currentMixer_ = int(i);
+      mixerMatched_ = true;
+    }
     Log("MixerName[" + to_string(i) + "] = [" + mixerName_.back() + "]", true);
   }
   Log("CurrentMixer = [" + to_string(currentMixer_) + "]");
@@ -149,6 +153,7 @@ void DeviceSelection::WaveInDevicesChange() {
   if (*chosen == engine_.SelectedDevice() && !previousStopped) return;
   previousDevice_ = engine_.SelectedDevice();
   previousMixer_ = currentMixer_;
+  previousMatched_ = mixerMatched_;
   Log("======== Change of WaveInDevice ==============");
   Log("Current " + NamesLine(), true);
   const Change change = TryChange(*chosen);
@@ -167,7 +172,17 @@ void DeviceSelection::WaveInDevicesChange() {
   } else {
     RollBack(false);
   }
+  GiveBackLinesLeft();
   window_.ProcessMessages();
+}
+
+// A line is given back as soon as its device is left, not only at the end of the program: a
+// desktop's microphone tried on the way stays as the user had it.
+void DeviceSelection::GiveBackLinesLeft() {
+  for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
+    mixer::MixerDevice* mixer = mixers_.Mixer(i);
+    if (int(i) != currentMixer_ && mixer != nullptr) mixer->RestoreLines();
+  }
 }
 
 std::optional<std::string> DeviceSelection::Reopen() {
@@ -213,8 +228,12 @@ bool DeviceSelection::Relist() {
   previousDevice_ = engine_.SelectedDevice();
   if (!found) return false;
   box_.Select(*found);
-  if (const std::optional<int> mixer = MatchingMixer(*found)) currentMixer_ = *mixer;
+  // The indices may have moved: the device's own mixer is found again, or it has none.
+  const std::optional<int> mixer = MatchingMixer(*found);
+  mixerMatched_ = mixer.has_value();
+  currentMixer_ = mixer.value_or(0);
   previousMixer_ = currentMixer_;
+  previousMatched_ = mixerMatched_;
   return true;
 }
 
@@ -235,6 +254,7 @@ DeviceSelection::Change DeviceSelection::TryChange(unsigned device) {
   const std::optional<int> mixer = MatchingMixer(device);
   if (!mixer) return Change::NoMixer;
   currentMixer_ = *mixer;
+  mixerMatched_ = true;
   Log("Going to close previous device and open another one...", true);
   engine_.CloseWaveIn();
   engine_.SetSelectedDevice(device);
@@ -264,12 +284,15 @@ void DeviceSelection::RollBack(bool reported) {
   // miss it (start-up matches names without regard to case and blanks, a change exactly) and
   // end the program although its device is open and working again.
   currentMixer_ = previousMixer_;
+  mixerMatched_ = previousMatched_;
   lineIn_ = ChangeLineInSearch();
   Log(lineIn_ >= 0 ? "Previous Mixer was selected..." : "Previous Mixer selection failed...",
       true);
 }
 
 std::vector<std::string> DeviceSelection::RecordingConnections() {
+  // A device without a mixer of its name has no lines: those of mixer 0 are another device's.
+  if (!mixerMatched_) return {};
   mixer::MixerDevice* mixer = mixers_.Mixer(currentMixer_);
   if (mixer == nullptr) return {};
   return mixer->Connections(Recording).value_or(std::vector<std::string>{});

@@ -17,7 +17,8 @@
 // program: the panel stays, and another input can be chosen.
 //
 // The mixer whose name matched is the one whose recording destination is searched and whose
-// line volume is set.
+// line volume is set; a device without a mixer of its name has no lines, and no other mixer's
+// line is set for it. A device that is left gives its mixer's lines back at once.
 class DeviceSelection {
  public:
   // What the selection needs of the main window.
@@ -74,6 +75,8 @@ class DeviceSelection {
   // stays, without a line input found.
   void KeepWithoutLine();
   void ReportFailedChange();
+  // Gives back what was set on the lines of every mixer but the current one.
+  void GiveBackLinesLeft();
 
   // The connections of the current mixer's recording destination; none when it is absent.
   std::vector<std::string> RecordingConnections();
@@ -92,8 +95,10 @@ class DeviceSelection {
   std::vector<std::string> waveInName_;
   std::vector<std::string> mixerName_;
   int currentMixer_ = 0;
+  bool mixerMatched_ = false;  // whether currentMixer_ is the device's own, found by its name
   int lineIn_ = -1;
   unsigned previousDevice_ = 0;
   std::string inUse_;  // the name of the device in use, kept while it is not listed
   int previousMixer_ = 0;  // the mixer of previousDevice_
+  bool previousMatched_ = false;
 };

@@ -1,16 +1,111 @@
 #include "settings/Settings.h"
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
-wavein::ChannelSignal ReadSignal(const profile::ProfileFile& file, const std::string& suffix,
-                                 wavein::ChannelSignal signal, char separator) {
-  const char* section = "Generator";
-  if (auto wave = file.ReadValue(section, "Wave" + suffix)) {
-    if (auto parsed = wavein::ParseWaveform(*wave)) signal.Wave = *parsed;
+using profile::FormatFloat;
+
+// Volts at the card's input that give MaxLevel counts: a line input takes a few volts, and
+// what the ranges add in front of it is in their factors.
+constexpr double LargestMaxVoltage = 1000;
+// A range's factor scales the card's volts to the probe's; 0 marks the input as not
+// calibrated. Beyond these a readout would be nothing a sound card can measure.
+constexpr double SmallestFactor = 1e-6;
+constexpr double LargestFactor = 1e6;
+
+const char* WaveName(wavein::Waveform wave) {
+  switch (wave) {
+    case wavein::Waveform::Sine: return "sine";
+    case wavein::Waveform::Square: return "square";
+    case wavein::Waveform::Triangle: return "triangle";
+    case wavein::Waveform::Sawtooth: return "sawtooth";
+    case wavein::Waveform::Dc: return "dc";
   }
-  signal.Frequency = file.ReadFloat(section, "Frequency" + suffix, signal.Frequency, separator);
-  signal.Amplitude = file.ReadFloat(section, "Amplitude" + suffix, signal.Amplitude, separator);
-  signal.Offset = file.ReadFloat(section, "Offset" + suffix, signal.Offset, separator);
+  return "";
+}
+
+// Reads typed values by the file's rules and notes every value present that is not used.
+class Reader {
+ public:
+  Reader(const profile::ProfileFile& file, char separator, std::vector<UnusedValue>& unused)
+      : file_(file), separator_(separator), unused_(unused) {}
+
+  std::string Text(const std::string& section, const char* key, const std::string& fallback) {
+    return file_.ReadString(section, key, fallback);
+  }
+
+  // 0 is false, any other whole number true.
+  bool Bool(const char* section, const char* key, bool fallback) {
+    const std::optional<std::string> value = file_.ReadValue(section, key);
+    if (!value) return fallback;
+    if (const std::optional<int32_t> number = profile::ParseInteger(*value)) return *number != 0;
+    Note(section, key, *value, "not a whole number", fallback ? "1" : "0");
+    return fallback;
+  }
+
+  int32_t Integer(const char* section, const char* key, int32_t fallback,
+                  int32_t least = INT32_MIN, int32_t most = INT32_MAX) {
+    const std::optional<std::string> value = file_.ReadValue(section, key);
+    if (!value) return fallback;
+    const std::optional<int32_t> number = profile::ParseInteger(*value);
+    if (!number) {
+      Note(section, key, *value, "not a whole number", std::to_string(fallback));
+      return fallback;
+    }
+    if (*number < least || *number > most) {
+      Note(section, key, *value,
+           "must lie between " + std::to_string(least) + " and " + std::to_string(most),
+           std::to_string(fallback));
+      return fallback;
+    }
+    return *number;
+  }
+
+  // A number that also has to make sense as what it sets; why says what sense is.
+  double Float(const std::string& section, const std::string& key, double fallback,
+               const std::function<bool(double)>& makesSense = {}, const std::string& why = "") {
+    const std::optional<std::string> value = file_.ReadValue(section, key);
+    if (!value) return fallback;
+    const std::optional<double> number = profile::ParseFloat(*value, separator_);
+    if (!number) {
+      Note(section, key, *value, "not a number", FormatFloat(fallback, separator_));
+      return fallback;
+    }
+    if (makesSense && !makesSense(*number)) {
+      Note(section, key, *value, why, FormatFloat(fallback, separator_));
+      return fallback;
+    }
+    return *number;
+  }
+
+  wavein::Waveform Wave(const char* section, const std::string& key, wavein::Waveform fallback) {
+    const std::optional<std::string> value = file_.ReadValue(section, key);
+    if (!value) return fallback;
+    if (const std::optional<wavein::Waveform> wave = wavein::ParseWaveform(*value)) return *wave;
+    Note(section, key, *value, "not sine, square, triangle, sawtooth or dc", WaveName(fallback));
+    return fallback;
+  }
+
+ private:
+  void Note(const std::string& section, const std::string& key, const std::string& value,
+            const std::string& why, const std::string& fallback) {
+    unused_.push_back({section, key, value, why, fallback});
+  }
+
+  const profile::ProfileFile& file_;
+  char separator_;
+  std::vector<UnusedValue>& unused_;
+};
+
+wavein::ChannelSignal ReadSignal(Reader& read, const std::string& suffix,
+                                 wavein::ChannelSignal signal) {
+  const char* section = "Generator";
+  signal.Wave = read.Wave(section, "Wave" + suffix, signal.Wave);
+  signal.Frequency = read.Float(section, "Frequency" + suffix, signal.Frequency);
+  signal.Amplitude = read.Float(section, "Amplitude" + suffix, signal.Amplitude);
+  signal.Offset = read.Float(section, "Offset" + suffix, signal.Offset);
   return signal;
 }
 
@@ -18,60 +113,89 @@ wavein::ChannelSignal ReadSignal(const profile::ProfileFile& file, const std::st
 
 Settings ReadSettings(const profile::ProfileFile& file, char separator) {
   Settings s;
-  s.DebugMode = file.ReadBool("Program", "Debug", false);
-  s.XPlook = file.ReadBool("Program", "XPlook", false);
-  s.ChannelR = file.ReadBool("Program", "ChannelR", false);
-  s.ChannelL = file.ReadBool("Program", "ChannelL", false);
+  Reader read(file, separator, s.Unused);
+  s.DebugMode = read.Bool("Program", "Debug", false);
+  s.XPlook = read.Bool("Program", "XPlook", false);
+  s.ChannelR = read.Bool("Program", "ChannelR", false);
+  s.ChannelL = read.Bool("Program", "ChannelL", false);
 
-  s.DeviceName = file.ReadString("Devices", "Device Name", NotConfigured);
-  s.LineInName = file.ReadString("Devices", "LineIn Name", NotConfigured);
+  s.DeviceName = read.Text("Devices", "Device Name", NotConfigured);
+  s.LineInName = read.Text("Devices", "LineIn Name", NotConfigured);
 
   Calibration& cal = s.Cal;
-  cal.ZeroLeft = file.ReadInteger("Calibration", "Zero left", 0);
-  cal.ZeroRight = file.ReadInteger("Calibration", "Zero right", 0);
-  // MaxLevel is a 16-bit count that divides the scale: 0 or anything outside 16 bits is as
-  // unusable as a word, and gives the default like any other unusable value.
-  const int32_t maxLevel = file.ReadInteger("Calibration", "MaxLevel", 16000);
-  cal.MaxLevel = (maxLevel >= 1 && maxLevel <= 65535) ? uint16_t(maxLevel) : uint16_t(16000);
-  cal.MaxVoltage = file.ReadFloat("Calibration", "MaxVoltage", 0.1, separator);
+  cal.ZeroLeft = read.Integer("Calibration", "Zero left", 0);
+  cal.ZeroRight = read.Integer("Calibration", "Zero right", 0);
+  // A 16-bit count that divides the scale.
+  cal.MaxLevel = uint16_t(read.Integer("Calibration", "MaxLevel", 16000, 1, 65535));
+  cal.MaxVoltage = read.Float(
+      "Calibration", "MaxVoltage", 0.1,
+      [](double volts) { return volts > 0 && volts <= LargestMaxVoltage; },
+      "must lie above 0 and at most " + FormatFloat(LargestMaxVoltage, separator));
   cal.VoltsPerCount = cal.MaxVoltage / cal.MaxLevel;
 
+  const auto usableFactor = [](double factor) {
+    const double size = std::abs(factor);
+    return factor == 0 || (size >= SmallestFactor && size <= LargestFactor);
+  };
+  const std::string factorRule = "must be 0 (not calibrated) or between " +
+                                 FormatFloat(SmallestFactor, separator) + " and " +
+                                 FormatFloat(LargestFactor, separator) + " in size";
   for (int range = 1; range <= 4; ++range) {
     const std::string section = "Range" + std::to_string(range);
-    cal.LabelL[range] = file.ReadString(section, "LabelL", cal.LabelL[range]);
-    cal.LabelR[range] = file.ReadString(section, "LabelR", cal.LabelR[range]);
-    cal.RangeTable[range].Left = file.ReadFloat(section, "CalFactorL", 1.0, separator);
-    cal.RangeTable[range].Right = file.ReadFloat(section, "CalFactorR", 1.0, separator);
+    cal.LabelL[range] = read.Text(section, "LabelL", cal.LabelL[range]);
+    cal.LabelR[range] = read.Text(section, "LabelR", cal.LabelR[range]);
+    cal.RangeTable[range].Left = read.Float(section, "CalFactorL", 1.0, usableFactor, factorRule);
+    cal.RangeTable[range].Right =
+        read.Float(section, "CalFactorR", 1.0, usableFactor, factorRule);
   }
 
   const char* visible = "Visible";
   VisibleCaptions& v = s.Visible;
   PanelCaptions& p = s.Panel;
-  auto read = [&](const char* key, std::string& value) {
-    value = file.ReadString(visible, key, value);
+  auto caption = [&](const char* key, std::string& value) {
+    value = read.Text(visible, key, value);
   };
-  read("Caption", v.Caption);
-  read("ChannelA", v.ChannelA);
-  read("ChannelB", v.ChannelB);
-  read("Trigger", p.Trigger);
-  read("TriggerDisable", p.TriggerDisable);
-  read("TrigA", v.TrigA);
-  read("TrigB", v.TrigB);
-  read("TimeBase", v.TimeBase);
-  read("SavingDefinition", v.SavingDefinition);
-  read("RawData", p.RawData);
-  read("Start", p.Start);
-  read("Stop", p.Stop);
-  read("StartSaving", p.StartSaving);
-  read("StopSaving", p.StopSaving);
-  read("About", v.About);
-  read("Calibrated", p.Calibrated);
-  read("Help", v.Help);
-  read("Close", v.Close);
-  read("Hold", p.Hold);
-  read("Release", p.Release);
+  caption("Caption", v.Caption);
+  caption("ChannelA", v.ChannelA);
+  caption("ChannelB", v.ChannelB);
+  caption("Trigger", p.Trigger);
+  caption("TriggerDisable", p.TriggerDisable);
+  caption("TrigA", v.TrigA);
+  caption("TrigB", v.TrigB);
+  caption("TimeBase", v.TimeBase);
+  caption("SavingDefinition", v.SavingDefinition);
+  caption("RawData", p.RawData);
+  caption("Start", p.Start);
+  caption("Stop", p.Stop);
+  caption("StartSaving", p.StartSaving);
+  caption("StopSaving", p.StopSaving);
+  caption("About", v.About);
+  caption("Calibrated", p.Calibrated);
+  caption("Help", v.Help);
+  caption("Close", v.Close);
+  caption("Hold", p.Hold);
+  caption("Release", p.Release);
 
-  s.Generator.A = ReadSignal(file, "A", s.Generator.A, separator);
-  s.Generator.B = ReadSignal(file, "B", s.Generator.B, separator);
+  s.Generator.A = ReadSignal(read, "A", s.Generator.A);
+  s.Generator.B = ReadSignal(read, "B", s.Generator.B);
   return s;
+}
+
+std::string UnusedValueLine(const UnusedValue& unused) {
+  return "[" + unused.Section + "] " + unused.Key + "=" + unused.Value + " is not used: " + unused.Why + "; the default " + unused.Default + " is used.";
+}
+
+std::string UnusedValuesSummary(const std::vector<UnusedValue>& unused) {
+  if (unused.empty()) return "";
+  if (unused.size() == 1) {
+    const UnusedValue& only = unused.front();
+    return "Kalvinta.ini: [" + only.Section + "] " + only.Key + "=" + only.Value +
+           " is not used (" + only.Why + "); the default " + only.Default + " is used";
+  }
+  std::string line = "Kalvinta.ini: " + std::to_string(unused.size()) +
+                     " values are not used, the defaults in their place:";
+  for (const UnusedValue& value : unused) {
+    line += (&value == &unused.front() ? " [" : ", [") + value.Section + "] " + value.Key;
+  }
+  return line + " (see the debug log)";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "measure/Calibration.h"
 #include "platform/profile/ProfileFile.h"
@@ -36,8 +37,19 @@ struct VisibleCaptions {
 
 inline constexpr const char* NotConfigured = "Unknown";
 
-// Everything the settings file gives the main window, read by the file's rules: a missing key or
-// an unusable value gives the default, silently.
+// A value of the file that is not used: it cannot be read as its type, or it makes no sense as
+// what it sets (a calibration that would divide by zero or give readouts beyond any input).
+// Its default takes its place, and the program names it rather than measure with it in silence.
+struct UnusedValue {
+  std::string Section;
+  std::string Key;
+  std::string Value;    // as the file holds it
+  std::string Why;      // "not a number", "must lie between 1 and 65535", ...
+  std::string Default;  // the value used in its place, as the file would hold it
+};
+
+// Everything the settings file gives the main window, read by the file's rules: a missing key
+// gives the default; so does an unusable value, which is listed in Unused.
 struct Settings {
   bool DebugMode = false;
   bool XPlook = false;
@@ -49,6 +61,15 @@ struct Settings {
   PanelCaptions Panel;
   VisibleCaptions Visible;
   wavein::GeneratorConfig Generator;
+  std::vector<UnusedValue> Unused;  // in the order of reading
 };
 
+// The settings as the file gives them; a number's decimal mark may be the locale's
+// decimalSeparator, a point or a comma.
 Settings ReadSettings(const profile::ProfileFile& file, char decimalSeparator);
+
+// For the debug log: "[Calibration] MaxVoltage=0 is not used: must lie above 0 and at most 1000;
+// the default 0.1 is used."
+std::string UnusedValueLine(const UnusedValue& unused);
+// One line for the status bar that names every unused value; empty when there is none.
+std::string UnusedValuesSummary(const std::vector<UnusedValue>& unused);

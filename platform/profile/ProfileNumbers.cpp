@@ -37,12 +37,16 @@ bool SkipDigits(std::string_view text, std::size_t& pos) {
   return pos > start;
 }
 
+bool IsDecimalMark(char c, char decimalSeparator) {
+  return c == '.' || c == ',' || c == decimalSeparator;
+}
+
 // Checks the whole grammar first, so that from_chars only ever sees a plain decimal number.
 bool IsDecimalNumber(std::string_view text, char decimalSeparator) {
   std::size_t pos = 0;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
   bool hasDigits = SkipDigits(text, pos);
-  if (pos < text.size() && text[pos] == decimalSeparator) {
+  if (pos < text.size() && IsDecimalMark(text[pos], decimalSeparator)) {
     ++pos;
     hasDigits = SkipDigits(text, pos) || hasDigits;
   }
@@ -81,7 +85,8 @@ std::optional<double> ParseFloat(std::string_view text, char decimalSeparator) {
   // from_chars takes neither a leading plus nor any separator but the point.
   if (text.starts_with('+')) text.remove_prefix(1);
   std::string plain(text);
-  std::replace(plain.begin(), plain.end(), decimalSeparator, '.');
+  std::replace_if(plain.begin(), plain.end(),
+                  [decimalSeparator](char c) { return IsDecimalMark(c, decimalSeparator); }, '.');
   double value = 0.0;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;

@@ -19,8 +19,9 @@ std::string_view TrimBlanks(std::string_view text);
 // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$" (without a sign); a
 // number outside 32 bits gives nothing.
 std::optional<int32_t> ParseInteger(std::string_view text);
-// Optional sign, digits with at most one decimalSeparator, optional exponent after E or e.
-// The other separator, thousands marks, "inf", "nan" and numbers beyond double give nothing.
+// Optional sign, digits with at most one decimal mark, optional exponent after E or e. The mark
+// is the locale's decimalSeparator, a point or a comma, so that a file reads the same in every
+// locale. A second mark (thousands marks), "inf", "nan" and numbers beyond double give nothing.
 std::optional<double> ParseFloat(std::string_view text, char decimalSeparator);
 // Shortest text that reads back as the same double, with decimalSeparator.
 std::string FormatFloat(double value, char decimalSeparator);

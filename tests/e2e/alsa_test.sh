@@ -21,7 +21,7 @@ Debug=1
 ChannelL=1
 [Devices]
 Device Name=Kalvinta test feed
-LineIn Name=Line In
+LineIn Name=Capture
 SETTINGS
 e2e_run "$work/app"
 e2e_shot "$out/alsa-stopped.png"
@@ -32,6 +32,10 @@ grep -q $'^SelectedDevice = \\[0\\]\r$' "$work/app/log.txt" ||
   e2e_fail "the test feed was not selected"
 grep -q $'^MixerName\\[[0-9]*\\] = \\[Signal generator\\]\r$' "$work/app/log.txt" ||
   e2e_fail "the debug log lists no mixer"
+# The feed has no controls: its mixer is one of its own name, not another device's.
+feedMixer=$(sed -n $'s/^MixerName\\[\\([0-9]*\\)\\] = \\[Kalvinta test feed\\]\r$/\\1/p' "$work/app/log.txt")
+[ -n "$feedMixer" ] && grep -q "^CurrentMixer = \\[$feedMixer\\]"$'\r$' "$work/app/log.txt" ||
+  e2e_fail "the test feed is not paired with a mixer of its own name"
 
 e2e_click StartStop
 e2e_wait_for 10 e2e_changes "$out/alsa-stopped.png" ValueL ||

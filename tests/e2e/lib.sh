@@ -3,6 +3,10 @@
 # can be seen, and screenshots kept in the test's output folder.
 set -euo pipefail
 
+# No test reaches the sound server of the desktop it runs on, by the program nor by ALSA's
+# plugins: a test that wants a server starts its own (pulse_server.sh), which sets these anew.
+export PULSE_SERVER=unix:/nonexistent/kalvinta-e2e PIPEWIRE_REMOTE=kalvinta-e2e-none
+
 # e2e_fail MESSAGE: ends the test as failed, leaving the screen as it was in E2E_OUT/failed.png
 # when the test gave e2e_start_x an output folder.
 e2e_fail() {

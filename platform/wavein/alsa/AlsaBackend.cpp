@@ -8,6 +8,7 @@
 
 #include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/alsa/AlsaDevice.h"
+#include "platform/wavein/alsa/AlsaHints.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
 
@@ -115,20 +116,10 @@ void AlsaBackend::AddCards() {
 }
 
 void AlsaBackend::AddHints() {
-  void** hints = nullptr;
-  if (snd_device_name_hint(-1, "pcm", &hints) < 0) return;
-  for (void** hint = hints; *hint != nullptr; ++hint) {
-    const auto pcmName = Take(snd_device_name_get_hint(*hint, "NAME"));
-    const auto description = Take(snd_device_name_get_hint(*hint, "DESC"));
-    const auto direction = Take(snd_device_name_get_hint(*hint, "IOID"));
-    if (!pcmName || !description || (direction && *direction != "Input")) continue;
-    if (*pcmName == "null" || *pcmName == DefaultDeviceName) continue;
-    const std::string name = description->substr(0, description->find('\n'));
+  for (AlsaHint& hint : AlsaCaptureHints()) {
     // Two entries of one name could not be told apart in the device box nor by the settings.
-    if (name.empty() || Listed(name, *pcmName)) continue;
-    AddIfItCaptures({name, *pcmName});
+    if (!Listed(hint.name, hint.pcmName)) AddIfItCaptures({hint.name, hint.pcmName});
   }
-  snd_device_name_free_hint(hints);
 }
 
 void AlsaBackend::AddIfItCaptures(Entry entry) {

@@ -16,8 +16,9 @@ namespace wavein {
 //      through the plug layer on the card's first capture device;
 //   2. ALSA's default device, named "default" (on a desktop it leads to the sound server);
 //   3. every other capture PCM that the ALSA configuration describes with a hint, named by
-//      the first line of its description. Hints without a description, for playback only, for
-//      "null", or with a name already in the list are left out.
+//      the first line of its description (AlsaCaptureHints), but for one with a name already
+//      in the list. The plugins that stand for a sound server ("PulseAudio Sound Server",
+//      "PipeWire Sound Server") are not among them: the server's own sources are listed.
 // Each is listed only when it opens for capture now: the listing opens it, without waiting,
 // and closes it again. One that does not open (a plugin that only plays, a card that the
 // sound server holds) is left out, with one line and ALSA's reason to the ALSA message sink;

@@ -179,7 +179,8 @@ bool PulseConnection::WaitUntil(const std::function<bool()>& done,
   return done();
 }
 
-bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
+bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations,
+                             std::chrono::milliseconds limit) {
   bool all = true;
   for (pa_operation* operation : operations) {
     if (operation == nullptr) {
@@ -199,7 +200,7 @@ bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
     return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
       return operation != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
     });
-  });
+  }, limit);
   for (pa_operation* operation : operations) {
     if (operation == nullptr) continue;
     if (!finished) pa_operation_cancel(operation);
@@ -232,6 +233,27 @@ std::optional<PulseSource> PulseConnection::Source(const std::string& name) {
     return std::nullopt;
   }
   return std::move(listing.sources.front());
+}
+
+std::optional<std::vector<PulseSink>> PulseConnection::Sinks() {
+  struct SinkListing {
+    std::vector<PulseSink> sinks;
+    bool ended = false;
+  } listing;
+  const auto listed = [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    auto* into = static_cast<SinkListing*>(userdata);
+    if (eol != 0) {
+      into->ended = true;
+      return;
+    }
+    const bool described = info->description != nullptr && info->description[0] != '\0';
+    into->sinks.push_back(
+        {info->name, described ? info->description : info->name, info->sample_spec.rate});
+  };
+  if (!Finish({pa_context_get_sink_info_list(context_, listed, &listing)}) || !listing.ended) {
+    return std::nullopt;
+  }
+  return std::move(listing.sinks);
 }
 
 void PulseConnection::OnClose(std::function<void()> action, std::shared_ptr<void> keep) {

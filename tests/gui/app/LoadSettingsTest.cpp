@@ -1,5 +1,6 @@
 #include <QGroupBox>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
@@ -77,6 +78,7 @@ struct ValueCase {
   double maxVoltage;
   bool debug;
   bool calibrated;
+  const char* unusedKey = "";  // the value named as not used, if any
 };
 
 class LoadSettingsValueTest : public SoundMeterFixture,
@@ -92,6 +94,17 @@ TEST_P(LoadSettingsValueTest, ValuesFollowTheReadingRules) {
   EXPECT_DOUBLE_EQ(s.Cal.VoltsPerCount, c.maxVoltage / c.maxLevel);
   EXPECT_EQ(s.DebugMode, c.debug);
   EXPECT_EQ(s.Cal.IsCalibrated(), c.calibrated);
+  // A value not used is named at start, in one line of the status bar.
+  const std::string status = window->StatusBar1->currentMessage().toStdString();
+  if (*c.unusedKey == '\0') {
+    EXPECT_TRUE(s.Unused.empty());
+    EXPECT_EQ(status, "");
+  } else {
+    ASSERT_EQ(s.Unused.size(), 1u);
+    EXPECT_EQ(s.Unused[0].Key, c.unusedKey);
+    EXPECT_EQ(status, UnusedValuesSummary(s.Unused));
+    EXPECT_NE(status.find(c.unusedKey), std::string::npos) << status;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,18 +113,46 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"[Calibration]\nMaxLevel=0x3E80\n", '.', 16000, 0.1, false, true},
         ValueCase{"[Calibration]\nMaxLevel=$3E80\n", '.', 16000, 0.1, false, true},
         ValueCase{"[calibration]\nmaxlevel=20000\n", '.', 20000, 0.1, false, true},
-        ValueCase{"[Calibration]\nMaxLevel=0\n", '.', 16000, 0.1, false, true},
-        ValueCase{"[Calibration]\nMaxLevel=65536\n", '.', 16000, 0.1, false, true},
-        ValueCase{"[Calibration]\nMaxLevel=-5\n", '.', 16000, 0.1, false, true},
+        ValueCase{"[Calibration]\nMaxLevel=0\n", '.', 16000, 0.1, false, true, "MaxLevel"},
+        ValueCase{"[Calibration]\nMaxLevel=65536\n", '.', 16000, 0.1, false, true, "MaxLevel"},
+        ValueCase{"[Calibration]\nMaxLevel=-5\n", '.', 16000, 0.1, false, true, "MaxLevel"},
         ValueCase{"[Calibration]\nMaxLevel=65535\n", '.', 65535, 0.1, false, true},
-        ValueCase{"[Calibration]\nMaxLevel=lots\n", '.', 16000, 0.1, false, true},
-        ValueCase{"[Calibration]\nMaxVoltage=0,2\n", '.', 16000, 0.1, false, true},
+        ValueCase{"[Calibration]\nMaxLevel=lots\n", '.', 16000, 0.1, false, true, "MaxLevel"},
+        // The same file reads the same in every locale.
+        ValueCase{"[Calibration]\nMaxVoltage=0,2\n", '.', 16000, 0.2, false, true},
         ValueCase{"[Calibration]\nMaxVoltage=0,2\n", ',', 16000, 0.2, false, true},
-        ValueCase{"[Program]\nDebug=yes\n", '.', 16000, 0.1, false, true},
+        ValueCase{"[Calibration]\nMaxVoltage=0.25\n", ',', 16000, 0.25, false, true},
+        ValueCase{"[Calibration]\nMaxVoltage=0\n", ',', 16000, 0.1, false, true, "MaxVoltage"},
+        ValueCase{"[Calibration]\nMaxVoltage=0.2.5\n", '.', 16000, 0.1, false, true,
+                  "MaxVoltage"},
+        ValueCase{"[Range2]\nCalFactorL=1e23\n", '.', 16000, 0.1, false, true, "CalFactorL"},
+        ValueCase{"[Program]\nDebug=yes\n", '.', 16000, 0.1, false, true, "Debug"},
         ValueCase{"[Program]\nDebug=1\n", '.', 16000, 0.1, true, true},
         ValueCase{"[Range3]\nCalFactorR=0\n", '.', 16000, 0.1, false, false},
         ValueCase{"[Range1]\nCalFactorL=0.0\n", '.', 16000, 0.1, false, false}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
+
+TEST_F(LoadSettingsTest, TheDebugLogNamesEveryValueNotUsed) {
+  WriteSettings(std::string(Minimal) +
+                "[Program]\nDebug=1\n[Calibration]\nMaxVoltage=0\nMaxLevel=-1\n"
+                "[Range4]\nCalFactorR=huge\n");
+  ASSERT_TRUE(Start(','));
+  const std::string status = window->StatusBar1->currentMessage().toStdString();
+  EXPECT_EQ(status,
+            "Kalvinta.ini: 3 values are not used, the defaults in their place: [Calibration] "
+            "MaxLevel, [Calibration] MaxVoltage, [Range4] CalFactorR (see the debug log)");
+  window.reset();
+  const std::string log = LogText();
+  for (const char* line :
+       {"Kalvinta.ini [Calibration] MaxLevel=-1 is not used: must lie between 1 and 65535; the "
+        "default 16000 is used.",
+        "Kalvinta.ini [Calibration] MaxVoltage=0 is not used: must lie above 0 and at most 1000; "
+        "the default 0,1 is used.",
+        "Kalvinta.ini [Range4] CalFactorR=huge is not used: not a number; the default 1 is "
+        "used."}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+}
 
 TEST_F(LoadSettingsTest, AnUncalibratedFileStartsInRawModeWithTheRangesDisabled) {
   WriteSettings(std::string(Minimal) + "[Range3]\nCalFactorR=0\n");
@@ -134,6 +175,8 @@ TEST_F(LoadSettingsTest, GeneratorSignalsAreRead) {
   EXPECT_EQ(g.A.Amplitude, 8000);
   EXPECT_EQ(g.B.Wave, wavein::Waveform::Square);  // an unknown wave keeps the default
   EXPECT_EQ(g.B.Amplitude, 100);
+  ASSERT_EQ(window->Config().Unused.size(), 1u);
+  EXPECT_EQ(window->Config().Unused[0].Key, "WaveB");
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/wavein/alsa/AlsaBackend.h"
+#include "platform/wavein/alsa/AlsaHints.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
@@ -46,7 +49,8 @@ TEST(AlsaBackend, ListsDefaultThenTheHintedPcmsThatCaptureByTheirDescription) {
                                              Only48000Name, FailingName, SilentName,
                                              StaleName};
   EXPECT_EQ(ours, expected)
-      << "playback only, undescribed, a second of a name and those that do not open left out";
+      << "playback only, undescribed, a second of a name, the sound server's plugins and those "
+         "that do not open left out";
 
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& name) { return name.starts_with("Discard all"); }),
@@ -56,7 +60,8 @@ TEST(AlsaBackend, ListsDefaultThenTheHintedPcmsThatCaptureByTheirDescription) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "names unique";
 
-  // One line for each left out, with ALSA's reason.
+  // One line for each left out, with ALSA's reason; the sound server's plugins are not even
+  // opened.
   const auto count = [&](const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
   };
@@ -72,6 +77,18 @@ TEST(AlsaBackend, ListsDefaultThenTheHintedPcmsThatCaptureByTheirDescription) {
                                    line.find("Kalvinta") != std::string::npos;
                           }),
             2);
+}
+
+TEST(AlsaHintCard, IsTheCardArgumentOfTheHintedName) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"front:CARD=PCH,DEV=0", "hw:CARD=PCH"},
+      {"dsnoop:DEV=0,CARD=USB", "hw:CARD=USB"},
+      {"sysdefault:CARD=1", "hw:CARD=1"},
+      {"kalvinta_counting", std::nullopt},
+      {"surround40:CARD=,DEV=0", std::nullopt},
+      {"plug:SLAVECARD=PCH", std::nullopt},
+  };
+  for (const auto& [pcmName, card] : cases) EXPECT_EQ(AlsaHintCard(pcmName), card) << pcmName;
 }
 
 TEST(AlsaBackend, KeepsItsListUntilRefreshed) {

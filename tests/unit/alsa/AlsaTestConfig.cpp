@@ -75,8 +75,9 @@ class AlsaTestEnvironment : public testing::Environment {
       HoldWriter(fifo);
     }
 
+    // Read after the stock configuration and what it loads (a desktop's sound server makes
+    // itself ALSA's default there), so that these definitions hold on every machine.
     const std::string config =
-        "</usr/share/alsa/alsa.conf>\n" +
         // The default device opens on any machine, sound card or none.
         FilePcm("!default", "/dev/null", folder / "counting.raw", "") +
         // A description's first line names the device; the second must not show.
@@ -98,9 +99,15 @@ class AlsaTestEnvironment : public testing::Environment {
         "description \"" + PlayOnlyName + "\" } }\n" +
         "pcm.kalvinta_playback { type null; hint { show on; description "
         "\"Kalvinta playback only|IOIDOutput\" } }\n"
-        "pcm.kalvinta_undescribed { type null; hint { show on } }\n";
-    std::ofstream(folder / "asoundrc") << config;
-    setenv("ALSA_CONFIG_PATH", (folder / "asoundrc").c_str(), 1);
+        "pcm.kalvinta_undescribed { type null; hint { show on } }\n" +
+        // The sound server's plugins: left out without being opened.
+        "pcm.kalvinta_pulse { type pulse; hint { show on; description \"" + PulseName +
+        "\" } }\n" + "pcm.kalvinta_pipewire { type pipewire; hint { show on; description \"" +
+        PipeWireName + "\" } }\n";
+    fs::create_directories(folder / "config/alsa");
+    std::ofstream(folder / "config/alsa/asoundrc") << config;
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    unsetenv("ALSA_CONFIG_PATH");
   }
 
   void TearDown() override {

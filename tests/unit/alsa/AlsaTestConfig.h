@@ -9,8 +9,8 @@
 
 // The ALSA configuration of these tests: the stock one, then test PCMs made of ALSA's file
 // plugin over its null plugin, each reading a raw fixture (or a FIFO) written into a folder of
-// its own for the run. ALSA_CONFIG_PATH points at it before the first test, and so before
-// anything calls ALSA. Every FIFO has a writer held open for the run that writes nothing, so
+// its own for the run, as the asoundrc of an XDG_CONFIG_HOME set before the first test, and so
+// before anything calls ALSA. Every FIFO has a writer held open for the run that writes nothing, so
 // that opening its PCM, as the device listing does, never waits for one.
 namespace alsatest {
 
@@ -30,6 +30,8 @@ inline constexpr const char* MissingName = "Kalvinta missing fixture";    // doe
 inline constexpr const char* PlayOnlyName = "Kalvinta plays only";        // a dmix: no capture
 inline constexpr const char* SilentName = "Kalvinta silent feed";  // reads SilentPath(): blocks
 inline constexpr const char* StaleName = "Kalvinta stale feed";    // reads StalePath()
+inline constexpr const char* PulseName = "Kalvinta pulse plugin";        // type pulse
+inline constexpr const char* PipeWireName = "Kalvinta pipewire plugin";  // type pipewire
 
 // Frame n of the counting fixture and of the paced feed: left n, right the complement of n,
 // both modulo 2^16.

@@ -1,15 +1,19 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AlsaEnvironment.h"
+#include "EndedProcess.h"
 #include "PulseServer.h"
+#include "platform/mixer/LineJournal.h"
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -37,19 +41,54 @@ Names CardNames() {
   return names;
 }
 
+// An asoundrc of its own, read after the stock configuration and what it loads (where a
+// desktop's sound server makes itself the default), for as long as the test runs.
+class AlsaMixerConfig {
+ public:
+  explicit AlsaMixerConfig(const std::string& text) {
+    std::filesystem::create_directories(folder_.File("alsa"));
+    std::ofstream(folder_.File("alsa/asoundrc")) << text;
+    environment_.Set("ALSA_CONFIG_PATH", std::string(snd_config_topdir()) + "/alsa.conf");
+    environment_.Set("XDG_CONFIG_HOME", folder_.Path().string());
+  }
+
+ private:
+  ScratchFolder folder_;
+  AlsaEnvironment environment_;
+};
+
 TEST(AlsaMixer, ListsEveryCardByNameAndNoDefaultThatDoesNotOpen) {
-  ScratchFolder folder;
-  const std::string config = folder.File("asound.conf");
-  std::ofstream(config) << "<" << snd_config_topdir() << "/alsa.conf>\n"
-                        << "ctl.!default { type hw card 31 }\n";
-  AlsaEnvironment environment;
-  environment.Set("ALSA_CONFIG_PATH", config);
+  AlsaMixerConfig config("ctl.!default { type hw card 31 }\n");
 
   AlsaMixer mixers;
   const Names cards = CardNames();
-  ASSERT_EQ(mixers.MixerCount(), cards.size()) << "a machine without cards has no mixer";
+  ASSERT_GE(mixers.MixerCount(), cards.size());
   for (unsigned i = 0; i < cards.size(); ++i) EXPECT_EQ(mixers.Mixer(i)->ProductName(), cards[i]);
+  EXPECT_EQ(FindMixer(mixers, std::string(AlsaDefaultMixerName)), nullptr);
   EXPECT_EQ(mixers.Mixer(mixers.MixerCount()), nullptr);
+}
+
+// A hinted capture device finds a mixer of its own name: the one line of an input without
+// controls, or its card's mixer; the sound server's plugins have none, as they are not listed.
+TEST(AlsaMixer, GivesEachHintedDeviceAMixerOfItsNameAndTheSoundServersPluginsNone) {
+  AlsaMixerConfig config(
+      "pcm.kalvinta_file { type null; hint { show on; description \"Kalvinta file input\" } }\n"
+      "pcm.kalvinta_pulse { type pulse; hint { show on; description \"Kalvinta pulse\" } }\n"
+      "pcm.kalvinta_pipewire { type pipewire; hint { show on; description \"Kalvinta pw\" } }\n");
+
+  AlsaMixer mixers;
+  MixerDevice* file = FindMixer(mixers, "Kalvinta file input");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Connections(Recording), Names{"Capture"});
+  LineVolume volume;
+  ASSERT_TRUE(file->LineVolumeGet(Recording, 0, volume));
+  EXPECT_EQ(volume.Left, FullVolume);
+  EXPECT_EQ(volume.Mute, 0);
+  EXPECT_TRUE(volume.VolumeDisabled && volume.MuteDisabled);
+  EXPECT_TRUE(file->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+  EXPECT_FALSE(file->LineVolumeSet(Recording, 0, FullVolume / 2, FullVolume / 2, 0));
+  EXPECT_EQ(FindMixer(mixers, "Kalvinta pulse"), nullptr);
+  EXPECT_EQ(FindMixer(mixers, "Kalvinta pw"), nullptr);
 }
 
 class AlsaMixerOnPulse : public testing::Test {
@@ -165,6 +204,30 @@ TEST_F(AlsaMixerOnPulse, RestoreLinesGivesBackWhatTheLinesHadBeforeTheFirstSet) 
   ASSERT_EQ(ReadUntil(32768, 1).Left, 32768);
   mixer_->RestoreLines();
   EXPECT_EQ(Source().Volumes, (std::vector<long>{32768, 32768})) << "given back once only";
+}
+
+// A run killed after it set the line leaves its journal; the next start gives the line back.
+TEST_F(AlsaMixerOnPulse, TheNextStartGivesBackWhatAKilledRunSet) {
+  server_.Pactl("set-source-volume kd_source 16384");
+  server_.Pactl("set-source-mute kd_source 1");
+  ASSERT_EQ(ReadUntil(16384, 1).Left, 16384);
+  ScratchFolder folder;
+  {
+    LineJournal journal(folder.Path().string());
+    AlsaMixer mixers(&journal);
+    MixerDevice* mixer = FindMixer(mixers, std::string(AlsaDefaultMixerName));
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(mixer->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+    std::filesystem::rename(folder.File("lines-" + std::to_string(::getpid())),
+                            folder.File("lines-" + std::to_string(EndedProcess())));
+  }
+  ASSERT_EQ(ReadUntil(FullVolume, 0).Left, FullVolume);
+
+  LineJournal journal(folder.Path().string());
+  AlsaMixer mixers(&journal);
+  EXPECT_EQ(ReadUntil(16384, 1).Left, 16384);
+  EXPECT_EQ(Source().Volumes, (std::vector<long>{16384, 16384}));
+  EXPECT_TRUE(Source().Mute);
 }
 
 TEST_F(AlsaMixerOnPulse, PlaybackLineReachesTheSink) {

@@ -117,11 +117,12 @@ bool PulseServer::StartPipeWire() {
   Copy(ConfigFolder + "/PulseServer.wireplumber.conf", wireplumber + "/wireplumber.conf");
   Copy(ConfigFolder + "/PulseServer.wireplumber.lua", wireplumber + "/main.lua.d/60-test.lua");
   // PulseAudio's package makes ALSA's default devices its clients; with PipeWire they are not,
-  // or PipeWire's own plugin's: here they go through the pulse plugin, as on PulseAudio.
-  const std::string alsa = folder_.File("asound.conf");
-  std::ofstream(alsa) << "<" << snd_config_topdir() << "/alsa.conf>\n"
-                      << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
-  environment_.Set("ALSA_CONFIG_PATH", alsa);
+  // or PipeWire's own plugin's: here they go through the pulse plugin, as on PulseAudio. The
+  // user's asoundrc is read last, after what PipeWire's package sets.
+  ::mkdir(folder_.File("config/alsa").c_str(), 0700);
+  std::ofstream(folder_.File("config/alsa/asoundrc"))
+      << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+  environment_.Set("ALSA_CONFIG_PATH", std::string(snd_config_topdir()) + "/alsa.conf");
 
   if (!Spawn({"pipewire", "-c", ConfigFolder + "/PulseServer.pipewire.conf"},
              folder_.File("pipewire.log"))) {

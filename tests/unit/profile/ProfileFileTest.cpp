@@ -70,7 +70,7 @@ TEST(ProfileFile, TypedReadsFallBackOnWhatDoesNotParse) {
   EXPECT_EQ(file.ReadInteger("Calibration", "MaxLevel", 1), 16000);
   EXPECT_EQ(file.ReadInteger("Calibration", "Missing", 7), 7);
 
-  EXPECT_EQ(file.ReadFloat("Calibration", "MaxVoltage", 0.1, '.'), 0.1);
+  EXPECT_EQ(file.ReadFloat("Calibration", "MaxVoltage", 0.1, '.'), 0.2);
   EXPECT_EQ(file.ReadFloat("Calibration", "MaxVoltage", 0.1, ','), 0.2);
   EXPECT_EQ(file.ReadFloat("Range1", "CalFactorL", 1.0, '.'), 1.5);
   EXPECT_EQ(file.ReadFloat("Range1", "CalFactorR", 1.0, '.'), 1.0);

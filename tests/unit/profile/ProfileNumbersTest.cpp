@@ -47,7 +47,8 @@ TEST(ProfileNumbers, ParseIntegerTakesDecimalAndTheThreeHexForms) {
   }
 }
 
-TEST(ProfileNumbers, ParseFloatAcceptsOnlyTheGivenSeparator) {
+// A file written in one locale reads the same in every other.
+TEST(ProfileNumbers, ParseFloatTakesThePointTheCommaAndTheLocalesSeparator) {
   struct Case {
     const char* text;
     char separator;
@@ -55,9 +56,11 @@ TEST(ProfileNumbers, ParseFloatAcceptsOnlyTheGivenSeparator) {
   };
   const Case cases[] = {
       {"0.2", '.', 0.2},
-      {"0,2", '.', std::nullopt},
+      {"0,2", '.', 0.2},
       {"0,2", ',', 0.2},
-      {"0.2", ',', std::nullopt},
+      {"0.2", ',', 0.2},
+      {"0'25", '\'', 0.25},
+      {"0'25", '.', std::nullopt},
       {"-1.5e3", '.', -1500.0},
       {"+2E-2", ',', 0.02},
       {"1,5E+1", ',', 15.0},
@@ -73,6 +76,8 @@ TEST(ProfileNumbers, ParseFloatAcceptsOnlyTheGivenSeparator) {
       {"e5", '.', std::nullopt},
       {"1.2.3", '.', std::nullopt},
       {"1,000.5", '.', std::nullopt},
+      {"1.000,5", ',', std::nullopt},
+      {"1,2,3", ',', std::nullopt},
       {"1 000", '.', std::nullopt},
       {"2V", '.', std::nullopt},
       {"inf", '.', std::nullopt},

@@ -80,6 +80,23 @@ TEST_F(DeviceChangeTest, ASuccessfulChangeOpensTheNewDeviceAndSetsItsLineToFullV
   ExpectNotifiesTheWindow();
 }
 
+TEST_F(DeviceChangeTest, TheLineOfTheDeviceLeftIsGivenBackAtOnce) {
+  const mixer::LineVolume userHad{FullVolume / 4, FullVolume / 4, 1};
+  rig.mixers.At(0).RestoreLines();
+  rig.mixers.At(0).SetVolume(Recording, 1, userHad);
+  rig.mixers.At(0).LineVolumeSet(Recording, 1, FullVolume, FullVolume, 0);
+
+  rig.Pick(1);
+  EXPECT_EQ(rig.mixers.At(0).Volume(Recording, 1).Left, userHad.Left) << "A was left";
+  EXPECT_EQ(rig.mixers.At(0).Volume(Recording, 1).Mute, 1);
+  EXPECT_EQ(rig.mixers.At(1).Volume(Recording, 1).Left, FullVolume) << "B is in use";
+
+  // A failed change away from B leaves B's line as it is in use.
+  rig.Pick(3);
+  ExpectInUse(1, 1, 1);
+  EXPECT_EQ(rig.mixers.At(1).Volume(Recording, 1).Left, FullVolume);
+}
+
 TEST_F(DeviceChangeTest, NothingHappensWithoutASelectionOrForTheDeviceInUse) {
   rig.box.selected.reset();
   rig.selection.WaveInDevicesChange();

@@ -153,6 +153,10 @@ TEST(StartUpSelectionTest, EachFatalFailureCarriesItsMessageLogLineAndOrder) {
        "", false, "SBName = Card was not found!"},
       {"no mixers", {"Card"}, [](auto&) {}, connectionsMessage, connectionsLine, true,
        std::string(59, '=')},
+      // The first mixer is another device's: its line is not the device's to set.
+      {"no mixer of the device's name", {"Card"},
+       [](auto& m) { m.Add("Microphone", {{}, {"Line"}}); }, connectionsMessage,
+       connectionsLine, true, std::string(59, '=')},
       {"mixer without destinations", {"Card"},
        [](auto& m) { m.Add("Card", {{"Master"}, {"Line"}}).RemoveDestinations(); },
        connectionsMessage, connectionsLine, true, std::string(59, '=')},
