@@ -27,12 +27,12 @@ QPaintEngine* ScopeImage::paintEngine() const {
 QRect ScopeImage::OnScreenImage(const QRect& pictureBox) const {
   const qreal scale = picture_.ScreenScale();
   if (scale == 1) return pictureBox;
-  const int fringe = Canvas::ScreenFringe;
-  const QRectF widened = QRectF(pictureBox.adjusted(-fringe, -fringe, fringe, fringe));
-  const QRect onScreen(QPoint(static_cast<int>(std::floor(widened.left() * scale)),
-                              static_cast<int>(std::floor(widened.top() * scale))),
-                       QPoint(static_cast<int>(std::ceil(widened.right() * scale)),
-                              static_cast<int>(std::ceil(widened.bottom() * scale))));
+  // The picture's pixels left <= x < right hold the screen's from floor(left * scale) up to
+  // ceil(right * scale).
+  const auto low = [scale](int at) { return static_cast<int>(std::floor(at * scale)); };
+  const auto high = [scale](int at) { return static_cast<int>(std::ceil(at * scale)); };
+  const QRect onScreen(QPoint(low(pictureBox.left()), low(pictureBox.top())),
+                       QPoint(high(pictureBox.right() + 1) - 1, high(pictureBox.bottom() + 1) - 1));
   return onScreen & picture_.ScreenImage().rect();
 }
 
@@ -40,8 +40,10 @@ void ScopeImage::ShowChanges() {
   const QRect changed = picture_.TakeChanged();
   if (changed.isEmpty()) return;
   if (!surface_.Active()) {
-    const int fringe = picture_.ScreenScale() != 1 ? Canvas::ScreenFringe : 0;
-    update(changed.adjusted(-fringe, -fringe, fringe, fringe));
+    // Qt rounds a box to whole device pixels, and at a scale like 1.25 a picture pixel's edge
+    // falls inside one: the box is widened so that the screen pixels at its edges are repainted.
+    const int margin = picture_.ScreenScale() != 1 ? 1 : 0;
+    update(changed.adjusted(-margin, -margin, margin, margin));
     return;
   }
   // A hidden or minimised window gets the whole picture when it is shown again.

@@ -22,8 +22,7 @@ class ScopeImage : public QWidget {
   // The picture to draw on.
   Canvas& Picture() { return picture_; }
   const Canvas& Picture() const { return picture_; }
-  // Repaints what the picture changed since the last call; on a screen copy, whose lines reach
-  // past the picture's pixels, the whole picture.
+  // Repaints what the picture changed since the last call.
   void ShowChanges();
 
   QString Hint() const { return hint_; }
@@ -48,8 +47,7 @@ class ScopeImage : public QWidget {
   bool showHint_ = false;
   qreal reportedScale_ = 1;
 
-  // The picture's rectangle on the screen image, in device pixels, widened by the screen
-  // copy's fringe where there is one.
+  // The picture's rectangle on the screen image, in device pixels.
   QRect OnScreenImage(const QRect& pictureBox) const;
   // Has the X server show the box of the screen image (the picture at a screen scale of 1, its
   // sharp screen copy at any other), copied over.

@@ -9,6 +9,7 @@
 # `perf report -i FILE --no-children --sort sym` (the figures then include perf's own cost).
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
+source "$root/bench/cpu.sh"
 build=${1:?usage: program-cpu.sh BUILD_DIR [SECONDS]}
 seconds=${2:-20}
 analyser=${3:-}
@@ -31,33 +32,31 @@ if [ "$analyser" = --analyser ]; then
   what="the analyser open" goal="3"
 fi
 
-# Time on a processor in nanoseconds, as the scheduler keeps it (the first field of schedstat):
-# exact, where utime and stime are counted in whole ticks of 10 ms.
-onCpu() {  # onCpu SCHEDSTAT...: their sum; a thread that ended meanwhile counts no more
-  cat "$@" 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
-}
 # The whole program, and its main thread alone (the window and every buffer pass): the rest
 # is the capture thread of the generator and Qt's helpers.
-tasks() { echo /proc/"$1"/task/*/schedstat; }
 main=/proc/$E2E_APP/task/$E2E_APP/schedstat
-processBefore=$(onCpu $(tasks "$E2E_APP")) mainBefore=$(onCpu "$main")
-serverBefore=$(onCpu $(tasks "$E2E_XVFB"))
+processBefore=$(bench_on_cpu $(bench_tasks "$E2E_APP")) mainBefore=$(bench_on_cpu "$main")
+serverBefore=$(bench_on_cpu $(bench_tasks "$E2E_XVFB"))
 start=$(date +%s%N)
 if [ -n "${KALVINTA_PERF:-}" ]; then
   perf record -q -e cpu-clock -g -o "$KALVINTA_PERF" -p "$E2E_APP" -- sleep "$seconds"
 else
   sleep "$seconds"
 fi
-processAfter=$(onCpu $(tasks "$E2E_APP")) mainAfter=$(onCpu "$main")
-serverAfter=$(onCpu $(tasks "$E2E_XVFB"))
+processAfter=$(bench_on_cpu $(bench_tasks "$E2E_APP")) mainAfter=$(bench_on_cpu "$main")
+serverAfter=$(bench_on_cpu $(bench_tasks "$E2E_XVFB"))
 end=$(date +%s%N)
-peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_APP/status")
+peak=$(bench_peak_kb "$E2E_APP")
+# The display path: how the program's windows reach the X server.
+path="Xvfb with MIT-SHM"
+[ -n "${QT_XCB_NO_MITSHM:-}" ] && path="Xvfb without MIT-SHM (QT_XCB_NO_MITSHM)"
+[ -n "${QT_SCALE_FACTOR:-}" ] && path="$path at screen scale $QT_SCALE_FACTOR"
 awk -v process=$((processAfter - processBefore)) -v main=$((mainAfter - mainBefore)) \
     -v server=$((serverAfter - serverBefore)) -v ns=$((end - start)) -v peak="$peak" \
-    -v what="$what" -v goal="$goal" 'BEGIN {
+    -v what="$what" -v goal="$goal" -v path="$path" 'BEGIN {
   buffers = ns / 1e9 * 44100 / 4096
-  printf "Kalvinta on the signal generator at 44100 Hz under Xvfb, %.1f s after Start, %s\n",
-         ns / 1e9, what
+  printf "Kalvinta on the signal generator at 44100 Hz on %s, %.1f s after Start, %s\n",
+         path, ns / 1e9, what
   printf "  CPU time     %6.2f %% of one core (goal: at most %s %%)\n", 100 * process / ns, goal
   printf "    of which   %6.2f %% in the main thread, %.3f ms a buffer (goal: at most 0.3 ms)\n",
          100 * main / ns, main / 1e6 / buffers

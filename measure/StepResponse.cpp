@@ -1,6 +1,8 @@
 #include "measure/StepResponse.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "measure/ToneFit.h"
@@ -52,13 +54,42 @@ std::vector<double> SweepFrequencies(double f1, double f2, int32_t pointsPerDeca
   return steps;
 }
 
+std::optional<int64_t> SweepOnset(std::span<const int16_t> frames, int32_t level) {
+  for (std::size_t n = 0; 2 * n < frames.size(); ++n) {
+    if (std::abs(int32_t{frames[2 * n]}) > level) return static_cast<int64_t>(n);
+  }
+  return std::nullopt;
+}
+
 StepFrames SweepStepFrames(const SweepPlan& plan, std::size_t step, uint32_t sampleRate) {
   const double stepFrames = plan.StepSeconds * sampleRate;
   const auto at = [stepFrames](double steps) {
     return static_cast<int64_t>(std::llround(steps * stepFrames));
   };
   const auto k = static_cast<double>(step);
-  return {at(k), at(k + 0.25), at(k + 1.0)};
+  return {at(k), at(k + 0.25), at(k + 0.9375), at(k + 1.0)};
+}
+
+std::span<const int16_t> MeasuredFrames(std::span<const int16_t> recording,
+                                        const StepFrames& step) {
+  const auto held = static_cast<int64_t>(recording.size() / 2);
+  const int64_t from = std::min(step.Settled, held);
+  const int64_t to = std::min(step.Measured, held);
+  return recording.subspan(static_cast<std::size_t>(2 * from),
+                           static_cast<std::size_t>(2 * (to - from)));
+}
+
+std::vector<ResponsePoint> MeasureSweep(std::span<const int16_t> recording, const SweepPlan& plan,
+                                        uint32_t sampleRate) {
+  const std::vector<double> steps = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
+  std::vector<ResponsePoint> points;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    points.push_back(MeasureResponse(
+        MeasuredFrames(recording, SweepStepFrames(plan, step, sampleRate)), steps[step],
+        sampleRate));
+  }
+  UnwrapPhases(points);
+  return points;
 }
 
 std::vector<double> GainDropFrequencies(std::span<const ResponsePoint> points, double dropDb) {

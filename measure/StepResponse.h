@@ -35,7 +35,9 @@ ResponsePoint MeasureResponse(std::span<const int16_t> frames, double frequencyH
 std::vector<double> SweepFrequencies(double f1, double f2, int32_t pointsPerDecade);
 
 // A sweep as it is played: its steps follow each other without a gap, each stepSeconds long
-// from the start of the recording; the first quarter of each is left to settle.
+// from the start of the recording. The first quarter of each is left to settle, and its last
+// sixteenth as a margin for where the recording's start was found: a sweep that fades in from
+// zero shows above the noise a little after it starts, the later the lower its level.
 struct SweepPlan {
   double F1 = 0.0;
   double F2 = 0.0;
@@ -43,15 +45,31 @@ struct SweepPlan {
   double StepSeconds = 0.0;
 };
 
+// Where a sweep begins in a capture (A and B of each frame in turn): the first frame whose
+// reference, channel A, stands above level counts in magnitude. Nothing when no frame does yet.
+std::optional<int64_t> SweepOnset(std::span<const int16_t> frames, int32_t level);
+
 // The frames of one step, from the start of the recording: where it starts, where its
-// measurement starts once it has settled, and where it ends (the next step's start).
+// measurement starts once it has settled and where it ends before the margin, and where the
+// step ends (the next step's start).
 struct StepFrames {
   int64_t Start = 0;
   int64_t Settled = 0;
+  int64_t Measured = 0;
   int64_t End = 0;
 };
 
 StepFrames SweepStepFrames(const SweepPlan& plan, std::size_t step, uint32_t sampleRate);
+
+// The measured frames of a step (A and B of each frame in turn) in a recording that starts with
+// the sweep: as many of them as the recording holds.
+std::span<const int16_t> MeasuredFrames(std::span<const int16_t> recording,
+                                        const StepFrames& step);
+
+// Every step of a sweep measured in its recording, the phases unwrapped along it; a step that
+// the recording does not hold is empty.
+std::vector<ResponsePoint> MeasureSweep(std::span<const int16_t> recording, const SweepPlan& plan,
+                                        uint32_t sampleRate);
 
 // Where the gain of a sweep falls dropDb below its highest point: each frequency at which it
 // crosses that level between two steps, found on a straight line between them in gain and

@@ -380,8 +380,8 @@ Output:
                             instead, the frequency response of a stepped-sine sweep that the
                             file holds: step k (from 0) at F1 x 10^(k/P) Hz, every step up to
                             F2 inclusive, each SECONDS long from the start of the file, its
-                            first quarter left to settle; channel A is the reference, B the
-                            response. A header line, then per step the tab-separated fields
+                            first quarter left to settle and its last sixteenth as a margin;
+                            channel A is the reference, B the response. A header line, then per step the tab-separated fields
                             frequency_hz, gain_db and phase_deg of B / A (the phase unwrapped
                             along the sweep), thd_b_percent and thdn_b_percent of B against
                             its tone over the whole band; empty where B's or A's tone does

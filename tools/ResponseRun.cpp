@@ -27,15 +27,15 @@ void WritePoint(std::ostream& out, const ResponsePoint& point) {
   out << '\n';
 }
 
-// Reads frames frames on, keeping them (A and B in turn) when keep is given; the frames read.
-int64_t ReadFrames(WavReader& reader, int64_t frames, std::vector<int16_t>* keep) {
+// Reads up to frames frames into keep (A and B in turn); the frames read.
+int64_t ReadFrames(WavReader& reader, int64_t frames, std::vector<int16_t>& keep) {
   constexpr int64_t Chunk = 65536;
   int64_t read = 0;
   while (read < frames) {
     const std::span<const int16_t> samples =
         reader.Next(static_cast<std::size_t>(std::min(Chunk, frames - read)));
     if (samples.empty()) break;
-    if (keep != nullptr) keep->insert(keep->end(), samples.begin(), samples.end());
+    keep.insert(keep.end(), samples.begin(), samples.end());
     read += static_cast<int64_t>(samples.size() / 2);
   }
   return read;
@@ -62,31 +62,24 @@ ExitStatus RunResponse(const MeasureOptions& options, std::ostream& out, std::os
   const std::vector<double> frequencies =
       SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
 
-  out << ResponseHeader;
-  std::vector<ResponsePoint> points;
-  std::vector<int16_t> settled;
-  int64_t position = 0;
+  // The sweep's frames and no more: a stream may run on past it.
+  const int64_t sweepEnd =
+      frequencies.empty() ? 0 : SweepStepFrames(plan, frequencies.size() - 1, rate).End;
+  std::vector<int16_t> recording;
+  const int64_t held = ReadFrames(reader, sweepEnd, recording);
   std::size_t cut = frequencies.size();  // the first step that the recording ends within
-  for (std::size_t step = 0; step < frequencies.size(); ++step) {
-    const StepFrames frames = SweepStepFrames(plan, step, rate);
-    settled.clear();
-    position += ReadFrames(reader, frames.Settled - position, nullptr);
-    if (position == frames.Settled) {
-      position += ReadFrames(reader, frames.End - position, &settled);
-    }
-    if (position < frames.End && cut == frequencies.size()) cut = step;
-    // A step cut short is measured over what it holds; one with nothing settled is empty.
-    points.push_back(MeasureResponse(settled, frequencies[step], rate));
+  for (std::size_t step = 0; step < frequencies.size() && cut == frequencies.size(); ++step) {
+    if (held < SweepStepFrames(plan, step, rate).End) cut = step;
   }
-  UnwrapPhases(points);
-  for (const ResponsePoint& point : points) WritePoint(out, point);
+  out << ResponseHeader;
+  for (const ResponsePoint& point : MeasureSweep(recording, plan, rate)) WritePoint(out, point);
 
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());
   if (cut < frequencies.size()) {
     err << ToolMessagePrefix << name << ": warning: the recording ends within step " << cut
         << " of " << frequencies.size() << "; the steps from there on are measured over what "
-        << "it holds, or left empty\n";
+        << "it holds of them, or left empty\n";
   }
   out.flush();
   if (!out) {

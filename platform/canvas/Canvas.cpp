@@ -10,7 +10,6 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPen>
 
 namespace {
 
@@ -55,33 +54,110 @@ class MinorWalk {
   int64_t remainder_ = 0;
 };
 
-// Cuts the line from a to b to the square of the picture with a margin of its own size on every
-// side (Liang and Barsky's clipping); false when no part of it lies there.
-bool ClipToMargin(QPointF& a, QPointF& b) {
-  constexpr double Low = -Canvas::Size;
-  constexpr double High = 2.0 * Canvas::Size;
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  double enter = 0;
-  double leave = 1;
-  const auto edge = [&](double towards, double room) {
-    if (towards == 0) return room >= 0;
-    const double t = room / towards;
-    if (towards < 0) {
-      enter = std::max(enter, t);
-    } else {
-      leave = std::min(leave, t);
-    }
-    return enter <= leave;
-  };
-  if (!edge(-dx, a.x() - Low) || !edge(dx, High - a.x()) || !edge(-dy, a.y() - Low) ||
-      !edge(dy, High - a.y())) {
-    return false;
+// Pixels to write: a square of Side x Side, rows Stride pixels apart.
+struct Raster {
+  QRgb* Pixels;
+  int64_t Stride;
+  int64_t Side;
+  QRgb* At(int64_t x, int64_t y) const { return Pixels + y * Stride + x; }
+};
+
+// An image shared with a copy gets pixels of its own here, in rows of the usual length.
+Raster RasterOf(QImage& image) {
+  return {reinterpret_cast<QRgb*>(image.bits()),
+          static_cast<int64_t>(image.bytesPerLine() / qsizetype{sizeof(QRgb)}),
+          static_cast<int64_t>(image.width())};
+}
+
+// The pixels left <= x < right, top <= y < bottom; none when left >= right.
+struct Bounds {
+  int64_t Left = 0;
+  int64_t Top = 0;
+  int64_t Right = 0;
+  int64_t Bottom = 0;
+};
+
+// Sets the square of the pen's width around (x, y), as far as it lies on the raster.
+void Plot(const Raster& raster, int64_t x, int64_t y, int width, QRgb colour) {
+  const int64_t left = std::max<int64_t>(x - width / 2, 0);
+  const int64_t right = std::min<int64_t>(x - width / 2 + width, raster.Side);
+  const int64_t top = std::max<int64_t>(y - width / 2, 0);
+  const int64_t bottom = std::min<int64_t>(y - width / 2 + width, raster.Side);
+  for (int64_t row = top; row < bottom; ++row) {
+    std::fill(raster.At(left, row), raster.At(std::max(left, right), row), colour);
   }
-  const QPointF start = a;
-  a = start + QPointF(dx, dy) * enter;
-  b = start + QPointF(dx, dy) * leave;
-  return true;
+}
+
+// The line from its start point up to but excluding its end point, a square of the pen's width
+// set around every point of it; returns the box of what it may have set on the raster.
+Bounds DrawLine(const Raster& raster, int64_t fromX, int64_t fromY, int64_t toX, int64_t toY,
+                int width, QRgb colour) {
+  const int64_t dx = toX - fromX;
+  const int64_t dy = toY - fromY;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  const int64_t majorStart = xMajor ? fromX : fromY;
+  const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorStart = xMajor ? fromY : fromX;
+  const int64_t minorDelta = xMajor ? dy : dx;
+  if (steps == 0) return {};
+
+  // Walk only the steps whose pen square can touch the raster, so that a line to a point far
+  // outside costs no more than one across it.
+  const int64_t side = raster.Side;
+  const int64_t lowest = width / 2 - width + 1;
+  const int64_t highest = side - 1 + width / 2;
+  int64_t first = 0;
+  int64_t last = steps - 1;
+  if (majorStep > 0) {
+    first = std::max(first, lowest - majorStart);
+    last = std::min(last, highest - majorStart);
+  } else {
+    first = std::max(first, majorStart - highest);
+    last = std::min(last, majorStart - lowest);
+  }
+  if (first > last) return {};
+  MinorWalk walk(first, minorDelta, steps);
+  Bounds box;
+  {
+    // The minor offsets grow steadily from the first step's towards the end point's, which
+    // bound them; the pen reaches its half width around each point.
+    const int64_t majorFirst = majorStart + majorStep * first;
+    const int64_t majorLast = majorStart + majorStep * last;
+    const int64_t minorFirst = minorStart + walk.Offset();
+    const int64_t minorEnd = minorStart + minorDelta;
+    const int64_t low = -width / 2;
+    const int64_t high = low + width;
+    const auto cut = [side](int64_t value) { return std::clamp<int64_t>(value, 0, side); };
+    const int64_t majorLow = cut(std::min(majorFirst, majorLast) + low);
+    const int64_t majorHigh = cut(std::max(majorFirst, majorLast) + high);
+    const int64_t minorLow = cut(std::min(minorFirst, minorEnd) + low);
+    const int64_t minorHigh = cut(std::max(minorFirst, minorEnd) + high);
+    box = xMajor ? Bounds{majorLow, minorLow, majorHigh, minorHigh}
+                 : Bounds{minorLow, majorLow, minorHigh, majorHigh};
+  }
+  if (width == 1) {  // the traces: one pixel a step, the common case by far
+    // The steps already lie on the raster along the major axis; only the minor one can leave.
+    const int64_t majorStride = xMajor ? 1 : raster.Stride;
+    const int64_t minorStride = xMajor ? raster.Stride : 1;
+    for (int64_t t = first; t <= last; ++t, walk.Next()) {
+      const int64_t minor = minorStart + walk.Offset();
+      if (minor >= 0 && minor < side) {
+        raster.Pixels[(majorStart + majorStep * t) * majorStride + minor * minorStride] = colour;
+      }
+    }
+    return box;
+  }
+  for (int64_t t = first; t <= last; ++t, walk.Next()) {
+    const int64_t major = majorStart + majorStep * t;
+    const int64_t minor = minorStart + walk.Offset();
+    if (xMajor) {
+      Plot(raster, major, minor, width, colour);
+    } else {
+      Plot(raster, minor, major, width, colour);
+    }
+  }
+  return box;
 }
 
 // Rows a cache line more than a power of two apart: at 2 KiB every pixel of a column falls into
@@ -131,12 +207,6 @@ Canvas::Canvas() : image_(PaddedImage()), version_(NextVersion()) {
   image_.fill(qRgb(255, 255, 255));
 }
 
-Canvas::Raster Canvas::Writable() {
-  // An image shared with a copy gets pixels of its own here, in rows of the usual length.
-  QRgb* pixels = reinterpret_cast<QRgb*>(image_.bits());
-  return {pixels, static_cast<int64_t>(image_.bytesPerLine() / qsizetype{sizeof(QRgb)})};
-}
-
 uint64_t Canvas::Version() const {
   if (changedSinceVersion_) {
     version_ = NextVersion();
@@ -164,86 +234,19 @@ void Canvas::MoveTo(int x, int y) {
 }
 
 void Canvas::LineTo(int x, int y) {
-  const int64_t dx = int64_t{x} - penX_;
-  const int64_t dy = int64_t{y} - penY_;
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
-  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
-  const int64_t majorStart = xMajor ? penX_ : penY_;
-  const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  const int64_t minorStart = xMajor ? penY_ : penX_;
-  const int64_t minorDelta = xMajor ? dy : dx;
+  const Bounds box = DrawLine(RasterOf(image_), penX_, penY_, x, y, penWidth_, penColour_);
+  Touch(static_cast<int>(box.Left), static_cast<int>(box.Top), static_cast<int>(box.Right),
+        static_cast<int>(box.Bottom));
   if (screenScale_ != 1) ScreenLine(penX_, penY_, x, y, penColour_, penWidth_);
   penX_ = x;
   penY_ = y;
-  if (steps == 0) return;
-
-  // Walk only the steps whose pen square can touch the raster, so that a line to a point far
-  // outside costs no more than one across the picture.
-  const int64_t lowest = penWidth_ / 2 - penWidth_ + 1;
-  const int64_t highest = Size - 1 + penWidth_ / 2;
-  int64_t first = 0;
-  int64_t last = steps - 1;
-  if (majorStep > 0) {
-    first = std::max(first, lowest - majorStart);
-    last = std::min(last, highest - majorStart);
-  } else {
-    first = std::max(first, majorStart - highest);
-    last = std::min(last, majorStart - lowest);
-  }
-  if (first > last) return;
-  const Raster raster = Writable();
-  MinorWalk walk(first, minorDelta, steps);
-  {
-    // The minor offsets grow steadily from the first step's towards the end point's, which
-    // bound them; the pen reaches its half width around each point.
-    const int64_t majorFirst = majorStart + majorStep * first;
-    const int64_t majorLast = majorStart + majorStep * last;
-    const int64_t minorFirst = minorStart + walk.Offset();
-    const int64_t minorEnd = minorStart + minorDelta;
-    const int64_t low = -penWidth_ / 2;
-    const int64_t high = low + penWidth_;
-    const auto cut = [](int64_t value) {
-      return static_cast<int>(std::clamp<int64_t>(value, 0, Size));
-    };
-    const int majorLow = cut(std::min(majorFirst, majorLast) + low);
-    const int majorHigh = cut(std::max(majorFirst, majorLast) + high);
-    const int minorLow = cut(std::min(minorFirst, minorEnd) + low);
-    const int minorHigh = cut(std::max(minorFirst, minorEnd) + high);
-    if (xMajor) {
-      Touch(majorLow, minorLow, majorHigh, minorHigh);
-    } else {
-      Touch(minorLow, majorLow, minorHigh, majorHigh);
-    }
-  }
-  if (penWidth_ == 1) {  // the traces: one pixel a step, the common case by far
-    // The steps already lie on the picture along the major axis; only the minor one can leave.
-    const int64_t majorStride = xMajor ? 1 : raster.Stride;
-    const int64_t minorStride = xMajor ? raster.Stride : 1;
-    for (int64_t t = first; t <= last; ++t, walk.Next()) {
-      const int64_t minor = minorStart + walk.Offset();
-      if (minor >= 0 && minor < Size) {
-        raster.Pixels[(majorStart + majorStep * t) * majorStride + minor * minorStride] =
-            penColour_;
-      }
-    }
-    return;
-  }
-  for (int64_t t = first; t <= last; ++t, walk.Next()) {
-    const int64_t major = majorStart + majorStep * t;
-    const int64_t minor = minorStart + walk.Offset();
-    if (xMajor) {
-      Plot(raster, major, minor);
-    } else {
-      Plot(raster, minor, major);
-    }
-  }
 }
 
 void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
   if (lines.empty()) return;
   size_t points = lines.front().Ys.size();
   for (const ColumnLine& line : lines) points = std::min(points, line.Ys.size());
-  const Raster raster = Writable();
+  const Raster raster = RasterOf(image_);
   const bool toScreen = screenScale_ != 1;
   // Around the pixels set; empty while left >= right.
   int64_t left = Size;
@@ -290,19 +293,8 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
   }
 }
 
-void Canvas::Plot(const Raster& raster, int64_t x, int64_t y) const {
-  const int64_t left = std::max<int64_t>(x - penWidth_ / 2, 0);
-  const int64_t right = std::min<int64_t>(x - penWidth_ / 2 + penWidth_, Size);
-  const int64_t top = std::max<int64_t>(y - penWidth_ / 2, 0);
-  const int64_t bottom = std::min<int64_t>(y - penWidth_ / 2 + penWidth_, Size);
-  for (int64_t row = top; row < bottom; ++row) {
-    std::fill(raster.At(left, row), raster.At(std::max(left, right), row), penColour_);
-  }
-}
-
 void Canvas::FillRect(int left, int top, int right, int bottom) {
   if (screenScale_ != 1) {
-    FlushScreenLines();
     QPainter painter(&screen_);
     painter.fillRect(QRectF(left, top, right - left, bottom - top), QColor(brushColour_));
   }
@@ -311,7 +303,7 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
   const int clippedTop = std::clamp(top, 0, Size);
   const int clippedBottom = std::clamp(bottom, clippedTop, Size);
   Touch(clippedLeft, clippedTop, clippedRight, clippedBottom);
-  const Raster raster = Writable();
+  const Raster raster = RasterOf(image_);
   for (int row = clippedTop; row < clippedBottom; ++row) {
     std::fill(raster.At(clippedLeft, row), raster.At(clippedRight, row), brushColour_);
   }
@@ -328,10 +320,7 @@ QRect Canvas::TextOut(int x, int y, const QString& text) {
     painter.setPen(QColor(fontColour_));
     painter.drawText(x, y + metrics.ascent(), text);
   };
-  if (screenScale_ != 1) {
-    FlushScreenLines();
-    write(screen_);
-  }
+  if (screenScale_ != 1) write(screen_);
   write(image_);
   // The painter may reach beyond the box (an italic's overhang, a tall accent): the whole
   // picture counts as drawn.
@@ -343,7 +332,7 @@ void Canvas::CopyFrom(const Canvas& other) {
   // Copied into the pixels we own rather than shared: the picture is written again at once,
   // and a shared image would be detached, that is allocated anew, for every buffer.
   if (&other == this) return;
-  const Raster raster = Writable();
+  const Raster raster = RasterOf(image_);
   const uint64_t otherVersion = other.Version();
   if (source_ != &other || sourceVersion_ != otherVersion) {
     drawn_ = {0, 0, Size, Size};
@@ -364,23 +353,22 @@ void Canvas::CopyFrom(const Canvas& other) {
   sourceVersion_ = otherVersion;
   changedSinceVersion_ = true;
   if (screenScale_ == 1) return;
-  screenRun_.clear();
   if (other.screenScale_ != screenScale_) {
     SetScreenScale(screenScale_);
     return;
   }
-  other.FlushScreenLines();
   if (reset.Left >= reset.Right) return;
-  // The screen's lines and text are smoothed, so their edges may reach a pixel beyond the box
-  // the picture's own pixels were drawn in.
-  const auto toScreen = [this](int at) {
-    return std::clamp(static_cast<int>(std::floor(at * screenScale_)), 0, screen_.height());
+  // Whatever the screen copy got lies within the picture's box drawn in, at its density.
+  const int side = screen_.width();
+  const auto low = [this, side](int at) {
+    return std::clamp(static_cast<int>(std::floor(at * screenScale_)), 0, side);
   };
-  const int left = toScreen(reset.Left - ScreenFringe);
-  const int right = toScreen(reset.Right + ScreenFringe + 1);
-  const int bottom = toScreen(reset.Bottom + ScreenFringe + 1);
-  const auto bytes = static_cast<size_t>(right - left) * sizeof(QRgb);
-  for (int y = toScreen(reset.Top - ScreenFringe); y < bottom; ++y) {
+  const auto high = [this, side](int at) {
+    return std::clamp(static_cast<int>(std::ceil(at * screenScale_)), 0, side);
+  };
+  const int left = low(reset.Left);
+  const auto bytes = static_cast<size_t>(high(reset.Right) - left) * sizeof(QRgb);
+  for (int y = low(reset.Top); y < high(reset.Bottom); ++y) {
     std::memcpy(reinterpret_cast<QRgb*>(screen_.scanLine(y)) + left,
                 reinterpret_cast<const QRgb*>(other.screen_.constScanLine(y)) + left, bytes);
   }
@@ -388,7 +376,6 @@ void Canvas::CopyFrom(const Canvas& other) {
 
 void Canvas::SetScreenScale(qreal scale) {
   screenScale_ = scale > 1 ? scale : 1;
-  screenRun_.clear();
   if (screenScale_ == 1) {
     screen_ = QImage();
     return;
@@ -400,39 +387,26 @@ void Canvas::SetScreenScale(qreal scale) {
 }
 
 const QImage& Canvas::ScreenImage() const {
-  if (screenScale_ == 1) return image_;
-  FlushScreenLines();
-  return screen_;
+  return screenScale_ == 1 ? image_ : screen_;
 }
 
 void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
                         int width) {
-  // A pixel's line runs through its centre. Cut to a margin around the picture first: the
-  // painter's fixed-point coordinates would overflow for the far ends that traces can have.
-  QPointF from(static_cast<double>(fromX) + 0.5, static_cast<double>(fromY) + 0.5);
-  QPointF to(static_cast<double>(toX) + 0.5, static_cast<double>(toY) + 0.5);
-  if (!ClipToMargin(from, to)) return;
-  const bool continues = !screenRun_.empty() && screenRun_.back() == from &&
-                         screenRunColour_ == colour && screenRunWidth_ == width;
-  if (!continues) {
-    FlushScreenLines();
-    screenRun_.push_back(from);
-    screenRunColour_ = colour;
-    screenRunWidth_ = width;
-  }
-  screenRun_.push_back(to);
-}
-
-void Canvas::FlushScreenLines() const {
-  if (screenRun_.size() < 2) {
-    screenRun_.clear();
-    return;
-  }
-  QPainter painter(&screen_);
-  painter.setRenderHint(QPainter::Antialiasing);
-  // Square ends, so that a line covers its end pixels as the raster's line does.
-  painter.setPen(QPen(QColor(screenRunColour_), screenRunWidth_, Qt::SolidLine, Qt::SquareCap,
-                      Qt::MiterJoin));
-  painter.drawPolyline(screenRun_.data(), static_cast<int>(screenRun_.size()));
-  screenRun_.clear();
+  // The pen covers the pixels p - width / 2 <= x < p - width / 2 + width of a point p; at the
+  // screen's density the same span of the screen, the pen's square as wide as that many of the
+  // picture's pixels.
+  const int screenWidth = std::max(1, static_cast<int>(std::lround(width * screenScale_)));
+  const auto toScreen = [this, width, screenWidth](int64_t at) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(at - width / 2) * screenScale_)) +
+           screenWidth / 2;
+  };
+  const Bounds box = DrawLine(RasterOf(screen_), toScreen(fromX), toScreen(fromY), toScreen(toX),
+                              toScreen(toY), screenWidth, colour);
+  if (box.Left >= box.Right || box.Top >= box.Bottom) return;
+  // The picture's pixels that hold those of the screen.
+  const auto down = [this](int64_t at) {
+    return static_cast<int>(std::clamp<int64_t>(
+        static_cast<int64_t>(std::floor(static_cast<double>(at) / screenScale_)), 0, Size));
+  };
+  Touch(down(box.Left), down(box.Top), down(box.Right - 1) + 1, down(box.Bottom - 1) + 1);
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -17,9 +16,6 @@
 class Canvas {
  public:
   static constexpr int Size = 512;
-  // How far, in picture pixels, the smoothed lines and text of the screen copy may reach beyond
-  // the picture pixels that the same call sets.
-  static constexpr int ScreenFringe = 1;
 
   // White, like a freshly created bitmap.
   Canvas();
@@ -62,9 +58,12 @@ class Canvas {
   QRect TakeChanged();
 
   // A screen of more than one device pixel per picture pixel gets a copy of its own: every call
-  // above is also drawn there, as lines and text at that density, so that the screen shows them
-  // sharp while the picture stays the exact 512 x 512 raster that is exported and measured.
-  // Scale 1 (the default) keeps no copy. A new scale starts the copy from the picture, enlarged.
+  // above is also drawn there at that density, lines by the same rules as in the picture with a
+  // pen as wide as the picture's pixel, and text by the font at that size, so that the screen
+  // shows them sharp while the picture stays the exact 512 x 512 raster that is exported and
+  // measured. What a call draws in the copy lies within the picture's rectangle that it marks
+  // as changed. Scale 1 (the default) keeps no copy. A new scale starts the copy from the
+  // picture, enlarged.
   void SetScreenScale(qreal scale);
   qreal ScreenScale() const { return screenScale_; }
   // What a screen at ScreenScale() shows: the sharp copy, or the picture itself at scale 1.
@@ -74,17 +73,9 @@ class Canvas {
   // Marks the pixels left <= x < right, top <= y < bottom, already cut to the picture, as
   // drawn since the last copy and as changed.
   void Touch(int left, int top, int right, int bottom);
-  // The picture's pixels to write, and how many lie from the start of one row to the next.
-  struct Raster {
-    QRgb* Pixels;
-    int64_t Stride;
-    QRgb* At(int64_t x, int64_t y) const { return Pixels + y * Stride + x; }
-  };
-  Raster Writable();
-  void Plot(const Raster& raster, int64_t x, int64_t y) const;
-  // Lines go to the screen copy in runs of one pen, one polyline for each run.
+  // The line of the picture's pen from (fromX, fromY) to (toX, toY) in the screen copy, the
+  // picture's rectangle around it marked as changed.
   void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour, int width);
-  void FlushScreenLines() const;
 
   QImage image_;
   QRgb penColour_ = qRgb(0, 0, 0);
@@ -130,8 +121,5 @@ class Canvas {
   Box changed_{0, 0, Size, Size};  // since TakeChanged
 
   qreal screenScale_ = 1;
-  mutable QImage screen_;
-  mutable std::vector<QPointF> screenRun_;  // the polyline not yet drawn on screen_
-  mutable QRgb screenRunColour_ = 0;
-  mutable int screenRunWidth_ = 1;
+  QImage screen_;
 };

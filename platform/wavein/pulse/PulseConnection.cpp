@@ -234,6 +234,27 @@ std::optional<PulseSource> PulseConnection::Source(const std::string& name) {
   return std::move(listing.sources.front());
 }
 
+std::optional<std::vector<PulseSink>> PulseConnection::Sinks() {
+  struct SinkListing {
+    std::vector<PulseSink> sinks;
+    bool ended = false;
+  } listing;
+  const auto listed = [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    auto* into = static_cast<SinkListing*>(userdata);
+    if (eol != 0) {
+      into->ended = true;
+      return;
+    }
+    const bool described = info->description != nullptr && info->description[0] != '\0';
+    into->sinks.push_back(
+        {info->name, described ? info->description : info->name, info->sample_spec.rate});
+  };
+  if (!Finish({pa_context_get_sink_info_list(context_, listed, &listing)}) || !listing.ended) {
+    return std::nullopt;
+  }
+  return std::move(listing.sinks);
+}
+
 void PulseConnection::OnClose(std::function<void()> action, std::shared_ptr<void> keep) {
   closeAction_ = std::move(action);
   keep_ = std::move(keep);

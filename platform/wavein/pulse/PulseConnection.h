@@ -32,6 +32,13 @@ struct PulseSource {
   bool mute = false;
 };
 
+// One playback sink of the sound server as it stood when it was listed.
+struct PulseSink {
+  std::string name;         // the server's name of the sink
+  std::string description;  // as the desktop shows it
+  uint32_t rate = 0;
+};
+
 // A connection to the sound server (PulseAudio, or PipeWire's pulse server) on libpulse's
 // threaded main loop. Its callbacks run on the loop's thread with the loop's lock held; every
 // other call into the context holds the lock too (Lock). Nothing waits for the server without a
@@ -84,6 +91,9 @@ class PulseConnection {
   std::optional<std::vector<PulseSource>> Sources();
   // With the lock held: the source of that name as it is now; nothing when it is gone.
   std::optional<PulseSource> Source(const std::string& name);
+  // With the lock held: the playback sinks in the server's order; nothing when the server does
+  // not answer.
+  std::optional<std::vector<PulseSink>> Sinks();
 
   // Run first when the connection closes, with the lock held (a stream disconnects there);
   // keep stays alive until the loop has stopped, however long that takes, because the loop's

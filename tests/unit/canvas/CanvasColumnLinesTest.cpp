@@ -142,26 +142,29 @@ TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSetAndTheShortestL
 }
 
 // The screen copy gets the steps LineTo would give it, and the next reset from the graticule,
-// which puts back only the box drawn in, leaves nothing of them there.
+// which puts back only the box drawn in, leaves nothing of them there, at whole and fractional
+// densities alike.
 TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineToAndLeaveNoneAfterAReset) {
-  Canvas graticule = Pattern();
-  graticule.SetScreenScale(2);
-  std::mt19937 random(7);
-  for (int round = 0; round < 12; ++round) {
-    Lines lines = RandomLines(random);
-    if (round < 4) lines.ys.resize(1);  // a line alone runs on as one polyline
-    SCOPED_TRACE(testing::Message() << "round " << round);
-    Canvas general;
-    general.SetScreenScale(2);
-    general.CopyFrom(graticule);
-    Canvas fast;
-    fast.SetScreenScale(2);
-    fast.CopyFrom(graticule);
-    DrawWithLineTo(general, lines);
-    DrawFast(fast, lines);
-    ASSERT_EQ(fast.ScreenImage(), general.ScreenImage());
-    fast.CopyFrom(graticule);
-    ASSERT_EQ(fast.ScreenImage(), graticule.ScreenImage());
+  for (const qreal scale : {1.25, 1.5, 2.0, 3.0}) {
+    Canvas graticule = Pattern();
+    graticule.SetScreenScale(scale);
+    std::mt19937 random(7);
+    for (int round = 0; round < 12; ++round) {
+      Lines lines = RandomLines(random);
+      if (round < 4) lines.ys.resize(1);  // a line alone runs on as one polyline
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", round " << round);
+      Canvas general;
+      general.SetScreenScale(scale);
+      general.CopyFrom(graticule);
+      Canvas fast;
+      fast.SetScreenScale(scale);
+      fast.CopyFrom(graticule);
+      DrawWithLineTo(general, lines);
+      DrawFast(fast, lines);
+      ASSERT_EQ(fast.ScreenImage(), general.ScreenImage());
+      fast.CopyFrom(graticule);
+      ASSERT_EQ(fast.ScreenImage(), graticule.ScreenImage());
+    }
   }
 }
 

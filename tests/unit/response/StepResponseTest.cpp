@@ -127,15 +127,8 @@ TEST(MeasureResponse, AKnownFilterAcrossTheBand) {
   const SweepPlan plan{20, 20000, 10, 0.2};
   LowPass filter(1000, 0.707, Rate);
   const std::vector<int16_t> frames = SweepFramesThrough(plan, 16000, Rate, &filter);
-  const std::vector<double> steps = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
-  std::vector<ResponsePoint> points;
-  for (std::size_t step = 0; step < steps.size(); ++step) {
-    const StepFrames span = SweepStepFrames(plan, step, Rate);
-    points.push_back(MeasureResponse(
-        std::span(frames).subspan(2 * span.Settled, 2 * (span.End - span.Settled)), steps[step],
-        Rate));
-  }
-  UnwrapPhases(points);
+  const std::vector<ResponsePoint> points = MeasureSweep(frames, plan, Rate);
+  ASSERT_EQ(points.size(), 31u);
   for (const ResponsePoint& point : points) {
     ASSERT_TRUE(point.GainDb && point.PhaseDeg) << point.FrequencyHz;
     if (point.FrequencyHz > 15000) continue;  // 70 dB down, B is a few counts there
@@ -185,8 +178,27 @@ TEST(SweepStepFrames, StepsFollowWithoutAGapAndSettleForAQuarter) {
   const StepFrames first = SweepStepFrames(plan, 0, 48000);
   EXPECT_EQ(first.Start, 0);
   EXPECT_EQ(first.Settled, 3600);
+  EXPECT_EQ(first.Measured, 13500);
   EXPECT_EQ(first.End, 14400);
   EXPECT_EQ(SweepStepFrames(plan, 1, 48000).Start, first.End);
+}
+
+TEST(MeasureSweep, AStepTheRecordingDoesNotHoldIsEmpty) {
+  const SweepPlan plan{1000, 10000, 1, 0.1};
+  std::vector<int16_t> frames = SweepFramesThrough(plan, 10000, Rate, nullptr);
+  frames.resize(frames.size() / 2);  // the first step only
+  const std::vector<ResponsePoint> points = MeasureSweep(frames, plan, Rate);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_TRUE(points[0].GainDb);
+  EXPECT_FALSE(points[1].GainDb || points[1].ThdnB);
+  EXPECT_DOUBLE_EQ(points[1].FrequencyHz, 10000);
+}
+
+TEST(SweepOnset, TheFirstFrameWhoseReferenceStandsAboveTheNoise) {
+  const std::vector<int16_t> frames{3, 900, -4, 0, -9, 0, 200, 0};
+  EXPECT_EQ(SweepOnset(frames, 8), 2);
+  EXPECT_EQ(SweepOnset(frames, 100), 3);
+  EXPECT_FALSE(SweepOnset(frames, 200));  // B does not count
 }
 
 TEST(UnwrapPhases, APhaseRunsOnPastHalfATurn) {

@@ -44,16 +44,9 @@ TEST(ResponseTool, ASweepThroughAKnownFilterReadsAsTheSweepsOwnMeasurement) {
   EXPECT_EQ(rows[0], (std::vector<std::string>{"frequency_hz", "gain_db", "phase_deg",
                                                "thd_b_percent", "thdn_b_percent"}));
 
-  std::vector<ResponsePoint> expected;
-  const std::vector<double> steps = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
-  for (std::size_t step = 0; step < steps.size(); ++step) {
-    const StepFrames span = SweepStepFrames(plan, step, Rate);
-    expected.push_back(MeasureResponse(
-        std::span(frames).subspan(2 * span.Settled, 2 * (span.End - span.Settled)), steps[step],
-        Rate));
-  }
-  UnwrapPhases(expected);
-  for (std::size_t step = 0; step < steps.size(); ++step) {
+  const std::vector<ResponsePoint> expected = MeasureSweep(frames, plan, Rate);
+  ASSERT_EQ(expected.size(), 10u);
+  for (std::size_t step = 0; step < expected.size(); ++step) {
     const std::vector<std::string>& row = rows[step + 1];
     ASSERT_EQ(row.size(), 5u);
     const ResponsePoint& point = expected[step];

@@ -10,8 +10,8 @@ class DesktopLauncher;
 class QtPrompts;
 }
 
-// The real world of the program: the sound devices of this machine with the signal generator
-// last, Qt's dialogs, the settings file that start-up found and the user's decimal separator.
+// The real world of the program: the sound devices of this machine that the build holds, with
+// the signal generator last, Qt's dialogs, the settings file that start-up found and the user's decimal separator.
 class RealPlatform {
  public:
   explicit RealPlatform(std::string settingsPath);
