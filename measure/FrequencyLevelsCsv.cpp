@@ -2,7 +2,6 @@
 
 #include "measure/CsvNumber.h"
 
-
 std::string FrequencyLevelsCsv(const AnalyserResult& result, char decimalSeparator) {
   const char* unit = result.Calibrated ? "dBV" : "dB";
   std::string out = std::string("Frequency (Hz);A (") + unit + ");B (" + unit + ")\r\n";
