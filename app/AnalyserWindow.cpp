@@ -18,7 +18,7 @@
 #include "export/PngWriter.h"
 #include "measure/FrequencyLevelsCsv.h"
 #include "scope/TraceColours.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"
