@@ -1,6 +1,7 @@
 #include "platform/mixer/pulse/PulseMixerDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,9 @@ namespace mixer {
 namespace {
 
 using wavein::PulseConnection;
+
+// How long the end of the program waits for a server to give the lines back.
+constexpr std::chrono::milliseconds RestoreLimit(250);
 
 // The callback that stores the server's answer where one is wanted.
 pa_context_success_cb_t Outcome(bool* done) {
@@ -126,13 +130,16 @@ bool PulseMixerDevice::LineVolumeSet(int destination, int connection, int32_t le
 }
 
 // Asked all at once and waited for together, so that a server that hangs holds up the end of
-// the program for one call's limit only. The server carries them out in order, the port first.
+// the program for RestoreLimit only, and the program still ends within half a second. The
+// server carries them out in order, the port first; a server that answers does so in a few
+// milliseconds.
 void PulseMixerDevice::RestoreLines() {
   if (!saved_) return;
   PulseConnection::Lock lock(connection_);
   const Saved saved = *std::exchange(saved_, std::nullopt);
   connection_.Finish({saved.activePort.empty() ? nullptr : PortCall(saved.activePort, nullptr),
-                      VolumeCall(saved.volume, nullptr), MuteCall(saved.mute, nullptr)});
+                      VolumeCall(saved.volume, nullptr), MuteCall(saved.mute, nullptr)},
+                     RestoreLimit);
 }
 
 pa_operation* PulseMixerDevice::PortCall(const std::string& port, bool* done) {
