@@ -134,7 +134,6 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   auto* tablesLayout = new QVBoxLayout(tables);
   tablesLayout->setContentsMargins(0, 0, 0, 0);
   tablesLayout->addWidget(Table);
-  tablesLayout->addWidget(Hint);
   tablesLayout->addWidget(Harmonics);
   tablesLayout->addStretch();
   auto* tableArea = new QScrollArea;
@@ -166,6 +165,8 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
+  // Over the tables, not under them where the table's scrolling would hide it.
+  layout->addWidget(Hint);
   layout->addWidget(split, 1);
   resize(900, 600);
 

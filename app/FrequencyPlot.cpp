@@ -321,11 +321,12 @@ std::vector<FrequencyPlot::AxisLabel> FrequencyPlot::AxisLabels(QSize size) cons
   std::vector<AxisLabel> labels;
   for (const double hertz : Marks()) {
     if (!Labelled(hertz)) continue;
-    // Centred under its line, but moved in whole where it would run off the picture: the last
-    // one stands at the plot's right edge.
+    // Centred under its line, but moved in whole where it would run off the picture or under
+    // the level labels: the last one stands at the plot's right edge, the first at its left.
     const QString text = AxisHertzText(hertz);
     const double width = metrics.horizontalAdvance(text) + 2;
-    const double left = std::clamp(XOf(hertz, plot) - width / 2, 0.0, size.width() - width);
+    const double left =
+        std::clamp(XOf(hertz, plot) - width / 2, plot.left() - 2, size.width() - width);
     labels.push_back({QRectF(left, plot.bottom() + 2, width, 18), text});
   }
   return labels;

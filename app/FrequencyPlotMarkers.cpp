@@ -145,8 +145,16 @@ void FrequencyPlot::PaintReadouts(QPainter& painter, const QRectF& plot) const {
   for (const auto& [text, colour] :
        {std::pair{readout, Text}, std::pair{marker, Marker}, std::pair{delta, Marker}}) {
     if (text.isEmpty()) continue;
+    // On a dark band of its own, so that the lines and marks under it do not cross its digits.
+    const QRectF box(plot.left() + 6, y, plot.width() - 12, LineHeight);
+    painter.fillRect(
+        box.adjusted(-3, 0, 0, 0)
+            .intersected(
+                QRectF(box.topLeft(),
+                       QSizeF(painter.fontMetrics().horizontalAdvance(text) + 6, LineHeight))),
+        QColor(0, 0, 0, 170));
     painter.setPen(colour);
-    painter.drawText(QRectF(plot.left() + 6, y, plot.width(), LineHeight), Qt::AlignLeft, text);
+    painter.drawText(box, Qt::AlignLeft, text);
     y += LineHeight;
   }
 }

@@ -136,7 +136,8 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
       ASSERT_GE(labels.size(), 2u);
       const QFontMetricsF metrics(QFont(plot.font().family(), 8));
       for (const FrequencyPlot::AxisLabel& label : labels) {
-        EXPECT_GE(label.Box.left(), 0.0) << label.Text.toStdString();
+        EXPECT_GE(label.Box.left(), 46.0)
+            << "clear of the level labels: " << label.Text.toStdString();
         EXPECT_LE(label.Box.right(), 500.0) << label.Text.toStdString();
         EXPECT_GE(label.Box.width(), metrics.horizontalAdvance(label.Text))
             << label.Text.toStdString();
