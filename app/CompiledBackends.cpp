@@ -28,13 +28,14 @@ std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings)
   return devices;
 }
 
-std::unique_ptr<mixer::MixerBackend> CompiledMixers() {
+std::unique_ptr<mixer::MixerBackend> CompiledMixers(
+    [[maybe_unused]] mixer::LineJournal* journal) {
   auto mixers = std::make_unique<mixer::MixerList>();
 #if KALVINTA_PULSE
-  mixers->Add(std::make_unique<mixer::PulseMixer>());
+  mixers->Add(std::make_unique<mixer::PulseMixer>(journal));
 #endif
 #if KALVINTA_ALSA
-  mixers->Add(std::make_unique<mixer::AlsaMixer>());
+  mixers->Add(std::make_unique<mixer::AlsaMixer>(journal));
 #endif
   mixers->Add(std::make_unique<mixer::GeneratorMixer>());
   return mixers;

@@ -6,6 +6,7 @@
 
 #include "app/CompiledBackends.h"
 #include "app/TAboutForm.h"
+#include "platform/mixer/LineJournal.h"
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
 
@@ -14,6 +15,7 @@ RealPlatform::RealPlatform(std::string settingsPath)
     : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
       launcher_(std::make_unique<ui::DesktopLauncher>(
           FindHelpPage(QApplication::applicationDirPath()))),
+      journal_(std::make_unique<mixer::LineJournal>(mixer::LineJournal::DefaultFolder())),
       settingsPath_(std::move(settingsPath)) {
   // Quiet from the first call of a sound library on: what it says goes to the debug log.
   RouteBackendMessages();
@@ -24,7 +26,7 @@ RealPlatform::~RealPlatform() = default;
 SoundMeterPlatform RealPlatform::ForMainWindow() {
   SoundMeterPlatform platform;
   platform.MakeDevices = CompiledDevices;
-  platform.MakeMixers = CompiledMixers;
+  platform.MakeMixers = [journal = journal_.get()] { return CompiledMixers(journal); };
   platform.Prompts = prompts_.get();
   platform.Launcher = launcher_.get();
   platform.SettingsPath = settingsPath_;
