@@ -60,9 +60,12 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   AxisChoice->setToolTip("Frequency axis of the spectrum");
   ExportCsv = new QPushButton("Spectrum CSV…");
   ExportPng = new QPushButton("Spectrum PNG…");
+  Calibrate = new QPushButton("Calibration…");
+  Calibrate->setToolTip("Calibrate the input from a known voltage");
   State = new QLabel;
   for (QWidget* control : std::initializer_list<QWidget*>{SingleShot, WindowChoice, AverageChoice,
-                                                          AxisChoice, ExportCsv, ExportPng}) {
+                                                          AxisChoice, ExportCsv, ExportPng,
+                                                          Calibrate}) {
     control->setFocusPolicy(Qt::TabFocus);
   }
 
@@ -91,7 +94,13 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   right->setStretchFactor(0, 3);
   right->setStretchFactor(1, 2);
   auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(tableArea);
+  // The calibration below the table of the figures it makes true.
+  auto* left = new QWidget;
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(tableArea, 1);
+  leftLayout->addWidget(Calibrate, 0, Qt::AlignLeft);
+  split->addWidget(left);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);

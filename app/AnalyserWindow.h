@@ -47,6 +47,7 @@ class AnalyserWindow : public QWidget {
   QComboBox* AxisChoice;
   QPushButton* ExportCsv;
   QPushButton* ExportPng;
+  QPushButton* Calibrate;  // opens the calibration dialog
   QLabel* State;
 
  protected:
