@@ -9,7 +9,7 @@
 
 #include "settings/AnalyserSettings.h"
 #include "settings/DefaultSettings.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
@@ -53,11 +53,12 @@ struct ToolSettings {
 
 // An explicitly named settings file must be there and be one: the defaults in its place would
 // give other readings without a word.
-std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSeparator,
-                                         std::ostream& err) {
+std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decimalSeparator,
+                                             std::ostream& err) {
   if (path.empty()) {
     const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator), ReadAnalyserSettings(defaults)};
+    return ToolSettings{ReadSettings(defaults, decimalSeparator),
+                        ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -65,7 +66,8 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  ToolSettings settings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  ToolSettings settings{ReadSettings(*file, decimalSeparator),
+                        ReadAnalyserSettings(*file, decimalSeparator)};
   // The defaults take the place of values that are not used, as in the program, which says so.
   for (const UnusedValue& unused : settings.Program.Unused) {
     err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
@@ -85,7 +87,8 @@ bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char de
 
 ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
                       std::ostream& err, bool errIsTerminal, PictureWriter writePicture) {
-  const std::optional<ToolSettings> loaded = LoadSettings(options.IniPath, decimalSeparator, err);
+  const std::optional<ToolSettings> loaded =
+      ReadToolSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
   const Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);
@@ -142,8 +145,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
-    choices.Window = options.Window.value_or(chosen.FlatTop ? SpectrumWindow::FlatTop
-                                                            : SpectrumWindow::Hann);
+    choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
     choices.Spectrum = options.SpectrumBuffer.has_value();
     choices.Points = options.FftPoints.value_or(ShortestTransform);
