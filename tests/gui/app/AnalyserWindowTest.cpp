@@ -111,7 +111,7 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
   QTest::mouseClick(window->Oscilloscope, Qt::RightButton, {}, QPoint(100, 100));
   ASSERT_TRUE(window->ScopeMenu->isVisible());
   const QList<QAction*> entries = window->ScopeMenu->actions();
-  ASSERT_EQ(entries.size(), 2);
+  ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0]->text(), "Save picture…");
   EXPECT_EQ(entries[1]->text(), "Analyser…");
   window->ScopeMenu->hide();
@@ -373,6 +373,20 @@ TEST_F(AnalyserWindowTest, AnAbsentFigureIsADashWithItsReason) {
     EXPECT_EQ(analyser.Cell("Frequency", 0) != Dash, c.Frequency);
     EXPECT_EQ(analyser.HarmonicCell(3, 0), Dash);
     EXPECT_TRUE(analyser.Hint->isHidden()) << "no longer transform would help";
+  }
+}
+
+// A clean full-scale 16-bit tone, wherever it falls between two bins, reads the SINAD of its
+// quantisation (98 dB), not a floor of the method.
+TEST_F(AnalyserWindowTest, AFullScaleSixteenBitToneReadsItsSinad) {
+  AnalyserWindow& analyser = Open();
+  for (const double offset : {0.0, 0.25, 0.5}) {
+    SCOPED_TRACE(offset);
+    const auto tone = Sine((93 + offset) * 44100.0 / FramesPerBuffer, 32767);
+    Feed(Buffer(tone, tone));
+    const QString sinad = analyser.Cell("SINAD", 0);
+    ASSERT_TRUE(sinad.endsWith(" dB")) << sinad.toStdString();
+    EXPECT_GE(sinad.section(' ', 0, 0).toDouble(), 97.0) << sinad.toStdString();
   }
 }
 
