@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +20,7 @@
 #include "measure/FrequencyLevelsCsv.h"
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"
@@ -99,7 +98,6 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
       "Unit of the RMS level and the spectrum: dB re 1 V, re 0.775 V, re full scale (a "
       "full-scale sine reads 0 dBFS), or re the reference level");
   SetReference = new QPushButton("Set reference");
-  SetReference->setToolTip("Take channel A's RMS level (B's when A is off) as 0 dBr");
   ScaleChoice = new QComboBox;
   ScaleChoice->addItems({"Per bin", "Per √Hz"});
   ScaleChoice->setToolTip(
@@ -112,6 +110,8 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   PeakHold->setToolTip("Keep the highest level of every bin; switch off and on to start anew");
   ExportCsv = new QPushButton("Spectrum CSV…");
   ExportPng = new QPushButton("Spectrum PNG…");
+  Calibrate = new QPushButton("Calibration…");
+  Calibrate->setToolTip("Calibrate the input from a known voltage");
   State = new QLabel;
   const std::initializer_list<QWidget*> measuring = {WindowChoice,    LengthChoice, AverageChoice,
                                                      BandwidthChoice, AWeighting,   SingleShot};
@@ -119,6 +119,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
       UnitChoice, SetReference, ScaleChoice, AxisChoice, PeakHold, ExportCsv, ExportPng};
   for (QWidget* control : measuring) control->setFocusPolicy(Qt::TabFocus);
   for (QWidget* control : showing) control->setFocusPolicy(Qt::TabFocus);
+  Calibrate->setFocusPolicy(Qt::TabFocus);
 
   Table = new MeasurementTable(TableRowNames(),
                                {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
@@ -139,7 +140,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   auto* tableArea = new QScrollArea;
   tableArea->setWidget(tables);
   tableArea->setWidgetResizable(true);
-  tableArea->setMinimumWidth(360);
+  tableArea->setMinimumWidth(380);
 
   Spectrum = new FrequencyPlot;
   Xy = new XyView;
@@ -160,7 +161,13 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   right->setStretchFactor(0, 3);
   right->setStretchFactor(1, 2);
   auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(tableArea);
+  // The calibration below the table of the figures it makes true.
+  auto* left = new QWidget;
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(tableArea, 1);
+  leftLayout->addWidget(Calibrate, 0, Qt::AlignLeft);
+  split->addWidget(left);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
@@ -175,6 +182,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
     setGeometry(saved_.Place->Left, saved_.Place->Top, saved_.Place->Width, saved_.Place->Height);
   }
   ShowChoices(saved_);
+  ShowReference();
   ChoicesChanged();
 
   connect(WindowChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
@@ -241,15 +249,24 @@ void AnalyserWindow::ChoicesChanged() {
   ShowTable();
 }
 
+void AnalyserWindow::ShowReference() {
+  QString tip = "Take channel A's RMS level (B's when A is off) as 0 dBr";
+  if (saved_.Reference) {
+    tip += "; now " + QString::fromStdString(SiText(*saved_.Reference, 5,
+                                                    saved_.ReferenceCalibrated ? "V" : "",
+                                                    decimalSeparator_, saved_.ReferenceCalibrated));
+    if (!saved_.ReferenceCalibrated) tip += " counts";
+  }
+  SetReference->setToolTip(tip);
+}
+
 void AnalyserWindow::SetReferenceClick() {
   const AnalyserResult& result = analyser_.Result();
   for (const AnalyserChannel* channel : {&result.A, &result.B}) {
     if (!channel->On || !(channel->Levels.Rms > 0.0)) continue;
     saved_.Reference = channel->Levels.Rms;
     saved_.ReferenceCalibrated = result.Calibrated;
-    State->setText("Reference " + QString::fromStdString(
-                                      SiText(channel->Levels.Rms, 5, result.Calibrated ? "V" : "",
-                                             decimalSeparator_, result.Calibrated)));
+    ShowReference();
     ShowScale();
     ShowTable();
     return;
@@ -264,10 +281,14 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
     State->setText("Held");
     return false;
   }
-  State->setText(QString::number(sampleRate) + " Hz");
   perCount_ = {UnitOf(pass.Mode, pass.Mode.A, calibration).PerCount,
                UnitOf(pass.Mode, pass.Mode.B, calibration).PerCount};
   const AnalyserResult& result = analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
+  // A longer transform shows nothing until its frames are in: say so, rather than look stuck.
+  const bool gathering = (result.A.On && result.A.Gap == FigureGap::FramesComing) ||
+                         (result.B.On && result.B.Gap == FigureGap::FramesComing);
+  State->setText(QString::number(sampleRate) + " Hz" +
+                 (gathering ? ", gathering " + QString::number(result.Points) + " frames" : ""));
   ShowScale();
   ShowTable();
   Spectrum->Show(result);

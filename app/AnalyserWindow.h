@@ -62,6 +62,7 @@ class AnalyserWindow : public QWidget {
   QCheckBox* PeakHold;
   QPushButton* ExportCsv;
   QPushButton* ExportPng;
+  QPushButton* Calibrate;  // opens the calibration dialog
   QLabel* State;
 
  protected:
@@ -71,6 +72,8 @@ class AnalyserWindow : public QWidget {
   void ChoicesChanged();
   void ShowChoices(const AnalyserSettings& settings);
   void SetReferenceClick();
+  // The reference in the button's tip, so that its level can be read.
+  void ShowReference();
   void ShowTable();
   void ShowScale();
   void ExportCsvClick();

@@ -4,11 +4,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
+#include "app/AnalyserWindowText.h"
 #include "app/FrequencyPlot.h"
-#include "app/FrequencyPlotText.h"
 #include "app/MeasurementTable.h"
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
@@ -50,6 +51,8 @@ const char* const RowNames[RowCount] = {
 // Significant digits of the levels and of the ratios.
 constexpr int LevelDigits = 5;
 constexpr int RatioDigits = 4;
+constexpr int HarmonicDigits = 3;
+constexpr double SmallestShare = 1e-4;  // in percent
 constexpr char16_t Dash = u'\u2014';
 
 const char* const WindowTexts[] = {"Hann", "flat top", "Blackman-Harris 7", "rectangular"};
@@ -61,15 +64,6 @@ const char* const NothingMeasured = "Nothing measured beside the fundamental: no
 MeasurementTable::Cell Absent(const QString& reason) { return {QString(QChar(Dash)), "", reason}; }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// A figure to a fixed number of decimals: the decibels, the crest factor, the frequency.
-QString FixedText(double value, int decimals, QChar minus, char separator) {
-  QString number = QString::number(std::abs(value), 'f', decimals);
-  if (separator != '.') number.replace('.', QChar(separator));
-  // A value that rounds to zero has no sign.
-  const bool zero = std::round(std::abs(value) * std::pow(10.0, decimals)) == 0.0;
-  return value < 0 && !zero ? minus + number : number;
-}
 
 // Why a figure is empty, as a sentence.
 QString GapText(FigureGap gap) {
@@ -202,6 +196,17 @@ void AnalyserWindow::ShowTable() {
     return {Q(SiText(100 * ratio, RatioDigits, "%", separator, false)),
             Q(PlainNumberText(100 * ratio, RatioDigits, separator)), ""};
   };
+  // A harmonic's share in the narrow columns of its table: three digits, and none below a
+  // ten-thousandth of a percent (-120 dBc), where its dBc says more.
+  const auto share = [&](double ratio) -> MeasurementTable::Cell {
+    const QString copied = Q(PlainNumberText(100 * ratio, HarmonicDigits, separator));
+    if (100 * ratio < 0.5 * SmallestShare) {
+      return {"< " + FixedText(SmallestShare, 4, QChar(Minus), separator) + " %", copied, ""};
+    }
+    const double decade = std::floor(std::log10(100 * ratio));
+    const int decimals = std::clamp(HarmonicDigits - 1 - static_cast<int>(decade), 0, 6);
+    return {FixedText(100 * ratio, decimals, QChar(Minus), separator) + " %", copied, ""};
+  };
   const auto text = [](const QString& shown) -> MeasurementTable::Cell {
     return {shown, shown, ""};
   };
@@ -226,7 +231,8 @@ void AnalyserWindow::ShowTable() {
                                     : Absent(unitGap);
       cells[PeakLevelRow] = l.PeakDbfs ? fixed(*l.PeakDbfs, 2, "dBFS") : Absent(silence);
 
-      const QString gap = GapText(c.Gap);
+      // Every figure there, yet one empty: the residual is exactly nothing.
+      const QString gap = c.Gap == FigureGap::None ? QString(NothingMeasured) : GapText(c.Gap);
       cells[FrequencyRow] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2, "Hz") : Absent(gap);
       // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
       cells[PeriodRow] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4, "ms") : Absent(gap);
@@ -245,12 +251,12 @@ void AnalyserWindow::ShowTable() {
       ratio(d ? d->Thdn : std::nullopt, 1, ThdnRow, ThdnLevelRow);
       cells[SinadRow] = d && d->SinadDb ? fixed(*d->SinadDb, 1, "dB") : Absent(gap);
       for (int h = 2; h <= HighestHarmonic; ++h) {
-        const std::optional<double> share =
+        const std::optional<double> ratioOf =
             d ? d->Harmonic[static_cast<size_t>(h - 2)] : std::nullopt;
         auto& [dbc, part] = harmonics[h - 2];
-        if (share) {
-          dbc = *share > 0.0 ? fixed(RatioDb(*share), 1, "") : Absent(NothingMeasured);
-          part = percent(*share);
+        if (ratioOf) {
+          dbc = *ratioOf > 0.0 ? fixed(RatioDb(*ratioOf), 1, "") : Absent(NothingMeasured);
+          part = share(*ratioOf);
         } else {
           dbc = part = Absent(d ? "At or above half the sample rate" : gap);
         }
@@ -261,20 +267,25 @@ void AnalyserWindow::ShowTable() {
                     "tell its harmonics apart: a longer transform gives its distortion "
                     "figures. ")
                     .arg(column == 0 ? "A" : "B")
-                    .arg(*c.FrequencyHz, 0, 'f', 1)
-                    .arg(*c.FrequencyHz * result.Points / result.SampleRate, 0, 'f', 1)
+                    .arg(FixedText(*c.FrequencyHz, 1, QChar(Minus), separator))
+                    .arg(FixedText(*c.FrequencyHz * result.Points / result.SampleRate, 1,
+                                   QChar(Minus), separator))
                     .arg(result.Points);
       }
       const Band band = result.BandHz;
-      cells[BandwidthRow] = text(AxisHertzText(band.LowHz) + QString::fromUtf8(" \u2013 ") +
-                                 AxisHertzText(band.HighHz));
+      QString bandText =
+          AxisHertzText(band.LowHz) + QString::fromUtf8(" \u2013 ") + AxisHertzText(band.HighHz);
+      cells[BandwidthRow] = text(bandText.replace('.', QChar(separator)));
       cells[WeightingRow] = text(result.Weight == Weighting::A ? "A" : "none");
       cells[WindowRow] = text(WindowTexts[static_cast<int>(result.Window)]);
-      cells[LengthRow] = {QString::number(result.Points) + " (" +
-                              QString::number(double(result.Points) / result.SampleRate, 'f', 2)
-                                  .replace('.', QChar(separator)) +
-                              " s)",
-                          QString::number(result.Points), ""};
+      cells[WindowRow].Reason =
+          "The spectrum's window: the distortion figures use the 7-term Blackman-Harris "
+          "whatever it is";
+      cells[LengthRow] = {
+          QString::number(result.Points) + " (" +
+              FixedText(double(result.Points) / result.SampleRate, 2, QChar(Minus), separator) +
+              " s)",
+          QString::number(result.Points), ""};
       cells[AverageRow] = text(QString::number(result.Average));
     }
     for (int row = 0; row < RowCount; ++row) Table->SetCell(row, column, cells[row]);

@@ -20,6 +20,7 @@
 #include "app/FrequencyPlot.h"
 #include "app/MeasurementTable.h"
 #include "app/ScopeImage.h"
+#include "measure/SiText.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/WavHeader.h"
@@ -110,7 +111,7 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
   QTest::mouseClick(window->Oscilloscope, Qt::RightButton, {}, QPoint(100, 100));
   ASSERT_TRUE(window->ScopeMenu->isVisible());
   const QList<QAction*> entries = window->ScopeMenu->actions();
-  ASSERT_EQ(entries.size(), 2);
+  ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0]->text(), "Save picture…");
   EXPECT_EQ(entries[1]->text(), "Analyser…");
   window->ScopeMenu->hide();
@@ -375,6 +376,20 @@ TEST_F(AnalyserWindowTest, AnAbsentFigureIsADashWithItsReason) {
   }
 }
 
+// A clean full-scale 16-bit tone, wherever it falls between two bins, reads the SINAD of its
+// quantisation (98 dB), not a floor of the method.
+TEST_F(AnalyserWindowTest, AFullScaleSixteenBitToneReadsItsSinad) {
+  AnalyserWindow& analyser = Open();
+  for (const double offset : {0.0, 0.25, 0.5}) {
+    SCOPED_TRACE(offset);
+    const auto tone = Sine((93 + offset) * 44100.0 / FramesPerBuffer, 32767);
+    Feed(Buffer(tone, tone));
+    const QString sinad = analyser.Cell("SINAD", 0);
+    ASSERT_TRUE(sinad.endsWith(" dB")) << sinad.toStdString();
+    EXPECT_GE(sinad.section(' ', 0, 0).toDouble(), 97.0) << sinad.toStdString();
+  }
+}
+
 // A mains tone lies a few bins up in one buffer's transform: the table says so, and the
 // longest transform gives its distortion, harmonic by harmonic.
 TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
@@ -390,14 +405,22 @@ TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
   analyser.LengthChoice->setCurrentIndex(analyser.LengthChoice->findData(65536));
   for (int64_t buffer = 0; buffer < 65536 / FramesPerBuffer; ++buffer) {
     Feed(Buffer(tone, tone, buffer * FramesPerBuffer));
+    if (buffer == 0) {
+      EXPECT_EQ(analyser.State->text(), "44100 Hz, gathering 65536 frames");
+      EXPECT_EQ(analyser.Cell("THD", 0), Dash);
+      EXPECT_TRUE(analyser.Reason("THD", 0).contains("frames"));
+    }
   }
+  EXPECT_EQ(analyser.State->text(), "44100 Hz");
   EXPECT_EQ(analyser.Cell("Length", 0), "65536 (1.49 s)");
   EXPECT_TRUE(analyser.Hint->isHidden());
   EXPECT_EQ(analyser.Cell("THD", 0), "1.000 %");
   EXPECT_EQ(analyser.Cell("THD level", 0), Minus + "40.0 dB");
   EXPECT_EQ(analyser.HarmonicCell(3, 0), Minus + "40.0");
-  EXPECT_EQ(analyser.HarmonicCell(3, 1), "1.000 %");
+  EXPECT_EQ(analyser.HarmonicCell(3, 1), "1.00 %");
   EXPECT_NE(analyser.HarmonicCell(2, 0), Dash) << "a harmonic below Nyquist has its level";
+  // However far down, a share keeps to the narrow column.
+  for (int h = 2; h <= 10; ++h) EXPECT_LE(analyser.HarmonicCell(h, 1).size(), 10) << h;
   EXPECT_TRUE(analyser.Table->TabSeparated().contains("\nLength (points)\t65536\t65536\n"));
 }
 
@@ -432,6 +455,23 @@ TEST_F(AnalyserWindowTest, TheCopyHoldsBareNumbersAndTheTableSiPrefixes) {
   EXPECT_TRUE(analyser.Harmonics->TabSeparated().startsWith("\tA dBc\tA %\tB dBc\tB %\nH2\t"));
 }
 
+// With a decimal comma the table and its copy use it, so that a spreadsheet of that locale
+// reads the numbers.
+TEST_F(AnalyserWindowTest, ADecimalCommaInTheTableAndItsCopy) {
+  window.reset();
+  ASSERT_TRUE(Start(','));
+  window->StartStopClick();
+  AnalyserWindow& analyser = Open();
+  Feed(SineBuffer());
+  for (const char* row : {"RMS", "RMS level", "Frequency", "THD", "Length"}) {
+    EXPECT_TRUE(analyser.Cell(row, 0).contains(',')) << row;
+    EXPECT_FALSE(analyser.Cell(row, 0).contains('.')) << row;
+  }
+  const QString rms = analyser.Table->TabSeparated().split('\n').filter("RMS (V)").value(0);
+  EXPECT_TRUE(rms.startsWith("RMS (V)\t0,0")) << rms.toStdString();
+  EXPECT_FALSE(rms.contains('.')) << rms.toStdString();
+}
+
 // Each choice shows in the table or the spectrum at once.
 TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   AnalyserWindow& analyser = Open();
@@ -459,6 +499,8 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   EXPECT_TRUE(analyser.Reason("RMS level", 0).contains("Set reference"));
   analyser.SetReference->click();
   EXPECT_EQ(analyser.Cell("RMS level", 0), "0.00 dBr");
+  EXPECT_TRUE(analyser.SetReference->toolTip().endsWith(
+      QString::fromStdString(SiText(result.A.Levels.Rms, 5, "V", '.'))));
   EXPECT_NEAR(level(1), *result.B.Levels.RmsDb - dbv, 0.006) << "B re A's level";
 
   analyser.ScaleChoice->setCurrentIndex(1);
