@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
+#include "app/CompiledBackends.h"
 #include "app/LastInput.h"
 #include "app/ComboDeviceBox.h"
 #include "app/TAboutForm.h"
@@ -19,7 +20,6 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "audio/FatalFailure.h"
-#include "platform/wavein/generator/GeneratorBackend.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/Launcher.h"
 #include "platform/ui/QtString.h"
@@ -140,7 +140,7 @@ void TSoundMeter::SelectInputDevice() {
   std::unique_ptr<wavein::WaveInBackend> devices = platform_.MakeDevices(settings_);
   // Settings that name the built-in generator, as the shipped ones do, start on the input last
   // chosen in the device box while it is there; an input the user named in the file wins.
-  if (settings_.DeviceName == wavein::GeneratorDeviceName) {
+  if (settings_.DeviceName == GeneratorName()) {
     if (const std::optional<std::string> last = LastInput(platform_.LastInputPath).Read()) {
       for (unsigned i = 0; i < devices->DeviceCount(); ++i) {
         if (devices->DeviceName(i) == *last) settings_.DeviceName = *last;
