@@ -70,7 +70,9 @@ TEST(LineJournal, TakesWhatEndedRunsLeftOnceTheOldestFirstAndLeavesRunningOnesAl
   EXPECT_EQ(journal.TakeLeft("pulse-source mic"), std::nullopt) << "once";
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:0"), "x");
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:1"), std::nullopt);
-  EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"lines-12.345.tmp", running}));
+  std::vector<std::string> kept = {"lines-12.345.tmp", running};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FileNames(folder), kept);
 }
 
 TEST(LineJournal, AReleasedRecordStaysOnDiskForTheMixerMadeLaterThatTakesItOver) {
