@@ -1,8 +1,10 @@
 #include "app/AnalyserWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,29 +12,48 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <charconv>
 
+#include "app/AnalyserWindowTable.h"
 #include "app/FrequencyPlot.h"
 #include "app/MeasurementTable.h"
 #include "app/XyView.h"
 #include "export/PngWriter.h"
 #include "measure/FrequencyLevelsCsv.h"
-#include "scope/TraceColours.h"
+#include "measure/LevelUnits.h"
+#include "measure/SiText.h"
 #include "platform/profile/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"
+#include "scope/TraceColours.h"
 
 namespace {
 
 using ui::Q;
 
-const char* const RowNames[] = {"DC",        "Mean rectified", "RMS",       "AC RMS",
-                                "Min",       "Max",            "Peak-to-peak", "Crest factor",
-                                "RMS level", "Peak level",     "Frequency", "Period",
-                                "THD",       "THD level",      "THD+N",     "THD+N level",
-                                "SINAD"};
-constexpr int RowCount = sizeof RowNames / sizeof RowNames[0];
+// The settings name the measuring choices in the order the analyser numbers them, and the
+// controls list them in that order too.
+static_assert(static_cast<int>(WindowSetting::Hann) == static_cast<int>(SpectrumWindow::Hann) &&
+              static_cast<int>(WindowSetting::FlatTop) ==
+                  static_cast<int>(SpectrumWindow::FlatTop) &&
+              static_cast<int>(WindowSetting::BlackmanHarris) ==
+                  static_cast<int>(SpectrumWindow::BlackmanHarris) &&
+              static_cast<int>(WindowSetting::Rectangular) ==
+                  static_cast<int>(SpectrumWindow::Rectangular));
+static_assert(static_cast<int>(BandwidthSetting::Audio20k) ==
+                  static_cast<int>(Bandwidth::Audio20k) &&
+              static_cast<int>(BandwidthSetting::Audio22k) ==
+                  static_cast<int>(Bandwidth::Audio22k) &&
+              static_cast<int>(BandwidthSetting::Full) == static_cast<int>(Bandwidth::Full));
+static_assert(static_cast<int>(LevelUnitSetting::Dbv) == static_cast<int>(LevelUnit::DbV) &&
+              static_cast<int>(LevelUnitSetting::Dbu) == static_cast<int>(LevelUnit::DbU) &&
+              static_cast<int>(LevelUnitSetting::Dbfs) == static_cast<int>(LevelUnit::DbFs) &&
+              static_cast<int>(LevelUnitSetting::Dbr) == static_cast<int>(LevelUnit::DbR));
+
+// The controls' items in the order of the settings' choices.
+const char* const WindowNames[] = {"Hann", "Flat top", "Blackman-Harris 7", "Rectangular"};
+const char* const BandwidthNames[] = {"20 Hz\u201320 kHz", "22 Hz\u201322 kHz", "Full band"};
+const char* const UnitNames[] = {"dBV", "dBu", "dBFS", "dBr"};
 
 }  // namespace
 
@@ -49,42 +70,90 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   SingleShot->setCheckable(true);
   SingleShot->setToolTip("Hold the front panel on the next buffer whose trigger is found");
   WindowChoice = new QComboBox;
-  WindowChoice->addItems({"Hann", "Flat top"});
-  WindowChoice->setToolTip("Window of the spectrum: Hann, or flat top for true amplitudes");
+  for (const char* name : WindowNames) WindowChoice->addItem(name);
+  WindowChoice->setToolTip(
+      "Window of the spectrum: Hann; flat top for true amplitudes between bins; 7-term "
+      "Blackman-Harris for the deepest floor; rectangular for signals whose periods divide the "
+      "transform");
+  LengthChoice = new QComboBox;
+  for (int32_t points = AnalyserSettings::MinPoints; points <= AnalyserSettings::MaxPoints;
+       points *= 2) {
+    LengthChoice->addItem(QString::number(points) + " points", points);
+  }
+  LengthChoice->setToolTip(
+      "Length of the transform over the latest frames of consecutive buffers: longer gives finer "
+      "bins and distortion figures of low tones");
   AverageChoice = new QSpinBox;
   AverageChoice->setRange(1, AnalyserSettings::MaxAverage);
   AverageChoice->setPrefix("Average ");
-  AverageChoice->setToolTip("Buffers in the exponential average of the spectrum");
+  AverageChoice->setToolTip(
+      "Buffers in the exponential average of the spectrum and of the distortion figures");
+  BandwidthChoice = new QComboBox;
+  for (const char* name : BandwidthNames) BandwidthChoice->addItem(QString::fromUtf8(name));
+  BandwidthChoice->setToolTip("Band of THD+N and SINAD, clipped to half the sample rate");
+  AWeighting = new QCheckBox("A-weighting");
+  AWeighting->setToolTip("Weight the noise of THD+N and SINAD by the A curve");
+  UnitChoice = new QComboBox;
+  for (const char* name : UnitNames) UnitChoice->addItem(name);
+  UnitChoice->setToolTip(
+      "Unit of the RMS level and the spectrum: dB re 1 V, re 0.775 V, re full scale (a "
+      "full-scale sine reads 0 dBFS), or re the reference level");
+  SetReference = new QPushButton("Set reference");
+  SetReference->setToolTip("Take channel A's RMS level (B's when A is off) as 0 dBr");
+  ScaleChoice = new QComboBox;
+  ScaleChoice->addItems({"Per bin", "Per √Hz"});
+  ScaleChoice->setToolTip(
+      "Spectrum levels per bin (a tone reads its level), or as a density per root hertz (noise "
+      "reads the same at any length)");
   AxisChoice = new QComboBox;
   AxisChoice->addItems({"Linear", "Logarithmic"});
   AxisChoice->setToolTip("Frequency axis of the spectrum");
+  PeakHold = new QCheckBox("Peak hold");
+  PeakHold->setToolTip("Keep the highest level of every bin; switch off and on to start anew");
   ExportCsv = new QPushButton("Spectrum CSV…");
   ExportPng = new QPushButton("Spectrum PNG…");
   State = new QLabel;
-  for (QWidget* control : std::initializer_list<QWidget*>{SingleShot, WindowChoice, AverageChoice,
-                                                          AxisChoice, ExportCsv, ExportPng}) {
-    control->setFocusPolicy(Qt::TabFocus);
-  }
+  const std::initializer_list<QWidget*> measuring = {WindowChoice,    LengthChoice, AverageChoice,
+                                                     BandwidthChoice, AWeighting,   SingleShot};
+  const std::initializer_list<QWidget*> showing = {
+      UnitChoice, SetReference, ScaleChoice, AxisChoice, PeakHold, ExportCsv, ExportPng};
+  for (QWidget* control : measuring) control->setFocusPolicy(Qt::TabFocus);
+  for (QWidget* control : showing) control->setFocusPolicy(Qt::TabFocus);
 
-  QStringList rows;
-  for (const char* name : RowNames) rows << name;
-  Table = new MeasurementTable(rows, {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
-  // A window too short for every row scrolls the table.
+  Table = new MeasurementTable(TableRowNames(),
+                               {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
+  Harmonics = new MeasurementTable(HarmonicRowNames(), {{"A dBc", QColor(TraceColourA)},
+                                                        {"A %", QColor(TraceColourA)},
+                                                        {"B dBc", QColor(TraceColourB)},
+                                                        {"B %", QColor(TraceColourB)}});
+  Hint = new QLabel;
+  Hint->setWordWrap(true);
+  Hint->hide();
+  // A window too short for every row scrolls the tables.
+  auto* tables = new QWidget;
+  auto* tablesLayout = new QVBoxLayout(tables);
+  tablesLayout->setContentsMargins(0, 0, 0, 0);
+  tablesLayout->addWidget(Table);
+  tablesLayout->addWidget(Harmonics);
+  tablesLayout->addStretch();
   auto* tableArea = new QScrollArea;
-  tableArea->setWidget(Table);
+  tableArea->setWidget(tables);
   tableArea->setWidgetResizable(true);
-  tableArea->setMinimumWidth(340);
+  tableArea->setMinimumWidth(360);
 
   Spectrum = new FrequencyPlot;
   Xy = new XyView;
 
-  auto* choices = new QHBoxLayout;
-  for (QWidget* control : std::initializer_list<QWidget*>{SingleShot, WindowChoice, AverageChoice,
-                                                          AxisChoice, ExportCsv, ExportPng}) {
-    choices->addWidget(control);
-  }
-  choices->addStretch();
-  choices->addWidget(State);
+  auto* choices = new QVBoxLayout;
+  auto* first = new QHBoxLayout;
+  for (QWidget* control : measuring) first->addWidget(control);
+  first->addStretch();
+  first->addWidget(State);
+  auto* second = new QHBoxLayout;
+  for (QWidget* control : showing) second->addWidget(control);
+  second->addStretch();
+  choices->addLayout(first);
+  choices->addLayout(second);
   auto* right = new QSplitter(Qt::Vertical);
   right->addWidget(Spectrum);
   right->addWidget(Xy);
@@ -96,44 +165,96 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
+  // Over the tables, not under them where the table's scrolling would hide it.
+  layout->addWidget(Hint);
   layout->addWidget(split, 1);
   resize(900, 600);
 
-  const AnalyserSettings saved =
-      ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_));
-  if (saved.Place) {
-    setGeometry(saved.Place->Left, saved.Place->Top, saved.Place->Width, saved.Place->Height);
+  saved_ = ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_);
+  if (saved_.Place) {
+    setGeometry(saved_.Place->Left, saved_.Place->Top, saved_.Place->Width, saved_.Place->Height);
   }
-  WindowChoice->setCurrentIndex(saved.FlatTop ? 1 : 0);
-  AverageChoice->setValue(saved.Average);
-  AxisChoice->setCurrentIndex(saved.LogFrequency ? 1 : 0);
-  SingleShot->setChecked(saved.SingleShot);
+  ShowChoices(saved_);
   ChoicesChanged();
 
   connect(WindowChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
+  connect(LengthChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
   connect(AverageChoice, &QSpinBox::valueChanged, this, &AnalyserWindow::ChoicesChanged);
+  connect(BandwidthChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
+  connect(AWeighting, &QCheckBox::toggled, this, &AnalyserWindow::ChoicesChanged);
+  connect(UnitChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
+  connect(ScaleChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
   connect(AxisChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
+  connect(PeakHold, &QCheckBox::toggled, this, &AnalyserWindow::ChoicesChanged);
+  connect(SetReference, &QPushButton::clicked, this, &AnalyserWindow::SetReferenceClick);
   connect(ExportCsv, &QPushButton::clicked, this, &AnalyserWindow::ExportCsvClick);
   connect(ExportPng, &QPushButton::clicked, this, &AnalyserWindow::ExportPngClick);
-  ShowTable();
+}
+
+void AnalyserWindow::ShowChoices(const AnalyserSettings& settings) {
+  WindowChoice->setCurrentIndex(static_cast<int>(settings.Window));
+  LengthChoice->setCurrentIndex(LengthChoice->findData(settings.Points));
+  AverageChoice->setValue(settings.Average);
+  BandwidthChoice->setCurrentIndex(static_cast<int>(settings.Bandwidth));
+  AWeighting->setChecked(settings.AWeighting);
+  UnitChoice->setCurrentIndex(static_cast<int>(settings.LevelUnit));
+  ScaleChoice->setCurrentIndex(settings.Density ? 1 : 0);
+  AxisChoice->setCurrentIndex(settings.LogFrequency ? 1 : 0);
+  PeakHold->setChecked(settings.PeakHold);
+  SingleShot->setChecked(settings.SingleShot);
 }
 
 AnalyserSettings AnalyserWindow::Current() const {
-  AnalyserSettings settings;
+  AnalyserSettings settings = saved_;
   const QRect place = geometry();
   settings.Place = AnalyserPlace{place.x(), place.y(), place.width(), place.height()};
-  settings.FlatTop = WindowChoice->currentIndex() == 1;
+  settings.Window = static_cast<WindowSetting>(WindowChoice->currentIndex());
+  settings.Points = LengthChoice->currentData().toInt();
   settings.Average = AverageChoice->value();
+  settings.Bandwidth = static_cast<BandwidthSetting>(BandwidthChoice->currentIndex());
+  settings.AWeighting = AWeighting->isChecked();
+  settings.LevelUnit = static_cast<LevelUnitSetting>(UnitChoice->currentIndex());
+  settings.Density = ScaleChoice->currentIndex() == 1;
   settings.LogFrequency = AxisChoice->currentIndex() == 1;
+  settings.PeakHold = PeakHold->isChecked();
   settings.SingleShot = SingleShot->isChecked();
   return settings;
 }
 
 void AnalyserWindow::ChoicesChanged() {
-  analyser_.SetChoices({WindowChoice->currentIndex() == 1 ? SpectrumWindow::FlatTop
-                                                          : SpectrumWindow::Hann,
-                        AverageChoice->value()});
-  Spectrum->SetLogFrequency(AxisChoice->currentIndex() == 1);
+  const AnalyserSettings chosen = Current();
+  const AnalyserChoices before = analyser_.Choices();
+  AnalyserChoices choices;
+  choices.Window = static_cast<SpectrumWindow>(chosen.Window);
+  choices.Average = chosen.Average;
+  choices.Points = chosen.Points;
+  choices.Band = static_cast<Bandwidth>(chosen.Bandwidth);
+  choices.Weight = chosen.AWeighting ? Weighting::A : Weighting::None;
+  analyser_.SetChoices(choices);
+  // A peak held through another window or length is no peak of this one.
+  if (!(analyser_.Choices() == before)) Spectrum->ClearPeakHold();
+  Spectrum->SetLogFrequency(chosen.LogFrequency);
+  Spectrum->SetPeakHold(chosen.PeakHold);
+  Spectrum->SetLegend(LegendText(chosen));
+  SetReference->setEnabled(chosen.LevelUnit == LevelUnitSetting::Dbr);
+  ShowScale();
+  ShowTable();
+}
+
+void AnalyserWindow::SetReferenceClick() {
+  const AnalyserResult& result = analyser_.Result();
+  for (const AnalyserChannel* channel : {&result.A, &result.B}) {
+    if (!channel->On || !(channel->Levels.Rms > 0.0)) continue;
+    saved_.Reference = channel->Levels.Rms;
+    saved_.ReferenceCalibrated = result.Calibrated;
+    State->setText("Reference " + QString::fromStdString(
+                                      SiText(channel->Levels.Rms, 5, result.Calibrated ? "V" : "",
+                                             decimalSeparator_, result.Calibrated)));
+    ShowScale();
+    ShowTable();
+    return;
+  }
+  State->setText("No level to take as the reference");
 }
 
 bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
@@ -144,8 +265,10 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
     return false;
   }
   State->setText(QString::number(sampleRate) + " Hz");
-  const AnalyserResult& result =
-      analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
+  perCount_ = {UnitOf(pass.Mode, pass.Mode.A, calibration).PerCount,
+               UnitOf(pass.Mode, pass.Mode.B, calibration).PerCount};
+  const AnalyserResult& result = analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
+  ShowScale();
   ShowTable();
   Spectrum->Show(result);
   TraceView view;
@@ -154,55 +277,6 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
   view.RawDataDown = traces.RawDataDown;
   Xy->Show(frames, view);
   return SingleShot->isChecked() && pass.Trigger.Synchronized == IndicatorColour::Yellow;
-}
-
-QString AnalyserWindow::Cell(const QString& row, int column) const {
-  for (int r = 0; r < RowCount; ++r) {
-    if (row == RowNames[r]) return Table->Text(r, column);
-  }
-  return {};
-}
-
-void AnalyserWindow::ShowTable() {
-  const AnalyserResult& result = analyser_.Result();
-  const QString unit = result.Calibrated ? " V" : "";
-  const auto number = [this](double value, int digits) {
-    QString text = QString::number(value, 'g', digits);
-    if (decimalSeparator_ != '.') text.replace('.', QChar(decimalSeparator_));
-    return text;
-  };
-  const auto fixed = [this](double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
-    if (decimalSeparator_ != '.') text.replace('.', QChar(decimalSeparator_));
-    return text;
-  };
-  const AnalyserChannel* channels[] = {&result.A, &result.B};
-  for (int column = 0; column < 2; ++column) {
-    const AnalyserChannel& c = *channels[column];
-    QString texts[RowCount];
-    if (c.On && result.SampleRate != 0) {
-      const SignalLevels& l = c.Levels;
-      int row = 0;
-      for (double value : {l.Dc, l.MeanRectified, l.Rms, l.AcRms, l.Min, l.Max, l.PeakToPeak}) {
-        texts[row++] = number(value, 5) + unit;
-      }
-      texts[row++] = l.Crest ? fixed(*l.Crest, 3) : "";
-      texts[row++] = l.RmsDb ? fixed(*l.RmsDb, 2) + (result.Calibrated ? " dBV" : " dB") : "";
-      texts[row++] = l.PeakDbfs ? fixed(*l.PeakDbfs, 2) + " dBFS" : "";
-      texts[row++] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2) + " Hz" : "no signal";
-      // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
-      texts[row++] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4) + " ms" : "";
-      if (c.Harmonics && c.Harmonics->Thd && c.Harmonics->Thdn) {
-        const Distortion& d = *c.Harmonics;
-        texts[row++] = number(100 * *d.Thd, 4) + " %";
-        texts[row++] = *d.Thd > 0.0 ? fixed(RatioDb(*d.Thd), 1) + " dB" : "";
-        texts[row++] = number(100 * *d.Thdn, 4) + " %";
-        texts[row++] = *d.Thdn > 0.0 ? fixed(RatioDb(*d.Thdn), 1) + " dB" : "";
-        texts[row++] = d.SinadDb ? fixed(*d.SinadDb, 1) + " dB" : "";
-      }
-    }
-    for (int row = 0; row < RowCount; ++row) Table->SetText(row, column, texts[row]);
-  }
 }
 
 void AnalyserWindow::ExportCsvClick() {
@@ -231,14 +305,14 @@ void AnalyserWindow::ExportPngClick() {
   const std::optional<ui::SaveFileAnswer> answer = prompts_.SaveFile(request);
   if (!answer) return;
   if (const picture::WriteError error =
-          picture::WritePng(Spectrum->Picture(devicePixelRatioF()), answer->fileName)) {
+          picture::WritePng(Spectrum->PictureWithLegend(devicePixelRatioF()), answer->fileName)) {
     prompts_.Error("Unable to write " + answer->fileName + ": " + *error);
   }
 }
 
 void AnalyserWindow::SaveSettings() {
   std::string reason;
-  if (!SaveAnalyserSettings(settingsPath_, Current(), &reason)) {
+  if (!SaveAnalyserSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
     prompts_.Error(Q("Unable to write " + settingsPath_ + ": " + reason));
   }
 }

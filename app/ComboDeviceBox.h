@@ -8,12 +8,13 @@
 #include <functional>
 
 #include "audio/DeviceBox.h"
+#include "platform/ui/ElidedComboBox.h"
 
 // The front panel's combo box of input devices, which lists the devices afresh each time it
 // opens its list: a card plugged in since appears, a source that left is gone.
-class DeviceComboBox : public QComboBox {
+class DeviceComboBox : public ElidedComboBox {
  public:
-  using QComboBox::QComboBox;
+  using ElidedComboBox::ElidedComboBox;
   // Runs before the list opens.
   std::function<void()> BeforeList;
 

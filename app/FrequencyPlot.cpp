@@ -2,11 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "app/FrequencyPlotText.h"
 #include "scope/TraceColours.h"
 
 namespace {
@@ -16,11 +16,6 @@ constexpr double GridDb = 20.0;
 const QColor Background(0, 0, 0);
 const QColor Grid(60, 60, 60);
 const QColor Text(200, 200, 200);
-
-QString Hertz(double hertz) {
-  return hertz >= 1000 ? QString::number(hertz / 1000, 'g', 4) + " kHz"
-                       : QString::number(hertz, 'g', 4) + " Hz";
-}
 
 }  // namespace
 
@@ -32,19 +27,36 @@ FrequencyPlot::FrequencyPlot(QWidget* parent) : QWidget(parent) {
 
 void FrequencyPlot::Show(const AnalyserResult& result) {
   result_ = &result;
+  // What is held belongs to one rate and one length of transform.
+  if (result.SampleRate != heldRate_ || result.Points != heldPoints_) ClearPeakHold();
+  heldRate_ = result.SampleRate;
+  heldPoints_ = result.Points;
   // The top of the scale moves in whole grid steps, and only when the strongest bin leaves it.
   double strongest = LevelFloorDb;
-  for (const AnalyserChannel* channel : {&result.A, &result.B}) {
-    if (!channel->On || channel->Spectrum.empty()) continue;
-    const auto peak = std::max_element(channel->Spectrum.begin(), channel->Spectrum.end());
-    strongest = std::max(strongest, LevelDb(*peak));
+  for (int c = 0; c < 2; ++c) {
+    const AnalyserChannel& channel = ChannelOf(result, c);
+    if (!Drawn(c)) {
+      // A channel switched off, or a longer transform still gathering its frames.
+      if (!channel.On) held_[c].clear();
+      continue;
+    }
+    const auto* bins = channel.Spectrum.data();
+    const size_t count = channel.Spectrum.size();
+    const auto peak = std::max_element(bins, bins + count);
+    strongest = std::max(strongest, LevelDb(*peak) + scale_.OffsetDb[c]);
+    if (!peakHold_) continue;
+    if (held_[c].size() != count) {
+      held_[c].assign(bins, bins + count);
+    } else {
+      for (size_t k = 0; k < count; ++k) held_[c][k] = std::max(held_[c][k], bins[k]);
+    }
   }
   const double wanted = std::ceil((strongest + 1.0) / GridDb) * GridDb;
   if (wanted > topDb_ || wanted < topDb_ - 2 * GridDb) topDb_ = wanted;
   tracesStale_ = true;
   const bool sameGraticule = !graticule_.isNull() && graticuleKey_.TopDb == topDb_ &&
                              graticuleKey_.SampleRate == result.SampleRate &&
-                             graticuleKey_.Calibrated == result.Calibrated;
+                             columns_.size() == static_cast<size_t>(Bins());
   if (sameGraticule) {
     update(Changing());
   } else {
@@ -63,11 +75,42 @@ void FrequencyPlot::SetLogFrequency(bool logarithmic) {
   update();
 }
 
+void FrequencyPlot::SetScale(const Scale& scale) {
+  if (scale == scale_) return;
+  // Held powers stay right on any scale: the offset is added when they are drawn.
+  scale_ = scale;
+  tracesStale_ = true;
+  update();
+}
+
+void FrequencyPlot::SetLegend(const QString& choices) { legend_ = choices; }
+
+void FrequencyPlot::SetPeakHold(bool on) {
+  if (on == peakHold_) return;
+  peakHold_ = on;
+  ClearPeakHold();
+}
+
+void FrequencyPlot::ClearPeakHold() {
+  for (auto& held : held_) held.clear();
+  tracesStale_ = true;
+  update();
+}
+
 double FrequencyPlot::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
 
-double FrequencyPlot::LowestHertz() const {
-  return Nyquist() * 2 / (result_ ? result_->Points : ShortestTransform);
+int32_t FrequencyPlot::Bins() const {
+  return BinsOf(result_ ? result_->Points : ShortestTransform);
 }
+
+bool FrequencyPlot::Drawn(int channel) const {
+  const AnalyserChannel& c = ChannelOf(*result_, channel);
+  return c.On && c.Spectrum.size() == static_cast<size_t>(Bins());
+}
+
+double FrequencyPlot::BinHertzOf(int32_t bin) const { return bin * Nyquist() / (Bins() - 1); }
+
+double FrequencyPlot::LowestHertz() const { return BinHertzOf(1); }
 
 QRectF FrequencyPlot::Plot(QSize size) const {
   return QRectF(48, 8, std::max(10, size.width() - 56), std::max(10, size.height() - 30));
@@ -76,8 +119,8 @@ QRectF FrequencyPlot::Plot(QSize size) const {
 double FrequencyPlot::XOf(double hertz, const QRectF& plot) const {
   if (!logarithmic_) return plot.left() + plot.width() * hertz / Nyquist();
   const double low = std::log10(LowestHertz());
-  const double share = (std::log10(std::max(hertz, LowestHertz())) - low) /
-                       (std::log10(Nyquist()) - low);
+  const double share =
+      (std::log10(std::max(hertz, LowestHertz())) - low) / (std::log10(Nyquist()) - low);
   return plot.left() + plot.width() * share;
 }
 
@@ -93,33 +136,17 @@ double FrequencyPlot::FrequencyAt(double x, const QRectF& plot) const {
   return std::pow(10.0, low + share * (std::log10(Nyquist()) - low));
 }
 
-QString FrequencyPlot::ReadoutAt(double x) const {
-  const QRectF plot = Plot(size());
-  if (!result_ || x < plot.left() || x > plot.right()) return {};
-  const double hertz = FrequencyAt(x, plot);
-  const auto bin = static_cast<std::size_t>(
-      std::clamp(std::lround(hertz * result_->Points / result_->SampleRate), 0L,
-                 long{BinsOf(result_->Points) - 1}));
-  const char* unit = result_->Calibrated ? " dBV" : " dB";
-  QString text = Hertz(BinHertz(static_cast<double>(bin), result_->SampleRate, result_->Points));
-  if (result_->A.On && bin < result_->A.Spectrum.size()) {
-    text += "   A " + QString::number(LevelDb(result_->A.Spectrum[bin]), 'f', 1) + unit;
-  }
-  if (result_->B.On && bin < result_->B.Spectrum.size()) {
-    text += "   B " + QString::number(LevelDb(result_->B.Spectrum[bin]), 'f', 1) + unit;
-  }
-  return text;
+int32_t FrequencyPlot::BinOf(double hertz) const {
+  return static_cast<int32_t>(std::clamp(std::lround(hertz / BinHertzOf(1)), 0L, long{Bins() - 1}));
 }
 
 const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
-  const GraticuleKey key{size,
-                         pixelRatio,
-                         topDb_,
-                         logarithmic_,
-                         result_ ? result_->SampleRate : 0,
-                         result_ && result_->Calibrated,
-                         result_ ? result_->Points : ShortestTransform};
-  if (key == graticuleKey_ && !graticule_.isNull()) return graticule_;
+  const GraticuleKey key{
+      size, pixelRatio, topDb_, logarithmic_, result_ ? result_->SampleRate : 0, scale_.Caption};
+  if (key == graticuleKey_ && !graticule_.isNull() &&
+      columns_.size() == static_cast<size_t>(Bins())) {
+    return graticule_;
+  }
   graticuleKey_ = key;
   graticule_ = QImage(size * pixelRatio, QImage::Format_RGB32);
   graticule_.setDevicePixelRatio(pixelRatio);
@@ -128,11 +155,10 @@ const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
   // The columns in the screen's pixels: at 2x the lines have twice the detail.
   const QRectF plot = Plot(size);
   const QRect pixels = PlotPixels(size, pixelRatio);
-  columns_.resize(static_cast<std::size_t>(BinsOf(key.Points)));
-  for (int32_t k = 0; k < BinsOf(key.Points); ++k) {
-    const auto x = static_cast<int32_t>(
-        std::floor(XOf(BinHertz(k, key.SampleRate, key.Points), plot) * pixelRatio));
-    columns_[static_cast<std::size_t>(k)] = std::clamp(x, pixels.left(), std::max(pixels.left(), pixels.right()));
+  columns_.resize(static_cast<size_t>(Bins()));
+  for (int32_t k = 0; k < Bins(); ++k) {
+    const auto x = static_cast<int32_t>(std::floor(XOf(BinHertzOf(k), plot) * pixelRatio));
+    columns_[k] = std::clamp(x, pixels.left(), std::max(pixels.left(), pixels.right()));
   }
   tracesStale_ = true;
   return graticule_;
@@ -141,10 +167,10 @@ const QImage& FrequencyPlot::Graticule(QSize size, qreal pixelRatio) const {
 QRect FrequencyPlot::PlotPixels(QSize size, qreal pixelRatio) const {
   // Within the picture: a widget too small for its margins has a plot that overhangs it.
   const QRectF plot = Plot(size);
-  const QRect pixels(QPoint(static_cast<int>(plot.left() * pixelRatio),
-                            static_cast<int>(plot.top() * pixelRatio)),
-                     QPoint(static_cast<int>(plot.right() * pixelRatio) - 1,
-                            static_cast<int>(plot.bottom() * pixelRatio) - 1));
+  const QRect pixels(
+      QPoint(static_cast<int>(plot.left() * pixelRatio), static_cast<int>(plot.top() * pixelRatio)),
+      QPoint(static_cast<int>(plot.right() * pixelRatio) - 1,
+             static_cast<int>(plot.bottom() * pixelRatio) - 1));
   return pixels.intersected(QRect(QPoint(0, 0), size * pixelRatio));
 }
 
@@ -160,14 +186,26 @@ const QImage& FrequencyPlot::Traces(QSize size, qreal pixelRatio) const {
   }
   traces_.setDevicePixelRatio(pixelRatio);
   std::memcpy(traces_.bits(), grid.constBits(), static_cast<size_t>(grid.sizeInBytes()));
-  if (result_->A.On) DrawSpectrum(result_->A.Spectrum, TraceColourA, size, pixelRatio);
-  if (result_->B.On) DrawSpectrum(result_->B.Spectrum, TraceColourB, size, pixelRatio);
+  const QRgb colours[] = {TraceColourA, TraceColourB};
+  // What is held lies under the live lines, in the channel's colour dimmed.
+  for (int c = 0; c < 2; ++c) {
+    if (Drawn(c) && held_[c].size() == static_cast<size_t>(Bins())) {
+      DrawSpectrum(held_[c].data(), scale_.OffsetDb[c], QColor(colours[c]).darker(200).rgb(), size,
+                   pixelRatio);
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    if (Drawn(c)) {
+      DrawSpectrum(ChannelOf(*result_, c).Spectrum.data(), scale_.OffsetDb[c], colours[c], size,
+                   pixelRatio);
+    }
+  }
   tracesStale_ = false;
   return traces_;
 }
 
-void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSize size,
-                                 qreal pixelRatio) const {
+void FrequencyPlot::DrawSpectrum(const PowerSpectrum::value_type* spectrum, double offsetDb,
+                                 QRgb colour, QSize size, qreal pixelRatio) const {
   // The line is set straight into the picture's pixels, a run of rows in each column: through a
   // painter every step of it would be clipped and blended on its own.
   const QRectF plot = Plot(size);
@@ -184,12 +222,13 @@ void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSi
     last = std::min(last, bottom);
     for (int32_t y = first; y <= last; ++y) pixels[y * stride + x] = colour;
   };
-  const auto rowOf = [&](double power) { return YOf(LevelDb(power), plot) * pixelRatio; };
+  using Power = PowerSpectrum::value_type;
+  const auto rowOf = [&](Power power) { return YOf(LevelDb(power) + offsetDb, plot) * pixelRatio; };
   // The bins that fall in one pixel column are drawn as its highest and lowest level, joined
   // to the next column's highest: the same picture as a line through every bin.
   int32_t column = -1;
-  double highest = 0.0;
-  double lowest = 0.0;
+  Power highest = 0;
+  Power lowest = 0;
   int32_t previousColumn = -1;
   double previousRow = 0.0;
   const auto flush = [&] {
@@ -210,10 +249,9 @@ void FrequencyPlot::DrawSpectrum(const PowerSpectrum& spectrum, QRgb colour, QSi
     previousColumn = column;
     previousRow = low;
   };
-  const std::size_t bins = std::min(spectrum.size(), columns_.size());
-  for (std::size_t k = logarithmic_ ? 1 : 0; k < bins; ++k) {
+  for (int32_t k = logarithmic_ ? 1 : 0; k < Bins(); ++k) {
     const int32_t x = columns_[k];
-    const double power = spectrum[k];
+    const Power power = spectrum[k];
     if (x != column) {
       flush();
       column = x;
@@ -230,15 +268,34 @@ void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
   painter.fillRect(QRect(QPoint(0, 0), size), Background);
   const QRectF plot = Plot(size);
   const auto yOf = [&](double db) { return YOf(db, plot); };
-  painter.setPen(QPen(Grid, 0));
   painter.setFont(QFont(font().family(), 8));
   for (double db = topDb_ - RangeDb; db <= topDb_; db += GridDb) {
     painter.setPen(QPen(Grid, 0));
     painter.drawLine(QPointF(plot.left(), yOf(db)), QPointF(plot.right(), yOf(db)));
     painter.setPen(Text);
-    painter.drawText(QRectF(0, yOf(db) - 8, plot.left() - 4, 16),
+    painter.drawText(QRectF(14, yOf(db) - 8, plot.left() - 18, 16),
                      Qt::AlignRight | Qt::AlignVCenter, QString::number(db, 'f', 0));
   }
+  for (const double hertz : Marks()) {
+    const double x = XOf(hertz, plot);
+    painter.setPen(QPen(Labelled(hertz) ? Grid : Grid.darker(150), 0));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+  }
+  painter.setPen(Text);
+  for (const AxisLabel& label : AxisLabels(size)) {
+    painter.drawText(label.Box, Qt::AlignHCenter | Qt::AlignTop, label.Text);
+  }
+  // The scale's name up the left edge.
+  painter.save();
+  painter.setPen(Text);
+  painter.translate(2, plot.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), 12), Qt::AlignCenter,
+                   scale_.Caption);
+  painter.restore();
+}
+
+std::vector<double> FrequencyPlot::Marks() const {
   std::vector<double> marks;
   if (logarithmic_) {
     for (double decade = 1; decade <= Nyquist(); decade *= 10) {
@@ -251,21 +308,28 @@ void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
     const double nice = Nyquist() / step > 20 ? step * 5 : Nyquist() / step > 8 ? step * 2 : step;
     for (double hertz = 0; hertz <= Nyquist(); hertz += nice) marks.push_back(hertz);
   }
-  for (double hertz : marks) {
-    const double x = XOf(hertz, plot);
-    const bool labelled =
-        !logarithmic_ || std::abs(std::log10(hertz) - std::round(std::log10(hertz))) < 1e-9;
-    painter.setPen(QPen(labelled ? Grid : Grid.darker(150), 0));
-    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    if (labelled) {
-      painter.setPen(Text);
-      painter.drawText(QRectF(x - 40, plot.bottom() + 2, 80, 18), Qt::AlignHCenter | Qt::AlignTop,
-                       Hertz(hertz));
-    }
+  return marks;
+}
+
+bool FrequencyPlot::Labelled(double hertz) const {
+  return !logarithmic_ || std::abs(std::log10(hertz) - std::round(std::log10(hertz))) < 1e-9;
+}
+
+std::vector<FrequencyPlot::AxisLabel> FrequencyPlot::AxisLabels(QSize size) const {
+  const QRectF plot = Plot(size);
+  const QFontMetricsF metrics(QFont(font().family(), 8));
+  std::vector<AxisLabel> labels;
+  for (const double hertz : Marks()) {
+    if (!Labelled(hertz)) continue;
+    // Centred under its line, but moved in whole where it would run off the picture or under
+    // the level labels: the last one stands at the plot's right edge, the first at its left.
+    const QString text = AxisHertzText(hertz);
+    const double width = metrics.horizontalAdvance(text) + 2;
+    const double left =
+        std::clamp(XOf(hertz, plot) - width / 2, plot.left() - 2, size.width() - width);
+    labels.push_back({QRectF(left, plot.bottom() + 2, width, 18), text});
   }
-  painter.setPen(Text);
-  painter.drawText(QRectF(2, plot.top(), 44, 14), Qt::AlignLeft,
-                   result_ && result_->Calibrated ? "dBV" : "dB");
+  return labels;
 }
 
 void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const {
@@ -273,47 +337,8 @@ void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const
   if (!result_) return;
   painter.setFont(QFont(font().family(), 8));
   const QRectF plot = Plot(size);
-  const auto yOf = [&](double db) { return YOf(db, plot); };
-  const std::pair<const AnalyserChannel*, QRgb> channels[] = {{&result_->A, TraceColourA},
-                                                              {&result_->B, TraceColourB}};
-  // The markers: a triangle over each fundamental, with its frequency and level.
-  int row = 0;
-  for (const auto& [channel, colour] : channels) {
-    if (!channel->On || !channel->Harmonics) continue;
-    const Distortion& d = *channel->Harmonics;
-    const QPointF tip(XOf(d.FundamentalHz, plot), yOf(LevelDb(d.FundamentalPower)) - 3);
-    QPainterPath marker;
-    marker.moveTo(tip);
-    marker.lineTo(tip + QPointF(-5, -9));
-    marker.lineTo(tip + QPointF(5, -9));
-    marker.closeSubpath();
-    painter.fillPath(marker, QColor(colour));
-    painter.setPen(QColor(colour));
-    // Laid out again only when the text changes, which a steady signal's seldom does.
-    const QString text = QString(channel == &result_->A ? "A " : "B ") +
-                         Hertz(d.FundamentalHz) + "  " +
-                         QString::number(LevelDb(d.FundamentalPower), 'f', 1) +
-                         (result_->Calibrated ? " dBV" : " dB");
-    QStaticText& label = markerLabels_[static_cast<size_t>(row)];
-    if (label.text() != text) {
-      label.setText(text);
-      label.setTextFormat(Qt::PlainText);
-      label.prepare(QTransform(), painter.font());
-    }
-    painter.drawStaticText(
-        QPointF(plot.right() - 4 - label.size().width(), plot.top() + 4 + 16 * row), label);
-    ++row;
-  }
-  if (mouseX_) {
-    const QString readout = ReadoutAt(*mouseX_);
-    if (!readout.isEmpty()) {
-      painter.setPen(QPen(Text, 0, Qt::DotLine));
-      painter.drawLine(QPointF(*mouseX_, plot.top()), QPointF(*mouseX_, plot.bottom()));
-      painter.setPen(Text);
-      painter.drawText(QRectF(plot.left() + 6, plot.top() + 4, plot.width(), 16), Qt::AlignLeft,
-                       readout);
-    }
-  }
+  PaintMarkers(painter, plot);
+  PaintReadouts(painter, plot);
 }
 
 void FrequencyPlot::paintEvent(QPaintEvent*) {
@@ -332,6 +357,16 @@ QImage FrequencyPlot::Picture(qreal pixelRatio) const {
 void FrequencyPlot::mouseMoveEvent(QMouseEvent* event) {
   mouseX_ = event->position().x();
   update();
+}
+
+void FrequencyPlot::mousePressEvent(QMouseEvent* event) {
+  const QRectF plot = Plot(size());
+  if (event->button() == Qt::RightButton) {
+    SetMarker(std::nullopt);
+  } else if (event->button() == Qt::LeftButton && result_ && event->position().x() >= plot.left() &&
+             event->position().x() <= plot.right()) {
+    SetMarker(BinHertzOf(PeakNear(event->position().x(), plot)));
+  }
 }
 
 void FrequencyPlot::leaveEvent(QEvent*) {

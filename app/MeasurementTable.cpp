@@ -5,10 +5,12 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,8 @@ MeasurementTable::MeasurementTable(const QStringList& rows, const std::vector<Co
     : QWidget(parent),
       rowTexts_(rows),
       columns_(columns),
-      texts_(static_cast<size_t>(rows.size()) * columns.size()) {
+      units_(static_cast<size_t>(rows.size())),
+      cells_(static_cast<size_t>(rows.size()) * columns.size()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
   auto* copy = new QAction("Copy", this);
@@ -41,22 +44,32 @@ void MeasurementTable::PlaceAll() {
   columnNames_.clear();
   for (const Column& column : columns_) columnNames_.push_back(PlacedText::Of(font_, column.Name));
   shown_.clear();
-  for (const QString& text : texts_) shown_.push_back(PlacedText::Of(font_, text));
+  for (const Cell& cell : cells_) shown_.push_back(PlacedText::Of(font_, cell.Shown));
   qreal widest = 0;
   for (const PlacedText& name : rowNames_) widest = std::max(widest, name.Width);
   namesWidth_ = static_cast<int>(std::ceil(widest)) + 4 * Padding;
 }
 
-void MeasurementTable::SetText(int row, int column, const QString& text) {
-  const size_t cell = static_cast<size_t>(row * ColumnCount() + column);
-  if (texts_[cell] == text) return;
-  texts_[cell] = text;
-  shown_[cell] = PlacedText::Of(font_, text);
+void MeasurementTable::SetCell(int row, int column, const Cell& cell) {
+  const size_t index = static_cast<size_t>(row * ColumnCount() + column);
+  if (cells_[index] == cell) return;
+  const bool newText = cells_[index].Shown != cell.Shown;
+  cells_[index] = cell;
+  if (!newText) return;
+  shown_[index] = PlacedText::Of(font_, cell.Shown);
   update(CellRect(row, column));
 }
 
 const QString& MeasurementTable::Text(int row, int column) const {
-  return texts_[static_cast<size_t>(row * ColumnCount() + column)];
+  return cells_[static_cast<size_t>(row * ColumnCount() + column)].Shown;
+}
+
+const QString& MeasurementTable::Reason(int row, int column) const {
+  return cells_[static_cast<size_t>(row * ColumnCount() + column)].Reason;
+}
+
+void MeasurementTable::SetUnit(int row, const QString& unit) {
+  units_[static_cast<size_t>(row)] = unit;
 }
 
 int MeasurementTable::RowHeight() const { return fontMetrics().height() + 3 * Padding; }
@@ -125,7 +138,11 @@ QString MeasurementTable::TabSeparated() const {
   text += '\n';
   for (int row = 0; row < RowCount(); ++row) {
     text += rowTexts_[row];
-    for (int column = 0; column < ColumnCount(); ++column) text += '\t' + Text(row, column);
+    const QString& unit = units_[static_cast<size_t>(row)];
+    if (!unit.isEmpty()) text += " (" + unit + ")";
+    for (int column = 0; column < ColumnCount(); ++column) {
+      text += '\t' + cells_[static_cast<size_t>(row * ColumnCount() + column)].Copied;
+    }
     text += '\n';
   }
   return text;
@@ -139,6 +156,23 @@ void MeasurementTable::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addActions(actions());
   menu.exec(event->globalPos());
+}
+
+bool MeasurementTable::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+  for (int row = 0; row < RowCount(); ++row) {
+    for (int column = 0; column < ColumnCount(); ++column) {
+      const QRect cell = CellRect(row, column);
+      if (!cell.contains(at) || Reason(row, column).isEmpty()) continue;
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Reason(row, column), this,
+                         cell);
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
 }
 
 void MeasurementTable::changeEvent(QEvent* event) {

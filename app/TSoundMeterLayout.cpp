@@ -11,6 +11,7 @@
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
 #include "platform/canvas/ClassicColours.h"
+#include "platform/ui/LightPalette.h"
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
@@ -119,6 +120,9 @@ const char* const TSoundMeter::ScopeHint =
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
   setFont(WindowFont());
+  // The panel's own colours under any desktop theme; its dialogs and the analyser, windows of
+  // their own, follow the theme.
+  setPalette(LightPalette());
 
   Panel2 = MakePanel(this, "Panel2", 528, 4, 42, 544);
   Panel4 = MakePanel(this, "Panel4", 4, 528, 520, 20);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Platform.h"
+#include "app/RealPlatform.h"
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"

@@ -2,7 +2,8 @@
 # The sound server killed under the real program while it captures, again and again: each run
 # starts a private server and the program on its source, presses Start, kills the server, answers
 # the message and presses Escape. Prints how many runs showed the message and ended the program,
-# and the slowest end after Escape. Prints figures; asserts nothing.
+# how long the message took after the kill (the server's death noticed and said), and how long
+# the end took after Escape. Prints figures; asserts nothing.
 #   bench/pulse-kill.sh BUILD_DIR [RUNS]
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
@@ -20,7 +21,10 @@ e2e_install "$build/Kalvinta" "$work/app"
 sed 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$root/settings/Kalvinta.default.ini" \
   > "$work/app/Kalvinta.ini"
 
-ended=0 shown=0 slowest=0
+ended=0 shown=0 slowest=0 noticed=()
+
+# ms_since NANOSECONDS: the milliseconds from then to now.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 for run in $(seq 1 "$runs"); do
   rm -rf "$work/pulse"
   pulse_start "$work/pulse"
@@ -32,15 +36,18 @@ for run in $(seq 1 "$runs"); do
   e2e_click StartStop
   e2e_rest
   e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL || echo "run $run: no readout" >&2
+  # The message has the program's title, as the main window has.
+  message() {
+    xdotool search --maxdepth 1 --onlyvisible --name '^Kalvinta and Devidozava$' | grep -vx "$window" | head -n 1
+  }
+  killed=$(date +%s%N)
   kill -KILL "$E2E_PULSE"
+  until [ -n "$(message)" ] || [ "$(ms_since "$killed")" -gt 5000 ]; do sleep 0.02; done
+  [ -n "$(message)" ] && noticed+=("$(ms_since "$killed")")
   wait "$E2E_PULSE" 2>/dev/null || true
   E2E_PULSE=""
   kill "$E2E_FEEDER" 2>/dev/null || true
   wait "$E2E_FEEDER" 2>/dev/null || true
-  # The message has the program's title, as the main window has.
-  message() {
-    xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' | grep -vx "$window" | head -n 1
-  }
   if e2e_wait_for 5 message >/dev/null; then
     shown=$((shown + 1))
     e2e_key "$(message)" Return
@@ -61,5 +68,10 @@ for run in $(seq 1 "$runs"); do
 done
 echo "The sound server killed while Kalvinta captures from it, $runs runs"
 printf '  message shown                %d of %d runs\n' "$shown" "$runs"
+if [ "${#noticed[@]}" -gt 0 ]; then
+  sorted=$(printf '%s\n' "${noticed[@]}" | sort -n)
+  printf '  message after the kill       median %d ms, slowest %d ms (goal: within 1 s)\n' \
+    "$(sed -n "$(((${#noticed[@]} + 1) / 2))p" <<<"$sorted")" "$(tail -n 1 <<<"$sorted")"
+fi
 printf '  program ended after Escape   %d of %d runs\n' "$ended" "$runs"
-printf '  slowest end after Escape     %d ms (goal: about 2 s at most)\n' "$slowest"
+printf '  slowest end after Escape     %d ms (goal: 0.5 s at most)\n' "$slowest"

@@ -57,7 +57,8 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
                                          std::ostream& err) {
   if (path.empty()) {
     const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator), ReadAnalyserSettings(defaults)};
+    return ToolSettings{ReadSettings(defaults, decimalSeparator),
+                        ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -65,7 +66,8 @@ std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSe
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  ToolSettings settings{ReadSettings(*file, decimalSeparator), ReadAnalyserSettings(*file)};
+  ToolSettings settings{ReadSettings(*file, decimalSeparator),
+                        ReadAnalyserSettings(*file, decimalSeparator)};
   // The defaults take the place of values that are not used, as in the program, which says so.
   for (const UnusedValue& unused : settings.Program.Unused) {
     err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
@@ -142,8 +144,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     analyser.emplace();
     const AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
-    choices.Window = options.Window.value_or(chosen.FlatTop ? SpectrumWindow::FlatTop
-                                                            : SpectrumWindow::Hann);
+    choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
     choices.Spectrum = options.SpectrumBuffer.has_value();
     choices.Points = options.FftPoints.value_or(ShortestTransform);

@@ -7,15 +7,27 @@ namespace ui {
 namespace {
 
 // Drawn by the style sheet rather than the platform style so that a down button looks pressed
-// on every desktop: a flat face when up, a darker sunken face when down.
-constexpr char kLook[] =
-    "QToolButton { border: 1px solid palette(mid); border-radius: 2px;"
-    " background-color: palette(button); padding: 0px; }"
-    "QToolButton:hover { border-color: palette(dark); }"
-    "QToolButton:pressed, QToolButton:checked { background-color: palette(mid);"
-    " border-color: palette(shadow); border-top-width: 2px; border-left-width: 2px; }"
-    "QToolButton:checked:disabled { color: palette(light); }"
-    "QToolButton:focus { border-color: palette(highlight); }";
+// on every desktop: a flat face when up, a darker sunken face when down. Every colour is named in
+// the sheet, from the palette of the panel the button stands on: a widget with a style sheet
+// would otherwise take the application's palette, the desktop theme's, whatever its parent has.
+QString Look(const QPalette& face, const QColor& text) {
+  const auto colour = [&face](QPalette::ColorGroup group, QPalette::ColorRole role) {
+    return face.color(group, role).name();
+  };
+  const QPalette::ColorGroup on = QPalette::Active;
+  return QString("QToolButton { color: %7; border: 1px solid %1; border-radius: 2px;"
+                 " background-color: %2; padding: 0px; }"
+                 "QToolButton:hover { border-color: %3; }"
+                 "QToolButton:pressed, QToolButton:checked { background-color: %1;"
+                 " border-color: %4; border-top-width: 2px; border-left-width: 2px; }"
+                 "QToolButton:disabled { color: %8; }"
+                 "QToolButton:checked:disabled { color: %5; }"
+                 "QToolButton:focus { border-color: %6; }")
+      .arg(colour(on, QPalette::Mid), colour(on, QPalette::Button), colour(on, QPalette::Dark),
+           colour(on, QPalette::Shadow), colour(on, QPalette::Light),
+           colour(on, QPalette::Highlight), text.name(),
+           colour(QPalette::Disabled, QPalette::ButtonText));
+}
 
 }  // namespace
 
@@ -24,7 +36,9 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
   // Tab reaches it and Space presses it; a click leaves the focus where it was, as the panel's
   // flat buttons always did.
   setFocusPolicy(Qt::TabFocus);
-  setStyleSheet(kLook);
+  if (parent != nullptr) face_ = parent->palette();
+  fontColor_ = face_.color(QPalette::Active, QPalette::ButtonText);
+  setStyleSheet(Look(face_, fontColor_));
 }
 
 void SpeedButton::SetGroupIndex(int group) {
@@ -39,16 +53,11 @@ void SpeedButton::SetDown(bool down) {
   if (Down()) ReleaseSiblings();
 }
 
-QColor SpeedButton::FontColor() const {
-  return palette().color(QPalette::Active, QPalette::ButtonText);
-}
-
 void SpeedButton::SetFontColor(const QColor& color) {
-  // Only the enabled groups: a disabled button keeps the style's greyed text.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Active, QPalette::ButtonText, color);
-  pal.setColor(QPalette::Inactive, QPalette::ButtonText, color);
-  setPalette(pal);
+  // Only while enabled: a disabled button keeps the greyed text.
+  if (color == fontColor_) return;
+  fontColor_ = color;
+  setStyleSheet(Look(face_, fontColor_));
 }
 
 void SpeedButton::nextCheckState() {

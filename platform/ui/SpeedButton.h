@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QToolButton>
 
 namespace ui {
@@ -26,7 +27,7 @@ class SpeedButton : public QToolButton {
   // Putting a button down releases the other members of its group; no clicked() is emitted.
   void SetDown(bool down);
 
-  QColor FontColor() const;
+  QColor FontColor() const { return fontColor_; }
   void SetFontColor(const QColor& color);
 
  protected:
@@ -38,6 +39,8 @@ class SpeedButton : public QToolButton {
   int groupIndex_ = 0;
   bool releasable_ = false;
   int tag_ = 0;
+  QPalette face_;  // the colours of the panel it stands on
+  QColor fontColor_;
 };
 
 }  // namespace ui

@@ -22,16 +22,30 @@ analyser=$(e2e_window Analyser) || e2e_fail "F2 did not open the analyser"
 xdotool windowmove --sync "$E2E_WINDOW" 2000 0
 
 shot="$out/analyser-scale$scale.png"
+# The table's column headers are in the trace colours too: the traces are looked for in the
+# window's right half, where the spectrum and the XY view are.
 traces_shown() {
   import -window "$analyser" "$shot"
   local colours
-  colours=$(convert "$shot" -unique-colors txt:- | grep -o '#[0-9A-F]\{6\}')
+  colours=$(convert "$shot" -gravity east -crop 50%x100%+0+0 +repage -unique-colors txt:- |
+    grep -o '#[0-9A-F]\{6\}')
   grep -q '^#FFFF00$' <<<"$colours" && grep -q '^#00FFFF$' <<<"$colours"
 }
 e2e_wait_for 10 traces_shown || e2e_fail "the analyser shows no spectrum of A and B"
 read -r width height < <(identify -format '%w %h\n' "$shot")
 want=$((900 * scale))
 [ "$width" -ge "$want" ] || e2e_fail "the analyser's picture is $width wide, not $want at $scale"
+
+# A click in the spectrum puts the marker on the peak nearest to it: its line and readouts in
+# the marker's colour. The picture with it is kept as analyser-marker-scaleN.png.
+marked="$out/analyser-marker-scale$scale.png"
+xdotool mousemove --window "$analyser" $((width * 55 / 100)) $((height * 30 / 100)) click 1
+marker_shown() {
+  import -window "$analyser" "$marked"
+  convert "$marked" -gravity east -crop 50%x100%+0+0 +repage -unique-colors txt:- |
+    grep -q '#FF80FF'
+}
+e2e_wait_for 10 marker_shown || e2e_fail "a click in the spectrum placed no marker"
 
 # Closing it writes its place and choices; the program goes on.
 xdotool windowclose "$analyser" 2>/dev/null || xdotool key --window "$analyser" alt+F4

@@ -53,7 +53,7 @@ e2e_shot "$out/pulse-generator.png"
 
 # The device box opens its list, whose first entry is the server's first source.
 e2e_click WaveInDevices
-list_open() { xdotool search --onlyvisible --class Kalvinta 2>/dev/null | grep -vqx "$window"; }
+list_open() { xdotool search --maxdepth 1 --onlyvisible --class Kalvinta 2>/dev/null | grep -vqx "$window"; }
 e2e_wait_for 10 list_open || e2e_fail "the device box did not open its list"
 e2e_shot "$out/pulse-device-list.png"
 xdotool key Home Return
@@ -105,7 +105,7 @@ wait "$E2E_PULSE" 2>/dev/null || true
 E2E_PULSE=""
 # The error box has the program's title, as the main window has.
 other_window() {
-  xdotool search --onlyvisible --name '^Kalvinta and Devidozava$' 2>/dev/null | grep -vx "$window"
+  xdotool search --maxdepth 1 --onlyvisible --name '^Kalvinta and Devidozava$' 2>/dev/null | grep -vx "$window"
 }
 e2e_wait_for 10 other_window >/dev/null || e2e_fail "no message after the server died"
 e2e_shot "$out/pulse-server-killed.png"

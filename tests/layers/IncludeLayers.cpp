@@ -33,7 +33,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     // The capture behind the window: the engine, the recording and the pass.
     {"session",
      {"audio", "record", "measure", "scope", "settings", "platform/canvas", "platform/mixer",
-      "platform/wavein", "platform/ui"}},
+      "platform/wavein", "platform/waveout", "platform/ui"}},
     {"record", {"settings", "measure", "platform/profile", "platform/ui"}},
     // The safe file replacement is the one the settings file is saved with.
     {"export", {"platform/profile"}},
@@ -57,7 +57,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"platform/waveout/null", {"platform/waveout"}},
     // The sound-server playback speaks over the connection of the sound-server wave-in backend.
     {"platform/waveout/pulse", {"platform/waveout", "platform/wavein/pulse/PulseConnection.h"}},
-    {"platform/mixer", {}},
+    {"platform/mixer", {"platform/profile/FileReplacement.h"}},
     {"platform/mixer/alsa", {"platform/mixer", "platform/wavein/alsa/AlsaHints.h"}},
     {"platform/mixer/generator", {"platform/mixer"}},
     // The sound-server mixer speaks over the connection of the sound-server wave-in backend.

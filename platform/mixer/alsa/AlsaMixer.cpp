@@ -12,7 +12,7 @@
 
 namespace mixer {
 
-AlsaMixer::AlsaMixer() {
+AlsaMixer::AlsaMixer(LineJournal* journal) : journal_(journal) {
   int card = -1;
   while (snd_card_next(&card) >= 0 && card >= 0) {
     char* name = nullptr;
@@ -20,13 +20,22 @@ AlsaMixer::AlsaMixer() {
     if (snd_card_get_name(card, &name) < 0) continue;
     const std::string productName = name;
     std::free(name);
-    mixers_.push_back(
-        std::make_unique<AlsaMixerDevice>(productName, "hw:" + std::to_string(card)));
+    AddControls(productName, "hw:" + std::to_string(card));
   }
   auto defaultMixer =
-      std::make_unique<AlsaMixerDevice>(std::string(AlsaDefaultMixerName), "default");
-  if (defaultMixer->IsOpen()) mixers_.push_back(std::move(defaultMixer));
+      std::make_unique<AlsaMixerDevice>(std::string(AlsaDefaultMixerName), "default", journal_);
+  if (defaultMixer->IsOpen()) {
+    defaultMixer->GiveBackLeft();
+    mixers_.push_back(std::move(defaultMixer));
+  }
   AddHintMixers();
+}
+
+void AlsaMixer::AddControls(std::string productName, std::string ctlName) {
+  auto mixer =
+      std::make_unique<AlsaMixerDevice>(std::move(productName), std::move(ctlName), journal_);
+  mixer->GiveBackLeft();
+  mixers_.push_back(std::move(mixer));
 }
 
 // A hinted device without a mixer of its own name would be paired with none: picked in the
@@ -35,7 +44,7 @@ void AlsaMixer::AddHintMixers() {
   for (const wavein::AlsaHint& hint : wavein::AlsaCaptureHints()) {
     if (Named(hint.name)) continue;
     if (const auto card = wavein::AlsaHintCard(hint.pcmName)) {
-      mixers_.push_back(std::make_unique<AlsaMixerDevice>(hint.name, *card));
+      AddControls(hint.name, *card);
     } else {
       mixers_.push_back(std::make_unique<WholeInputMixer>(hint.name));
     }

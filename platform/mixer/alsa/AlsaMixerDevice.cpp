@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <sstream>
 #include <utility>
 
 #include "platform/mixer/VolumeScale.h"
@@ -58,12 +59,13 @@ void AlsaMixerDevice::HandleClose::operator()(snd_mixer_t* handle) const {
   snd_mixer_close(handle);
 }
 
-AlsaMixerDevice::AlsaMixerDevice(std::string productName, const std::string& ctlName)
-    : productName_(std::move(productName)) {
+AlsaMixerDevice::AlsaMixerDevice(std::string productName, std::string ctlName,
+                                 LineJournal* journal)
+    : productName_(std::move(productName)), ctlName_(std::move(ctlName)), journal_(journal) {
   snd_mixer_t* raw = nullptr;
   if (snd_mixer_open(&raw, 0) < 0) return;
   std::unique_ptr<snd_mixer_t, HandleClose> handle(raw);
-  if (snd_mixer_attach(raw, ctlName.c_str()) < 0 ||
+  if (snd_mixer_attach(raw, ctlName_.c_str()) < 0 ||
       snd_mixer_selem_register(raw, nullptr, nullptr) < 0 || snd_mixer_load(raw) < 0) {
     return;
   }
@@ -116,6 +118,7 @@ bool AlsaMixerDevice::LineVolumeSet(int destination, int connection, int32_t lef
   if (!saved_.contains({destination, connection}) &&
       LineVolumeGet(destination, connection, before)) {
     saved_.emplace(std::pair{destination, connection}, before);
+    if (journal_ != nullptr) journal_->Keep(JournalKey(), Record());
   }
   return Write(destination, connection, left, right, mute);
 }
@@ -147,10 +150,43 @@ bool AlsaMixerDevice::Write(int destination, int connection, int32_t left, int32
 }
 
 void AlsaMixerDevice::RestoreLines() {
+  if (saved_.empty()) return;
   for (const auto& [line, volume] : saved_) {
     Write(line.first, line.second, volume.Left, volume.Right, volume.Mute);
   }
   saved_.clear();
+  if (journal_ != nullptr) journal_->Forget(JournalKey());
+}
+
+std::string AlsaMixerDevice::Record() const {
+  std::string text;
+  for (const auto& [line, volume] : saved_) {
+    if (!text.empty()) text += ";";
+    text += std::to_string(line.first) + "," + std::to_string(line.second) + "," +
+            std::to_string(volume.Left) + "," + std::to_string(volume.Right) + "," +
+            std::to_string(volume.Mute);
+  }
+  return text;
+}
+
+void AlsaMixerDevice::GiveBackLeft() {
+  if (journal_ == nullptr || !IsOpen()) return;
+  const std::optional<std::string> record = journal_->TakeLeft(JournalKey());
+  if (!record) return;
+  std::istringstream lines(*record);
+  for (std::string line; std::getline(lines, line, ';');) {
+    std::istringstream fields(line);
+    int destination = 0, connection = 0;
+    int32_t left = 0, right = 0, mute = 0;
+    char comma[4] = {};
+    const bool read = static_cast<bool>(fields >> destination >> comma[0] >> connection >>
+                                        comma[1] >> left >> comma[2] >> right >> comma[3] >>
+                                        mute);
+    if (read && std::string(comma, 4) == ",,,,") {
+      // Write refuses a line that is not there and a volume out of range.
+      Write(destination, connection, left, right, mute);
+    }
+  }
 }
 
 std::optional<std::vector<snd_mixer_elem_t*>> AlsaMixerDevice::Elements(int destination) {

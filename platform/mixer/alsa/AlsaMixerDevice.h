@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mixer/LineJournal.h"
 #include "platform/mixer/Mixer.h"
 
 typedef struct _snd_mixer snd_mixer_t;
@@ -23,8 +24,8 @@ namespace mixer {
 class AlsaMixerDevice : public MixerDevice {
  public:
   // Opens the mixer of control device ctlName ("hw:0", "default"). One that does not open has
-  // no destinations.
-  AlsaMixerDevice(std::string productName, const std::string& ctlName);
+  // no destinations. The journal outlives the device; null keeps nothing on disk.
+  AlsaMixerDevice(std::string productName, std::string ctlName, LineJournal* journal = nullptr);
 
   bool IsOpen() const { return handle_ != nullptr; }
 
@@ -43,6 +44,8 @@ class AlsaMixerDevice : public MixerDevice {
                      int32_t mute) override;
   // Sets every line that LineVolumeSet changed back to what LineVolumeGet read before.
   void RestoreLines() override;
+  // Sets back the lines that a run that was killed kept of this control device in the journal.
+  void GiveBackLeft();
 
  private:
   struct HandleClose {
@@ -57,7 +60,13 @@ class AlsaMixerDevice : public MixerDevice {
   // The element behind a line; null when there is none.
   snd_mixer_elem_t* Element(int destination, int connection);
 
+  // The journal's record of the lines saved: "DESTINATION,CONNECTION,LEFT,RIGHT,MUTE;...".
+  std::string Record() const;
+  std::string JournalKey() const { return "alsa-control " + ctlName_; }
+
   std::string productName_;
+  std::string ctlName_;
+  LineJournal* journal_;
   std::unique_ptr<snd_mixer_t, HandleClose> handle_;
   // By destination and connection, the controls of each line before the first set.
   std::map<std::pair<int, int>, LineVolume> saved_;

@@ -28,9 +28,12 @@ void PulseMixer::Refresh() {
     const auto kept = std::find_if(mixers_.begin(), mixers_.end(), [&](const auto& mixer) {
       return mixer && mixer->ProductName() == source.description;
     });
-    listed.push_back(kept != mixers_.end()
-                         ? std::move(*kept)
-                         : std::make_unique<PulseMixerDevice>(*connection_, source));
+    if (kept != mixers_.end()) {
+      listed.push_back(std::move(*kept));
+      continue;
+    }
+    listed.push_back(std::make_unique<PulseMixerDevice>(*connection_, source, journal_));
+    listed.back()->GiveBackLeft();
   }
   mixers_ = std::move(listed);
 }

@@ -1,7 +1,9 @@
 #include "platform/mixer/pulse/PulseMixerDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <sstream>
 #include <utility>
 
 #include "platform/mixer/VolumeScale.h"
@@ -10,6 +12,9 @@ namespace mixer {
 namespace {
 
 using wavein::PulseConnection;
+
+// How long the end of the program waits for a server to give the lines back.
+constexpr std::chrono::milliseconds RestoreLimit(250);
 
 // The callback that stores the server's answer where one is wanted.
 pa_context_success_cb_t Outcome(bool* done) {
@@ -67,12 +72,46 @@ pa_cvolume VolumeFor(const pa_channel_map& map, int32_t left, int32_t right) {
 
 }  // namespace
 
+// "MUTE CHANNELS VOLUME... PORT": the port last, as it may hold blanks.
+std::string PulseMixerDevice::Record(const Saved& saved) {
+  std::string text = std::to_string(saved.mute ? 1 : 0) + " " +
+                     std::to_string(saved.volume.channels);
+  for (uint8_t c = 0; c < saved.volume.channels; ++c) {
+    text += " " + std::to_string(saved.volume.values[c]);
+  }
+  return text + " " + saved.activePort;
+}
+
+std::optional<PulseMixerDevice::Saved> PulseMixerDevice::FromRecord(const std::string& record) {
+  std::istringstream in(record);
+  int mute = 0;
+  unsigned channels = 0;
+  if (!(in >> mute >> channels) || channels == 0 || channels > PA_CHANNELS_MAX) {
+    return std::nullopt;
+  }
+  Saved saved{{}, {}, mute != 0};
+  pa_cvolume_init(&saved.volume);
+  saved.volume.channels = static_cast<uint8_t>(channels);
+  for (unsigned c = 0; c < channels; ++c) {
+    uint32_t value = 0;
+    if (!(in >> value) || value > PA_VOLUME_MAX) return std::nullopt;
+    saved.volume.values[c] = value;
+  }
+  if (in.get() == ' ') std::getline(in, saved.activePort);
+  return saved;
+}
+
 PulseMixerDevice::PulseMixerDevice(PulseConnection& connection,
-                                   const wavein::PulseSource& source)
+                                   const wavein::PulseSource& source, LineJournal* journal)
     : connection_(connection),
       productName_(source.description),
       sourceName_(source.name),
-      ports_(source.ports) {}
+      ports_(source.ports),
+      journal_(journal) {}
+
+PulseMixerDevice::~PulseMixerDevice() {
+  if (saved_ && journal_ != nullptr) journal_->Release(JournalKey());
+}
 
 std::optional<std::vector<std::string>> PulseMixerDevice::Connections(int destination) {
   if (destination == Playback) return std::vector<std::string>{};
@@ -115,7 +154,10 @@ bool PulseMixerDevice::LineVolumeSet(int destination, int connection, int32_t le
   PulseConnection::Lock lock(connection_);
   const std::optional<wavein::PulseSource> source = connection_.Source(sourceName_);
   if (!source) return false;
-  if (!saved_) saved_ = Saved{source->activePort, source->volume, source->mute};
+  if (!saved_) {
+    saved_ = Saved{source->activePort, source->volume, source->mute};
+    if (journal_ != nullptr) journal_->Keep(JournalKey(), Record(*saved_));
+  }
   // The port first: the server may give a port a volume of its own when it becomes active.
   bool portSet = false, volumeSet = false, muteSet = false;
   if (!port->empty() && *port != source->activePort && !Done(PortCall(*port, &portSet), portSet)) {
@@ -125,14 +167,31 @@ bool PulseMixerDevice::LineVolumeSet(int destination, int connection, int32_t le
          Done(MuteCall(mute != 0, &muteSet), muteSet);
 }
 
-// Asked all at once and waited for together, so that a server that hangs holds up the end of
-// the program for one call's limit only. The server carries them out in order, the port first.
 void PulseMixerDevice::RestoreLines() {
   if (!saved_) return;
   PulseConnection::Lock lock(connection_);
-  const Saved saved = *std::exchange(saved_, std::nullopt);
+  PutBack(*std::exchange(saved_, std::nullopt));
+  if (journal_ != nullptr) journal_->Forget(JournalKey());
+}
+
+void PulseMixerDevice::GiveBackLeft() {
+  if (journal_ == nullptr) return;
+  const std::optional<std::string> record = journal_->TakeLeft(JournalKey());
+  if (!record) return;
+  if (const std::optional<Saved> saved = FromRecord(*record)) {
+    PulseConnection::Lock lock(connection_);
+    PutBack(*saved);
+  }
+}
+
+// Asked all at once and waited for together, so that a server that hangs holds up the end of
+// the program for RestoreLimit only, and the program still ends within half a second. The
+// server carries them out in order, the port first; a server that answers does so in a few
+// milliseconds.
+void PulseMixerDevice::PutBack(const Saved& saved) {
   connection_.Finish({saved.activePort.empty() ? nullptr : PortCall(saved.activePort, nullptr),
-                      VolumeCall(saved.volume, nullptr), MuteCall(saved.mute, nullptr)});
+                      VolumeCall(saved.volume, nullptr), MuteCall(saved.mute, nullptr)},
+                     RestoreLimit);
 }
 
 pa_operation* PulseMixerDevice::PortCall(const std::string& port, bool* done) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/mixer/LineJournal.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/wavein/pulse/PulseConnection.h"
 
@@ -21,8 +22,12 @@ class PulseMixerDevice : public MixerDevice {
  public:
   static constexpr std::string_view WholeSourceLine = "Capture";
 
-  // The connection is the mixer backend's and outlives the device.
-  PulseMixerDevice(wavein::PulseConnection& connection, const wavein::PulseSource& source);
+  // The connection is the mixer backend's and outlives the device, as does the journal, which
+  // may be null (nothing kept on disk).
+  PulseMixerDevice(wavein::PulseConnection& connection, const wavein::PulseSource& source,
+                   LineJournal* journal);
+  // Lines not given back stay in the journal for a mixer of the same source made later.
+  ~PulseMixerDevice() override;
 
   std::string ProductName() override { return productName_; }
   int DestinationCount() override { return 2; }
@@ -36,6 +41,8 @@ class PulseMixerDevice : public MixerDevice {
                      int32_t mute) override;
   // Gives the source back the port, volume and mute it had before the first LineVolumeSet.
   void RestoreLines() override;
+  // Gives the source back what a run that was killed kept of it in the journal.
+  void GiveBackLeft();
 
  private:
   struct Saved {
@@ -44,6 +51,9 @@ class PulseMixerDevice : public MixerDevice {
     bool mute;
   };
 
+  // The journal's record of what the source had, and back.
+  static std::string Record(const Saved& saved);
+  static std::optional<Saved> FromRecord(const std::string& record);
   // The port behind a line of destination Recording: its name, or empty for the whole source;
   // nothing for a line that does not exist.
   std::optional<std::string> PortOf(int destination, int connection) const;
@@ -54,12 +64,16 @@ class PulseMixerDevice : public MixerDevice {
   pa_operation* MuteCall(bool mute, bool* done);
   // Waits for the call; true when the server did it.
   bool Done(pa_operation* operation, const bool& done);
+  // With the lock held: puts the source as saved, without waiting for more than one limit.
+  void PutBack(const Saved& saved);
+  std::string JournalKey() const { return "pulse-source " + sourceName_; }
 
   wavein::PulseConnection& connection_;
   std::string productName_;
   std::string sourceName_;
   std::vector<wavein::PulsePort> ports_;
   std::optional<Saved> saved_;
+  LineJournal* journal_;
 };
 
 }  // namespace mixer

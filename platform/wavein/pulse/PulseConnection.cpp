@@ -179,7 +179,8 @@ bool PulseConnection::WaitUntil(const std::function<bool()>& done,
   return done();
 }
 
-bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
+bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations,
+                             std::chrono::milliseconds limit) {
   bool all = true;
   for (pa_operation* operation : operations) {
     if (operation == nullptr) {
@@ -199,7 +200,7 @@ bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
     return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
       return operation != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
     });
-  });
+  }, limit);
   for (pa_operation* operation : operations) {
     if (operation == nullptr) continue;
     if (!finished) pa_operation_cancel(operation);

@@ -80,9 +80,10 @@ class PulseConnection {
 
   // With the lock held: waits until done() or the limit; true when done.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = CallLimit);
-  // With the lock held: waits for the operations, all within one CallLimit, and releases them;
+  // With the lock held: waits for the operations, all within one limit, and releases them;
   // false when one is missing or not finished in time.
-  bool Finish(std::initializer_list<pa_operation*> operations);
+  bool Finish(std::initializer_list<pa_operation*> operations,
+              std::chrono::milliseconds limit = CallLimit);
   // A callback for a success-reporting call, to be passed with a bool* for the outcome; Finish
   // waits for it.
   static void StoreSuccess(pa_context* context, int success, void* outcome);

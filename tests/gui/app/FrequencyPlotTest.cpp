@@ -3,12 +3,23 @@
 // mouse readout finds it, and a new result must leave nothing of the last one.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
+#include <cmath>
 
 #include "app/FrequencyPlot.h"
 #include "scope/TraceColours.h"
 
 namespace {
+
+constexpr int32_t Bins = 2049;
+
+// Around the given bin a band of 9 bins at the level, in dBV.
+void SetBand(PowerSpectrum& spectrum, int32_t peakBin, double db) {
+  for (int32_t k = std::max(0, peakBin - 4); k <= std::min(Bins - 1, peakBin + 4); ++k) {
+    spectrum[static_cast<size_t>(k)] = std::pow(10.0, db / 10);
+  }
+}
 
 // Channel A alone: a floor at -120 dBV with a band at -20 dBV around the given bin.
 void SetSpectrum(AnalyserResult& result, int32_t peakBin) {
@@ -16,12 +27,12 @@ void SetSpectrum(AnalyserResult& result, int32_t peakBin) {
   result.Calibrated = true;
   result.A.On = true;
   result.B.On = false;
-  result.A.Spectrum.assign(static_cast<size_t>(BinsOf(result.Points)), 1e-12);
-  for (int32_t k = std::max(0, peakBin - 4); k <= std::min(BinsOf(result.Points) - 1, peakBin + 4);
-       ++k) {
-    result.A.Spectrum[static_cast<size_t>(k)] = 1e-2;
-  }
+  result.A.Spectrum.assign(Bins, 1e-12);
+  SetBand(result.A.Spectrum, peakBin, -20);
 }
+
+// The pixel column of a bin's middle in a 500 px wide plot at 44100 Hz.
+double ColumnOf(int32_t bin) { return 48 + 444.0 * bin / (Bins - 1); }
 
 struct Line {
   int32_t First = -1;  // the first and last columns the line lights
@@ -30,8 +41,11 @@ struct Line {
   int32_t PeakColumn = -1;  // the middle of the columns that reach its highest row
 };
 
-Line LineIn(const QImage& picture) {
-  const QRgb yellow = QColor(TraceColourA).rgb();
+Line LineIn(const QImage& picture, QRgb colour);
+
+Line LineIn(const QImage& picture) { return LineIn(picture, QColor(TraceColourA).rgb()); }
+
+Line LineIn(const QImage& picture, QRgb yellow) {
   Line line;
   int32_t peakRow = picture.height();
   int32_t peakFirst = -1;
@@ -75,7 +89,7 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
     EXPECT_EQ(line.Last, static_cast<int32_t>(492 * c.Ratio) - 1);
     EXPECT_EQ(line.Unlit, 0);
     const QString readout = plot.ReadoutAt((line.PeakColumn + 0.5) / c.Ratio);
-    EXPECT_TRUE(readout.contains("A -20.0 dBV")) << readout.toStdString();
+    EXPECT_TRUE(readout.contains(QString::fromUtf8("A \u221220.0 dBV"))) << readout.toStdString();
   }
 }
 
@@ -103,6 +117,129 @@ TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
   result.A.On = false;
   plot.Show(result);
   EXPECT_EQ(LineIn(plot.Picture(1)).First, -1);
+}
+
+// Each label of the frequency axis whole within the picture at every rate of the time base: at
+// 2 kHz the last one, 1 kHz at the right edge, once lost its last letter.
+TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
+  for (const uint32_t rate : {2000u, 4000u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
+    for (const bool logarithmic : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz, log " << logarithmic);
+      AnalyserResult result;
+      SetSpectrum(result, 200);
+      result.SampleRate = rate;
+      FrequencyPlot plot;
+      plot.resize(500, 300);
+      plot.SetLogFrequency(logarithmic);
+      plot.Show(result);
+      const std::vector<FrequencyPlot::AxisLabel> labels = plot.AxisLabels(plot.size());
+      ASSERT_GE(labels.size(), 2u);
+      const QFontMetricsF metrics(QFont(plot.font().family(), 8));
+      for (const FrequencyPlot::AxisLabel& label : labels) {
+        EXPECT_GE(label.Box.left(), 46.0)
+            << "clear of the level labels: " << label.Text.toStdString();
+        EXPECT_LE(label.Box.right(), 500.0) << label.Text.toStdString();
+        EXPECT_GE(label.Box.width(), metrics.horizontalAdvance(label.Text))
+            << label.Text.toStdString();
+      }
+      if (rate == 2000 && !logarithmic) {
+        EXPECT_EQ(labels.back().Text, "1 kHz");
+      }
+    }
+  }
+}
+
+// Peak hold keeps the highest level each bin has had: a peak that has moved on stays drawn,
+// dimmed, until the hold is switched off or cleared.
+TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
+  const QRgb held = QColor(TraceColourA).darker(200).rgb();
+  AnalyserResult result;
+  FrequencyPlot plot;
+  plot.resize(500, 300);
+  plot.SetPeakHold(true);
+  SetSpectrum(result, 1500);
+  plot.Show(result);
+  SetSpectrum(result, 100);
+  plot.Show(result);
+  const Line dimmed = LineIn(plot.Picture(1), held);
+  ASSERT_GE(dimmed.First, 0) << "the held line is drawn";
+  EXPECT_NEAR(dimmed.PeakColumn, ColumnOf(1500), 3) << "where the first peak was";
+  EXPECT_NEAR(LineIn(plot.Picture(1)).PeakColumn, ColumnOf(100), 3) << "the live line";
+
+  // Cleared, the hold starts from the latest spectrum: of the two peaks held before, only the
+  // latest one's stays when the peak moves on again.
+  plot.ClearPeakHold();
+  plot.Show(result);
+  SetSpectrum(result, 700);
+  plot.Show(result);
+  EXPECT_NEAR(LineIn(plot.Picture(1), held).PeakColumn, ColumnOf(100), 3);
+  plot.SetPeakHold(false);
+  plot.Show(result);
+  EXPECT_EQ(LineIn(plot.Picture(1), held).First, -1) << "off, nothing is held";
+}
+
+// A click puts the marker on the peak it was aimed at; the readout then gives the difference
+// in frequency and level from it to the mouse, and the scale's unit names every level.
+TEST(FrequencyPlotTest, TheMarkerGivesTheDifferenceToTheMouse) {
+  AnalyserResult result;
+  SetSpectrum(result, 100);                       // 1076.66 Hz at -20 dBV
+  SetBand(result.A.Spectrum, 300, -60.0);         // 3229.98 Hz at -60 dBV
+  result.A.Spectrum[300] = std::pow(10.0, -5.5);  // its peak, -55 dBV, in the band's middle
+  FrequencyPlot plot;
+  plot.resize(500, 300);
+  FrequencyPlot::Scale scale;
+  scale.Unit = "dBu";
+  scale.Caption = "dBu per bin";
+  scale.OffsetDb = {2.2, 0.0};
+  plot.SetScale(scale);
+  plot.Show(result);
+  EXPECT_TRUE(plot.MarkerReadout().isEmpty());
+
+  QTest::mouseClick(&plot, Qt::LeftButton, {}, QPoint(int(ColumnOf(300)) + 3, 150));
+  ASSERT_TRUE(plot.MarkerHz());
+  EXPECT_NEAR(*plot.MarkerHz(), 300 * 44100.0 / 4096, 1e-9) << "on the peak, not beside it";
+  EXPECT_EQ(plot.MarkerReadout(), QString::fromUtf8("M 3.23 kHz   A \u221252.8 dBu"));
+  EXPECT_EQ(plot.DeltaAt(ColumnOf(100)), QString::fromUtf8("\u0394 \u22122.15 kHz   A +35.0 dB"));
+  EXPECT_EQ(plot.ReadoutAt(ColumnOf(100)), QString::fromUtf8("1.08 kHz   A \u221217.8 dBu"));
+
+  QTest::mouseClick(&plot, Qt::RightButton, {}, QPoint(200, 150));
+  EXPECT_FALSE(plot.MarkerHz()) << "the right button takes it away";
+  EXPECT_TRUE(plot.DeltaAt(ColumnOf(100)).isEmpty());
+}
+
+// The exported picture carries its legend under the plot: a swatch in each channel's colour
+// and the choices in force.
+TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
+  AnalyserResult result;
+  SetSpectrum(result, 100);
+  result.B.On = true;
+  result.B.Spectrum.assign(Bins, 1e-10);
+  FrequencyPlot plot;
+  plot.resize(500, 300);
+  plot.SetLegend("Hann, 4096 points, average 1");
+  plot.Show(result);
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QImage picture = plot.PictureWithLegend(ratio);
+    ASSERT_EQ(picture.width(), int(500 * ratio));
+    ASSERT_GT(picture.height(), int(300 * ratio));
+    EXPECT_EQ(picture.copy(0, 0, picture.width(), int(300 * ratio)), plot.Picture(ratio))
+        << "the plot as the screen shows it";
+    const QImage legend =
+        picture.copy(0, int(300 * ratio), picture.width(), picture.height() - int(300 * ratio));
+    int yellow = 0, aqua = 0, text = 0;
+    for (int y = 0; y < legend.height(); ++y) {
+      for (int x = 0; x < legend.width(); ++x) {
+        const QRgb pixel = legend.pixel(x, y) & 0xffffff;
+        yellow += pixel == (TraceColourA & 0xffffff);
+        aqua += pixel == (TraceColourB & 0xffffff);
+        text +=
+            pixel != 0 && pixel != (TraceColourA & 0xffffff) && pixel != (TraceColourB & 0xffffff);
+      }
+    }
+    EXPECT_GE(yellow, int(14 * 8 * ratio * ratio)) << "A's swatch";
+    EXPECT_GE(aqua, int(14 * 8 * ratio * ratio)) << "B's swatch";
+    EXPECT_GT(text, 200 * ratio) << "the names and the choices";
+  }
 }
 
 }  // namespace

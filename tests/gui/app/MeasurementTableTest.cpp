@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "app/MeasurementTable.h"
@@ -34,13 +36,16 @@ class PaintLog : public QObject {
   }
 };
 
+// A cell that shows its text and copies the same.
+MeasurementTable::Cell Text(const QString& text) { return {text, text, ""}; }
+
 TEST(MeasurementTableTest, ANewTextChangesItsCellAlone) {
   const auto table = Table();
-  table->SetText(0, 0, "1.2345 V");
-  table->SetText(2, 1, "50.00 Hz");
+  table->SetCell(0, 0, Text("1.2345 V"));
+  table->SetCell(2, 1, Text("50.00 Hz"));
   const QImage before = table->grab().toImage();
-  table->SetText(0, 0, "-0.0012 V");
-  table->SetText(2, 1, "");
+  table->SetCell(0, 0, Text("-0.0012 V"));
+  table->SetCell(2, 1, Text(""));
   const QImage after = table->grab().toImage();
 
   QRect changed;
@@ -56,7 +61,7 @@ TEST(MeasurementTableTest, ANewTextChangesItsCellAlone) {
 
   // The texts changed cell by cell show as the same texts set at once.
   const auto fresh = Table();
-  fresh->SetText(0, 0, "-0.0012 V");
+  fresh->SetCell(0, 0, Text("-0.0012 V"));
   EXPECT_EQ(fresh->grab().toImage(), after);
   EXPECT_EQ(table->Text(0, 0), "-0.0012 V");
   EXPECT_EQ(table->Text(2, 1), "");
@@ -70,30 +75,56 @@ TEST(MeasurementTableTest, RepaintsOnlyTheCellWhoseTextChanged) {
   PaintLog log;
   table->installEventFilter(&log);
 
-  table->SetText(1, 1, "0.5 V");
+  table->SetCell(1, 1, Text("0.5 V"));
   QCoreApplication::processEvents();
   ASSERT_EQ(log.Regions.size(), 1u);
   EXPECT_EQ(log.Regions[0], QRegion(table->CellRect(1, 1)));
 
   log.Regions.clear();
-  table->SetText(1, 1, "0.5 V");
+  table->SetCell(1, 1, Text("0.5 V"));
+  table->SetCell(1, 1, {"0.5 V", "0.5", "a new copy or reason shows nothing new"});
   QCoreApplication::processEvents();
   EXPECT_TRUE(log.Regions.empty()) << "the same text again paints nothing";
 }
 
 // What the table shows can be taken elsewhere: Ctrl+C puts every cell on the clipboard, the
-// headers first, in the tab-separated lines a spreadsheet pastes as rows and columns.
-TEST(MeasurementTableTest, CtrlCCopiesTheWholeTableAsTabSeparatedLines) {
+// headers first, in the tab-separated lines a spreadsheet pastes as rows and columns. The
+// numbers go bare, each row's unit beside its name, so that the spreadsheet reads numbers; an
+// absent figure is an empty field.
+TEST(MeasurementTableTest, CtrlCCopiesBareNumbersWithTheUnitsInTheHeaders) {
   const auto table = Table();
   table->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
-  table->SetText(0, 0, "1.2345 V");
-  table->SetText(2, 1, "no signal");
+  table->SetUnit(0, "V");
+  table->SetUnit(2, "Hz");
+  table->SetCell(0, 0, {QString::fromUtf8("\u221262.400 \u00b5V"), "-0.000062400", ""});
+  table->SetCell(2, 0, {"1000.00 Hz", "1000.00", ""});
+  table->SetCell(2, 1, {QString::fromUtf8("\u2014"), "", "No signal"});
   table->setFocus();
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(table.get(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
-            "\tA\tB\nDC\t1.2345 V\t\nRMS\t\t\nFrequency\t\tno signal\n");
+            "\tA\tB\nDC (V)\t-0.000062400\t\nRMS\t\t\nFrequency (Hz)\t1000.00\t\n");
+}
+
+// Why a figure is absent shows where the mouse rests on its dash, and nowhere else.
+TEST(MeasurementTableTest, TheReasonShowsOnHoverOverItsCell) {
+  const auto table = Table();
+  table->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+  table->SetCell(2, 1, {QString::fromUtf8("\u2014"), "", "No signal"});
+  table->SetCell(2, 0, Text("1000.00 Hz"));
+  // The tip shown, or nothing when the table let the event pass.
+  const auto hover = [&](int row, int column) {
+    const QPoint at = table->CellRect(row, column).center();
+    QHelpEvent event(QEvent::ToolTip, at, table->mapToGlobal(at));
+    QCoreApplication::sendEvent(table.get(), &event);
+    return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(hover(2, 1), "No signal");
+  EXPECT_EQ(hover(2, 0), "") << "a figure that is there has no reason to give";
+  EXPECT_EQ(hover(-1, 0), "") << "nor has a header";
+  EXPECT_EQ(table->Reason(2, 1), "No signal");
 }
 
 }  // namespace

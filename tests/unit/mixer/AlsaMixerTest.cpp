@@ -1,5 +1,6 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "AlsaEnvironment.h"
+#include "EndedProcess.h"
 #include "PulseServer.h"
+#include "platform/mixer/LineJournal.h"
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -201,6 +204,30 @@ TEST_F(AlsaMixerOnPulse, RestoreLinesGivesBackWhatTheLinesHadBeforeTheFirstSet) 
   ASSERT_EQ(ReadUntil(32768, 1).Left, 32768);
   mixer_->RestoreLines();
   EXPECT_EQ(Source().Volumes, (std::vector<long>{32768, 32768})) << "given back once only";
+}
+
+// A run killed after it set the line leaves its journal; the next start gives the line back.
+TEST_F(AlsaMixerOnPulse, TheNextStartGivesBackWhatAKilledRunSet) {
+  server_.Pactl("set-source-volume kd_source 16384");
+  server_.Pactl("set-source-mute kd_source 1");
+  ASSERT_EQ(ReadUntil(16384, 1).Left, 16384);
+  ScratchFolder folder;
+  {
+    LineJournal journal(folder.Path().string());
+    AlsaMixer mixers(&journal);
+    MixerDevice* mixer = FindMixer(mixers, std::string(AlsaDefaultMixerName));
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(mixer->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+    std::filesystem::rename(folder.File("lines-" + std::to_string(::getpid())),
+                            folder.File("lines-" + std::to_string(EndedProcess())));
+  }
+  ASSERT_EQ(ReadUntil(FullVolume, 0).Left, FullVolume);
+
+  LineJournal journal(folder.Path().string());
+  AlsaMixer mixers(&journal);
+  EXPECT_EQ(ReadUntil(16384, 1).Left, 16384);
+  EXPECT_EQ(Source().Volumes, (std::vector<long>{16384, 16384}));
+  EXPECT_TRUE(Source().Mute);
 }
 
 TEST_F(AlsaMixerOnPulse, PlaybackLineReachesTheSink) {

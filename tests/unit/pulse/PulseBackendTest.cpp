@@ -43,6 +43,8 @@ TEST(PulseBackend, WithoutAServerThereAreNoDevicesAndNoMixers) {
   PulseBackend backend;
   EXPECT_EQ(backend.DeviceCount(), 0u);
   EXPECT_EQ(backend.DeviceName(0), std::nullopt);
+  EXPECT_EQ(backend.Missing("Kalvinta Line In"),
+            "The sound server is not running: start it, or choose another input");
   std::unique_ptr<WaveInDevice> device;
   EXPECT_EQ(backend.Open(0, Stereo16(44100), {}, device), WaveInResult::BadDevice);
   mixer::PulseMixer mixers;
@@ -115,6 +117,39 @@ TEST_F(PulseBackendOnServer, RefusesWhatItCannotOpen) {
     EXPECT_EQ(backend.Open(c.index, c.format, {}, device), c.expected);
     EXPECT_EQ(device, nullptr);
   }
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(backend.Open(gone, Stereo16(44100), {}, device), WaveInResult::BadDevice);
+  EXPECT_EQ(backend.OpenFailure(),
+            "The input \"Monitor of Gone\" is not there any more: plug it in again, or choose "
+            "another input");
+}
+
+// Listed anew, a source that left is gone and one that came is there; a mixer of a source that
+// stayed is the same mixer, which keeps what it is to give back.
+TEST_F(PulseBackendOnServer, RefreshListsTheSourcesOfNowAndKeepsTheMixersOfThoseThatStayed) {
+  PulseBackend backend;
+  mixer::PulseMixer mixers;
+  const Names before = DeviceNames(backend);
+  mixer::MixerDevice* pipe = mixers.Mixer(0);
+  ASSERT_EQ(pipe->ProductName(), PulseServer::PipeDescription);
+  server_.Pactl(
+      "load-module module-null-sink sink_name=kd_new sink_properties=device.description=New");
+  backend.Refresh();
+  mixers.Refresh();
+  Names expected = before;
+  expected.push_back("Monitor of New");
+  EXPECT_EQ(DeviceNames(backend), expected);
+  EXPECT_EQ(MixerNames(mixers), expected);
+  EXPECT_EQ(mixers.Mixer(0), pipe);
+  EXPECT_EQ(backend.Missing(PulseServer::PipeDescription), "");
+
+  server_.Kill();
+  backend.Refresh();
+  mixers.Refresh();
+  EXPECT_EQ(backend.DeviceCount(), 0u);
+  EXPECT_EQ(mixers.MixerCount(), 0u);
+  EXPECT_EQ(backend.Missing(PulseServer::PipeDescription),
+            "The sound server is not running: start it, or choose another input");
 }
 
 }  // namespace

@@ -203,6 +203,30 @@ TEST_F(PulseDeviceTest, AServerThatHangsHoldsUpNeitherTheDeviceNorANewListing) {
   server_.Resume();
 }
 
+// A pipe source passes on whatever its writer sends, as fast as it comes: 30 s of frames in a
+// moment are no capture of 30 s, and a recording of them would claim a time it never took.
+TEST_F(PulseDeviceTest, ASourceFarFasterThanRealTimeFailsTheDevice) {
+  Start(PulseServer::PipeDescription, 44100, 3, 4096);
+  FifoWriter feed(server_.SourceFifo(), Counting(30 * 44100));
+  EXPECT_EQ(WaitForFailure(), "the device delivers samples faster than real time");
+  EXPECT_EQ(device_->Start(), WaveInResult::Failed);
+}
+
+// The frames received stand still while a server hangs, so that the program can say so.
+TEST_F(PulseDeviceTest, TheFramesReceivedStandStillWhileTheServerHangs) {
+  Start(PulseServer::MonitorDescription, 44100, 2, 4096);
+  ASSERT_TRUE(collector_->WaitForFrames(4096, 10s));
+  const std::optional<uint64_t> running = device_->FramesReceived();
+  ASSERT_TRUE(running);
+  EXPECT_GT(*running, 4096u);
+  server_.Pause();
+  std::this_thread::sleep_for(300ms);
+  const std::optional<uint64_t> paused = device_->FramesReceived();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(device_->FramesReceived(), paused);
+  server_.Resume();
+}
+
 TEST_F(PulseDeviceTest, ASourceThatGoesAwayFailsTheDevice) {
   std::string module = server_.Pactl(
       "load-module module-null-sink sink_name=kd_gone sink_properties=device.description=Gone");

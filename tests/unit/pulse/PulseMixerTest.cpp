@@ -126,7 +126,7 @@ TEST_F(PulseMixerOnServer, PortsAreLinesAndAPortTheServerRefusesChangesNothing) 
   ASSERT_TRUE(source);
   source->ports = {{"analog-input-linein", "Line In"}, {"analog-input-mic", "Microphone"}};
   source->activePort = "analog-input-mic";
-  PulseMixerDevice device(*connection, *source);
+  PulseMixerDevice device(*connection, *source, nullptr);
   EXPECT_EQ(device.ProductName(), PulseServer::PipeDescription);
   EXPECT_EQ(device.Connections(Recording), (Names{"Line In", "Microphone", "Capture"}));
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the spectrum's axis and readouts.
+
+// An axis label: a round frequency in hertz or kilohertz, "500 Hz", "2.5 kHz".
+QString AxisHertzText(double hertz);
+// A frequency to the resolution given (the width of a bin), in hertz below 1 kHz and in
+// kilohertz above: "997.3 Hz", "20.0107 kHz"; with a sign when signed, for a difference.
+QString ReadoutHertzText(double hertz, double resolution, bool signed_ = false);
+// A level in dB to a tenth, with a true minus sign: "−20.0".
+QString LevelText(double db, bool signed_ = false);

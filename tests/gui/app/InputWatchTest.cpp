@@ -1,0 +1,53 @@
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <chrono>
+#include <functional>
+
+#include "app/ReadoutLabel.h"
+#include "tests/gui/app/SoundMeterFixture.h"
+
+namespace {
+
+using InputWatchTest = StartedSoundMeter;
+
+// Lets the event loop run until done() or the limit.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) QTest::qWait(20);
+  return done();
+}
+
+// A source that delivers nothing while capture runs (a sound server that hangs, a card that
+// stalls) is said in the status line, and the readouts, which would show the last samples as
+// live, are blanked; samples again, and the line goes.
+TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanked) {
+  using namespace std::chrono_literals;
+  window->StartStopClick();
+  Complete();
+  Pump();
+  ASSERT_NE(window->DisplayL->text().trimmed(), "") << "a readout of the buffer";
+  const auto* state = window->findChild<QLabel*>("InputState");
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->isHidden());
+
+  ASSERT_TRUE(WaitFor([&] { return !state->isHidden(); }, 5s)) << "said within a bounded wait";
+  EXPECT_TRUE(
+      QRegularExpression("^No samples from the input for [1-9] s$").match(state->text()).hasMatch())
+      << state->text().toStdString();
+  for (const ReadoutLabel* readout :
+       {window->DisplayL, window->LFrequency, window->DisplayR, window->RFrequency}) {
+    EXPECT_EQ(readout->text().trimmed(), "");
+  }
+  EXPECT_FALSE(window->Ended());
+
+  const std::vector<int16_t> frames(200, 5);
+  Device().PartialFill(frames.data(), 100);
+  EXPECT_TRUE(WaitFor([&] { return state->isHidden(); }, 5s)) << "samples again";
+
+  ASSERT_TRUE(WaitFor([&] { return !state->isHidden(); }, 5s));
+  window->StartStopClick();
+  EXPECT_TRUE(state->isHidden()) << "a stopped capture waits for nothing";
+}
+
+}  // namespace
