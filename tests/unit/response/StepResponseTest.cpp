@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "measure/ResponseCsv.h"
 #include "measure/StepResponse.h"
 #include "measure/ToneFit.h"
 #include "tests/unit/response/SweepSignal.h"
@@ -199,6 +200,15 @@ TEST(SweepOnset, TheFirstFrameWhoseReferenceStandsAboveTheNoise) {
   EXPECT_EQ(SweepOnset(frames, 8), 2);
   EXPECT_EQ(SweepOnset(frames, 100), 3);
   EXPECT_FALSE(SweepOnset(frames, 200));  // B does not count
+}
+
+TEST(ResponseCsv, OneLineAStepInTheUsersDecimalsAndEmptyFieldsWhereNothingIsKnown) {
+  const ResponsePoint points[] = {{20, -0.0123, -1.5, 0.000123, 0.0005},
+                                  {25.1189, std::nullopt, std::nullopt, std::nullopt, 0.5}};
+  EXPECT_EQ(ResponseCsv(points, ','),
+            "Frequency (Hz);Gain (dB);Phase (deg);THD (%);THD+N (%)\r\n"
+            "20,00;-0,012;-1,50;0,0123;0,0500\r\n"
+            "25,12;;;;50,0000\r\n");
 }
 
 TEST(UnwrapPhases, APhaseRunsOnPastHalfATurn) {

@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/waveout/PlayQueue.h"
 #include "platform/waveout/null/NullOutput.h"
 #include "session/Playback.h"
+#include "tests/support/ScriptedOutput.h"
 
 namespace session {
 namespace {
 
 using namespace std::chrono_literals;
-using waveout::PlayBuffer;
-using waveout::WaveOutResult;
 
 // The UI thread's queue of notifications, as the window's event loop would run them.
 class Posted {
@@ -48,57 +46,6 @@ class Posted {
   int pending_ = 0;
 };
 
-// A device that keeps what it is given and plays when told to, failing when told to.
-class KeepingDevice : public waveout::WaveOutDevice {
- public:
-  explicit KeepingDevice(waveout::BufferDoneNotify notify) : notify_(std::move(notify)) {}
-  WaveOutResult Write(PlayBuffer& buffer) override {
-    if (failure_) return WaveOutResult::Failed;
-    return queue_.Add(buffer);
-  }
-  WaveOutResult Start() override { return failure_ ? WaveOutResult::Failed : WaveOutResult::Ok; }
-  WaveOutResult Stop() override { return WaveOutResult::Ok; }
-  WaveOutResult Reset() override {
-    queue_.HandBackAll();
-    return WaveOutResult::Ok;
-  }
-  std::optional<std::string> Failure() const override { return failure_; }
-  uint64_t UnderrunFrames() const override { return queue_.UnderrunFrames(); }
-
-  // Plays frames of what is queued, keeping them, and notifies as a device does.
-  void Play(std::size_t frames) {
-    std::vector<int16_t> out(2 * frames);
-    const std::size_t handedBack = queue_.Take(out, true);
-    played.insert(played.end(), out.begin(), out.end());
-    for (std::size_t i = 0; i < handedBack; ++i) notify_();
-  }
-  void Fail() {
-    failure_ = "the sink went away";
-    notify_();
-  }
-
-  std::vector<int16_t> played;
-
- private:
-  waveout::BufferDoneNotify notify_;
-  waveout::PlayQueue queue_{2};
-  std::optional<std::string> failure_;
-};
-
-class KeepingBackend : public waveout::WaveOutBackend {
- public:
-  unsigned DeviceCount() override { return 1; }
-  std::optional<std::string> DeviceName(unsigned) override { return "Keeper"; }
-  WaveOutResult Open(unsigned, const waveout::PlayFormat&, waveout::BufferDoneNotify notify,
-                     std::unique_ptr<waveout::WaveOutDevice>& device) override {
-    auto keeping = std::make_unique<KeepingDevice>(std::move(notify));
-    opened = keeping.get();
-    device = std::move(keeping);
-    return WaveOutResult::Ok;
-  }
-  KeepingDevice* opened = nullptr;
-};
-
 // Renders a count that runs on from frame to frame, in both channels.
 Playback::Renderer Counting(int16_t& next) {
   return [&next](std::span<int16_t> frames) {
@@ -107,7 +54,7 @@ Playback::Renderer Counting(int16_t& next) {
 }
 
 TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
-  KeepingBackend backend;
+  waveout::ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
@@ -115,25 +62,27 @@ TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
   playback.Start();
   // Half a second and more is queued at once.
   EXPECT_GE(next, 24000);
+  std::vector<int16_t> played;
   for (int round = 0; round < 50; ++round) {
-    backend.opened->Play(1000);
+    const std::vector<int16_t> frames = backend.Opened()->Play(1000);
+    played.insert(played.end(), frames.begin(), frames.end());
     for (; pending > 0; --pending) playback.BufferDone();
   }
-  ASSERT_EQ(backend.opened->played.size(), 2u * 50000);
-  for (std::size_t i = 0; i < backend.opened->played.size(); i += 2) {
-    ASSERT_EQ(backend.opened->played[i], int16_t(i / 2)) << i / 2;
+  ASSERT_EQ(played.size(), 2u * 50000);
+  for (std::size_t i = 0; i < played.size(); i += 2) {
+    ASSERT_EQ(played[i], int16_t(i / 2)) << i / 2;
   }
   EXPECT_EQ(playback.UnderrunFrames(), 0u);
 }
 
 TEST(Playback, ADeviceThatFailsIsClosedWithItsReason) {
-  KeepingBackend backend;
+  waveout::ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
   ASSERT_FALSE(playback.Open(backend, 0, {2, 48000}, Counting(next)));
   playback.Start();
-  backend.opened->Fail();
+  backend.Opened()->Fail("the sink went away");
   for (; pending > 0; --pending) playback.BufferDone();
   EXPECT_FALSE(playback.IsOpen());
   EXPECT_EQ(playback.Failure(), "the sink went away");

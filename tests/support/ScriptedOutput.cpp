@@ -1,0 +1,56 @@
+#include "tests/support/ScriptedOutput.h"
+
+namespace waveout {
+
+WaveOutResult ScriptedOutputDevice::Write(PlayBuffer& buffer) {
+  if (failure_) return WaveOutResult::Failed;
+  return queue_.Add(buffer);
+}
+
+WaveOutResult ScriptedOutputDevice::Start() {
+  if (failure_) return WaveOutResult::Failed;
+  started_ = true;
+  return WaveOutResult::Ok;
+}
+
+WaveOutResult ScriptedOutputDevice::Stop() {
+  started_ = false;
+  return WaveOutResult::Ok;
+}
+
+WaveOutResult ScriptedOutputDevice::Reset() {
+  started_ = false;
+  const std::size_t handedBack = queue_.HandBackAll();
+  for (std::size_t i = 0; i < handedBack; ++i) notify_();
+  return WaveOutResult::Ok;
+}
+
+std::vector<int16_t> ScriptedOutputDevice::Play(std::size_t frames) {
+  std::vector<int16_t> played(2 * frames, 0);
+  if (!started_ || failure_) return played;
+  const std::size_t handedBack = queue_.Take(played, true);
+  for (std::size_t i = 0; i < handedBack; ++i) notify_();
+  return played;
+}
+
+void ScriptedOutputDevice::Fail(std::string reason) {
+  failure_ = std::move(reason);
+  notify_();
+}
+
+std::optional<std::string> ScriptedOutputBackend::DeviceName(unsigned index) {
+  return index == 0 ? std::optional<std::string>("Scripted output") : std::nullopt;
+}
+
+WaveOutResult ScriptedOutputBackend::Open(unsigned index, const PlayFormat& format,
+                                          BufferDoneNotify notify,
+                                          std::unique_ptr<WaveOutDevice>& device) {
+  if (index != 0) return WaveOutResult::BadDevice;
+  if (format.Channels != 2 || format.Rate == 0) return WaveOutResult::BadFormat;
+  auto scripted = std::make_unique<ScriptedOutputDevice>(std::move(notify));
+  opened_ = scripted.get();
+  device = std::move(scripted);
+  return WaveOutResult::Ok;
+}
+
+}  // namespace waveout
