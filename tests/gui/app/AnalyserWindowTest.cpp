@@ -434,6 +434,23 @@ TEST_F(AnalyserWindowTest, TheCopyHoldsBareNumbersAndTheTableSiPrefixes) {
   EXPECT_TRUE(analyser.Harmonics->TabSeparated().startsWith("\tA dBc\tA %\tB dBc\tB %\nH2\t"));
 }
 
+// With a decimal comma the table and its copy use it, so that a spreadsheet of that locale
+// reads the numbers.
+TEST_F(AnalyserWindowTest, ADecimalCommaInTheTableAndItsCopy) {
+  window.reset();
+  ASSERT_TRUE(Start(','));
+  window->StartStopClick();
+  AnalyserWindow& analyser = Open();
+  Feed(SineBuffer());
+  for (const char* row : {"RMS", "RMS level", "Frequency", "THD", "Length"}) {
+    EXPECT_TRUE(analyser.Cell(row, 0).contains(',')) << row;
+    EXPECT_FALSE(analyser.Cell(row, 0).contains('.')) << row;
+  }
+  const QString rms = analyser.Table->TabSeparated().split('\n').filter("RMS (V)").value(0);
+  EXPECT_TRUE(rms.startsWith("RMS (V)\t0,0")) << rms.toStdString();
+  EXPECT_FALSE(rms.contains('.')) << rms.toStdString();
+}
+
 // Each choice shows in the table or the spectrum at once.
 TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   AnalyserWindow& analyser = Open();
