@@ -37,6 +37,7 @@ class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
+class CalibrationDialog;
 namespace ui {
 class Launcher;
 class SpeedButton;
@@ -161,6 +162,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
+  CalibrationDialog* CalibrationWindow() const { return calibration_; }
 
  public slots:
   void StartStopClick();
@@ -177,6 +179,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void OscilloscopeClick();
   // In TSoundMeterAnalyser.cpp.
   void AnalyserClick();
+  // In TSoundMeterCalibration.cpp.
+  void CalibrationClick();
   void T44k1Click();
   void T16kClick();
   void T6kClick();
@@ -267,6 +271,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  CalibrationDialog* calibration_ = nullptr;
+  // Writes a calibration to the settings file and puts it in use; why it could not, or nothing.
+  std::string InstallCalibration(const Calibration& after);
   QTimer* inputWatch_ = nullptr;  // while capture runs
   QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
   bool inputSilent_ = false;

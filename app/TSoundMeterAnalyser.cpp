@@ -1,5 +1,6 @@
 // The analyser window, opened from the scope's menu and by F2.
 #include <QMenu>
+#include <QPushButton>
 #include <QShortcut>
 
 #include "app/AnalyserWindow.h"
@@ -12,6 +13,7 @@ void TSoundMeter::BuildScopeMenu() {
   ScopeMenu->addAction("Save picture…", this, &TSoundMeter::OscilloscopeClick);
   QAction* analyser =
       ScopeMenu->addAction("Analyser…", QKeySequence(Qt::Key_F2), this, &TSoundMeter::AnalyserClick);
+  ScopeMenu->addAction("Calibration…", this, &TSoundMeter::CalibrationClick);
   // The window holds the action too, so that its key works wherever the panel has focus.
   addAction(analyser);
   connect(Oscilloscope, &ScopeImage::MenuRequested, ScopeMenu,
@@ -24,6 +26,7 @@ void TSoundMeter::AnalyserClick() {
       analyser_ = new AnalyserWindow(platform_.SettingsPath, *platform_.Prompts,
                                      platform_.DecimalSeparator, this);
       // The key that opened it closes it, and so does Escape (once an open list has closed).
+      connect(analyser_->Calibrate, &QPushButton::clicked, this, &TSoundMeter::CalibrationClick);
       for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Escape}) {
         connect(new QShortcut(QKeySequence(key), analyser_), &QShortcut::activated, analyser_,
                 &QWidget::close);

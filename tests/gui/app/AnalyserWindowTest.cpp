@@ -111,7 +111,7 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
   QTest::mouseClick(window->Oscilloscope, Qt::RightButton, {}, QPoint(100, 100));
   ASSERT_TRUE(window->ScopeMenu->isVisible());
   const QList<QAction*> entries = window->ScopeMenu->actions();
-  ASSERT_EQ(entries.size(), 2);
+  ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0]->text(), "Save picture…");
   EXPECT_EQ(entries[1]->text(), "Analyser…");
   window->ScopeMenu->hide();
