@@ -13,6 +13,8 @@
 // and KALVINTA_ALSA; the generator is always there), in the order the device box lists them.
 
 std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings);
+// The name of the built-in signal generator among the devices.
+std::string GeneratorName();
 // The mixers that change the user's lines keep them in the journal, which outlives them.
 std::unique_ptr<mixer::MixerBackend> CompiledMixers(mixer::LineJournal* journal);
 

@@ -54,6 +54,8 @@ struct SoundMeterPlatform {
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
+  // Where the input last chosen in the device box is kept (LastInput); none when empty.
+  std::string LastInputPath;
   char DecimalSeparator = '.';
   // Where the sound system's own messages go: the sink is called from any thread, and an empty
   // one drops them. Left unset, nothing is routed.
@@ -203,7 +205,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
 
  private:
   // What the graticule and legend show for the panel as it stands.
-  GraticuleInputs CurrentGraticule() const;
+  scope::GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
   // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
   void BuildKeys();
@@ -237,7 +239,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void PostBufferDone() override;
   void ShowCaptureRunning(bool running) override;
   PanelSnapshot TakeSnapshot() const override;
-  TraceControls TakeTraceControls() const override;
+  scope::TraceControls TakeTraceControls() const override;
   Canvas& Picture() override;
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
