@@ -24,7 +24,8 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
      {"session", "settings", "audio", "measure", "scope", "record", "export", "platform/profile",
       "platform/ui",
       "platform/canvas", "platform/screen", "platform/wavein", "platform/wavein/alsa",
-      "platform/wavein/generator", "platform/wavein/pulse", "platform/mixer",
+      "platform/wavein/generator", "platform/wavein/pulse", "platform/waveout",
+      "platform/waveout/null", "platform/waveout/pulse", "platform/mixer",
       "platform/mixer/alsa", "platform/mixer/generator", "platform/mixer/pulse"}},
     // The offline tool: the core's pure parts over files, no device and no window.
     {"tools",
