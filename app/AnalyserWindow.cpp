@@ -21,7 +21,7 @@
 #include "measure/FrequencyLevelsCsv.h"
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtString.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <memory>
 
 class QWidget;
 

@@ -73,7 +73,7 @@ class CaptureEngine {
 
  private:
   struct Slot {
-    wavein::WaveHeader header;
+    wavein::CaptureBuffer header;
     std::unique_ptr<uint8_t[]> memory;
     bool prepared = false;
   };

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 namespace picture {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 namespace record {
 

@@ -32,10 +32,10 @@ void CaptureSession::SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> de
   devices_ = std::move(devices);
   mixers_ = std::move(mixers);
   engine_ = std::make_unique<CaptureEngine>(*devices_);
-  DeviceSelection::Window window{
-      [this](const std::string& line, bool flush) { Log(line, flush); },
-      [this](const std::string& text) { prompts_.Message(Q(text)); },
-      [this] { view_.LetMessagesRun(); }, [this] { view_.PostBufferDone(); }};
+  DeviceSelection::Window window{[this](const std::string& line, bool flush) { Log(line, flush); },
+                                 [this](const std::string& text) { prompts_.Message(Q(text)); },
+                                 [this] { view_.LetMessagesRun(); },
+                                 [this] { view_.PostBufferDone(); }};
   selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, box, window);
   selection_->StartUp(settings_.DeviceName, settings_.LineInName);
 }
@@ -115,9 +115,9 @@ void CaptureSession::ChangeSampleRate(uint16_t rate) {
   const bool opened = failed ? Reopen() : Open();
   if (!failed && !opened) InputUnavailable(engine_->DeviceFailure().value_or(""));
   if (wasRunning && opened && !engine_->Start()) {
-    InputUnavailable("The input device stopped working: " +
-                     engine_->DeviceFailure().value_or(
-                         wavein::Describe(wavein::WaveInResult::Failed)));
+    InputUnavailable(
+        "The input device stopped working: " +
+        engine_->DeviceFailure().value_or(wavein::Describe(wavein::WaveInResult::Failed)));
   }
 }
 
@@ -129,7 +129,7 @@ void CaptureSession::End() {
 void CaptureSession::ReportDeviceStopped(const std::string& reason) {
   Log("The input device stopped working: " + reason, true);
   prompts_.Error(Q("The input device stopped working: " + reason +
-                    "\nPress Start to try it again, or choose another input."));
+                   "\nPress Start to try it again, or choose another input."));
 }
 
 void CaptureSession::DeviceStopped(const std::string& reason) {

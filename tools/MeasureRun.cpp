@@ -9,7 +9,7 @@
 
 #include "settings/AnalyserSettings.h"
 #include "settings/DefaultSettings.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/profile/ProfileFile.h"
 #include "tools/ProgressMeter.h"
 #include "measure/FrequencyLevelsCsv.h"
@@ -53,8 +53,8 @@ struct ToolSettings {
 
 // An explicitly named settings file must be there and be one: the defaults in its place would
 // give other readings without a word.
-std::optional<ToolSettings> LoadSettings(const std::string& path, char decimalSeparator,
-                                         std::ostream& err) {
+std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decimalSeparator,
+                                             std::ostream& err) {
   if (path.empty()) {
     const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
     return ToolSettings{ReadSettings(defaults, decimalSeparator),
@@ -87,7 +87,8 @@ bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char de
 
 ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
                       std::ostream& err, bool errIsTerminal, PictureWriter writePicture) {
-  const std::optional<ToolSettings> loaded = LoadSettings(options.IniPath, decimalSeparator, err);
+  const std::optional<ToolSettings> loaded =
+      ReadToolSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
   const Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 namespace profile {
 namespace {

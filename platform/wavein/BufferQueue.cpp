@@ -12,7 +12,7 @@ BufferQueue::BufferQueue(unsigned channels, size_t ringFrames)
       ring_(ringFrames * channels),
       ringCapacity_(ringFrames) {}
 
-WaveInResult BufferQueue::Prepare(WaveHeader& header) {
+WaveInResult BufferQueue::Prepare(CaptureBuffer& header) {
   if (header.data == nullptr || header.bufferLength == 0 || frameBytes_ == 0 ||
       header.bufferLength % frameBytes_ != 0) {
     return WaveInResult::InvalidBuffer;
@@ -21,17 +21,17 @@ WaveInResult BufferQueue::Prepare(WaveHeader& header) {
   return WaveInResult::Ok;
 }
 
-WaveInResult BufferQueue::Add(WaveHeader& header) {
+WaveInResult BufferQueue::Add(CaptureBuffer& header) {
   if (!prepared_.contains(&header)) return WaveInResult::NotPrepared;
   // Queuing a header twice would hand it back twice while its caller already reuses it.
   if (IsQueued(header)) return WaveInResult::StillQueued;
   header.bytesRecorded = 0;
-  header.flags.fetch_and(~HeaderDone);
+  header.flags.fetch_and(~CaptureDone);
   queued_.push_back(&header);
   return WaveInResult::Ok;
 }
 
-WaveInResult BufferQueue::Unprepare(WaveHeader& header) {
+WaveInResult BufferQueue::Unprepare(CaptureBuffer& header) {
   if (IsQueued(header)) return WaveInResult::StillQueued;
   prepared_.erase(&header);
   return WaveInResult::Ok;
@@ -44,7 +44,7 @@ size_t BufferQueue::FrontSpace() const {
 
 size_t BufferQueue::Room() const {
   size_t room = ringCapacity_ - ringCount_;
-  for (const WaveHeader* header : queued_) room += header->bufferLength / frameBytes_;
+  for (const CaptureBuffer* header : queued_) room += header->bufferLength / frameBytes_;
   return room - frontFrames_;
 }
 
@@ -128,14 +128,14 @@ size_t BufferQueue::HandBackAll() {
 }
 
 void BufferQueue::HandBack() {
-  WaveHeader& header = *queued_.front();
+  CaptureBuffer& header = *queued_.front();
   queued_.pop_front();
   header.bytesRecorded = static_cast<uint32_t>(frontFrames_ * frameBytes_);
   frontFrames_ = 0;
-  header.flags.fetch_or(HeaderDone, std::memory_order_release);
+  header.flags.fetch_or(CaptureDone, std::memory_order_release);
 }
 
-bool BufferQueue::IsQueued(const WaveHeader& header) const {
+bool BufferQueue::IsQueued(const CaptureBuffer& header) const {
   return std::find(queued_.begin(), queued_.end(), &header) != queued_.end();
 }
 

@@ -24,14 +24,14 @@ class BufferQueue {
   explicit BufferQueue(unsigned channels, size_t ringFrames = 0);
 
   // InvalidBuffer for a header without memory or with a length that is not whole frames.
-  WaveInResult Prepare(WaveHeader& header);
+  WaveInResult Prepare(CaptureBuffer& header);
   // NotPrepared for a header that is not prepared, StillQueued for one already queued; otherwise
   // clears its done flag and bytesRecorded and queues it at the back.
-  WaveInResult Add(WaveHeader& header);
+  WaveInResult Add(CaptureBuffer& header);
   // StillQueued for a queued header; unpreparing a header that is not prepared is harmless.
-  WaveInResult Unprepare(WaveHeader& header);
+  WaveInResult Unprepare(CaptureBuffer& header);
 
-  const std::deque<WaveHeader*>& Queued() const { return queued_; }
+  const std::deque<CaptureBuffer*>& Queued() const { return queued_; }
   bool Empty() const { return queued_.empty(); }
   // Frames that still fit into the front buffer; 0 when nothing is queued.
   size_t FrontSpace() const;
@@ -67,7 +67,7 @@ class BufferQueue {
   size_t HandBackAll();
 
  private:
-  bool IsQueued(const WaveHeader& header) const;
+  bool IsQueued(const CaptureBuffer& header) const;
   // Writes what fits of frames into the queued buffers, handing back each one filled; returns
   // how many frames were taken and adds the buffers handed back to handedBack.
   size_t Fill(const int16_t* frames, size_t frameCount, size_t& handedBack);
@@ -75,8 +75,8 @@ class BufferQueue {
 
   unsigned channels_;
   size_t frameBytes_;
-  std::unordered_set<const WaveHeader*> prepared_;
-  std::deque<WaveHeader*> queued_;
+  std::unordered_set<const CaptureBuffer*> prepared_;
+  std::deque<CaptureBuffer*> queued_;
   size_t frontFrames_ = 0;  // frames written into the front buffer so far
 
   std::vector<int16_t> ring_;  // interleaved frames; the capacity never changes

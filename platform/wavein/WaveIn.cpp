@@ -2,6 +2,11 @@
 
 namespace wavein {
 
+bool IsInterleavedPcm16(const WaveFormat& format) {
+  return format.formatTag == 1 && format.bitsPerSample == 16 && format.channels != 0 &&
+         format.blockAlign == 2 * format.channels && format.samplesPerSec != 0;
+}
+
 const char* Describe(WaveInResult result) {
   switch (result) {
     case WaveInResult::Ok:

@@ -29,19 +29,23 @@ struct WaveFormat {
   bool operator==(const WaveFormat&) const = default;
 };
 
-inline constexpr uint32_t HeaderDone = 1;  // bit of WaveHeader::flags
+// The one format every backend captures: PCM of 16-bit samples, interleaved on one or more
+// channels with a block of one sample each, at a rate above zero. A backend may ask more of it.
+bool IsInterleavedPcm16(const WaveFormat& format);
+
+inline constexpr uint32_t CaptureDone = 1;  // bit of CaptureBuffer::flags
 
 // One buffer handed to a device. The caller owns the header and its memory. From AddBuffer until
 // the done flag is set the device writes into data, and the caller touches neither; the device
 // writes bytesRecorded before it sets the flag (release), so a reader that sees the flag
 // (acquire) sees the samples.
-struct WaveHeader {
+struct CaptureBuffer {
   uint8_t* data = nullptr;
   uint32_t bufferLength = 0;
   uint32_t bytesRecorded = 0;
   std::atomic<uint32_t> flags{0};
 
-  bool Done() const { return (flags.load(std::memory_order_acquire) & HeaderDone) != 0; }
+  bool Done() const { return (flags.load(std::memory_order_acquire) & CaptureDone) != 0; }
 };
 
 enum class WaveInResult {
@@ -65,12 +69,12 @@ using BufferDoneNotify = std::function<void()>;
 class WaveInDevice {
  public:
   virtual ~WaveInDevice() = default;
-  virtual WaveInResult Prepare(WaveHeader& header) = 0;
-  virtual WaveInResult AddBuffer(WaveHeader& header) = 0;
+  virtual WaveInResult Prepare(CaptureBuffer& header) = 0;
+  virtual WaveInResult AddBuffer(CaptureBuffer& header) = 0;
   virtual WaveInResult Start() = 0;
   virtual WaveInResult Stop() = 0;
   virtual WaveInResult Reset() = 0;
-  virtual WaveInResult Unprepare(WaveHeader& header) = 0;
+  virtual WaveInResult Unprepare(CaptureBuffer& header) = 0;
 
   // Why the device stopped working, once it has (a sound card unplugged, say); nothing while it
   // works. A device that fails records no more and notifies once more, handing nothing back,

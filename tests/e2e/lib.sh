@@ -290,6 +290,31 @@ e2e_settled() {
   [ -f "$E2E_TMP/before.png" ] && e2e_same "$E2E_TMP/before.png" "$1" "$2"
 }
 
+# e2e_click_saving: a click on the Saving button that keeps a screenshot of it from before in
+# E2E_TMP/saving-idle.png, taken with the pointer at rest, so that no hover look tells it apart
+# later.
+e2e_click_saving() {
+  e2e_rest
+  rm -f "$E2E_TMP/saving-idle.png"
+  e2e_wait_for 10 e2e_settled "$E2E_TMP/saving-idle.png" Saving ||
+    e2e_fail "the Saving button does not settle with the pointer away"
+  e2e_click Saving
+}
+
+# e2e_await_recording NAME [SECONDS]: the recording under way, then ended by itself within that
+# many seconds (30 unless given), told by the Saving button: down and red while it runs, as
+# before the click once it has ended. Screenshots of both in E2E_OUT/NAME-running.png and
+# NAME-ended.png.
+e2e_await_recording() {
+  e2e_rest
+  e2e_wait_for 10 e2e_changes "$E2E_TMP/saving-idle.png" Saving ||
+    e2e_fail "$1: the Saving button does not show a recording"
+  cp "$E2E_TMP/now.png" "$E2E_OUT/$1-running.png"
+  e2e_wait_for "${2:-30}" e2e_looks_as "$E2E_TMP/saving-idle.png" Saving ||
+    e2e_fail "$1: the recording did not end by itself"
+  cp "$E2E_TMP/now.png" "$E2E_OUT/$1-ended.png"
+}
+
 # e2e_escape [WINDOW]: Escape in that window (the main window when none is given) ends the
 # program started as E2E_APP, with success.
 e2e_escape() {

@@ -32,34 +32,12 @@ run_app() {
   e2e_run "$dir"
 }
 
-# A click on the Saving button keeps a screenshot of it from before, taken with the pointer at
-# rest, so that no hover look tells it apart later.
-click_saving() {
-  e2e_rest
-  rm -f "$work/idle.png"
-  e2e_wait_for 10 e2e_settled "$work/idle.png" Saving ||
-    e2e_fail "the Saving button does not settle with the pointer away"
-  e2e_click Saving
-}
-
-# await_recording NAME: the recording under way, then ended by its time, told by the Saving
-# button: down and red while it runs, as before the click once it has ended.
-await_recording() {
-  e2e_rest
-  e2e_wait_for 10 e2e_changes "$work/idle.png" Saving ||
-    e2e_fail "$1: the Saving button does not show a recording"
-  cp "$E2E_TMP/now.png" "$out/meter-$1-running.png"
-  e2e_wait_for 30 e2e_looks_as "$work/idle.png" Saving ||
-    e2e_fail "$1: the recording did not end by its time"
-  cp "$E2E_TMP/now.png" "$out/meter-$1-ended.png"
-}
-
 # Sampled: 5 s at 1/4 s (SamplingPeriod stores its index + 1) gives 20 lines.
 csv="$work/csv/readouts.csv"
 run_app "$work/csv" NameOfFile=readouts.csv SamplingType=CSV CaptureTime=5 TimeMeasure=s \
   SamplingPeriod=1
-click_saving
-await_recording sampled
+e2e_click_saving
+e2e_await_recording meter-sampled
 e2e_escape
 
 # Every line carries the fed signal's readouts, the first one too: the capture starts with the
@@ -76,10 +54,10 @@ cmp -s "$work/expected.csv" "$csv" || {
 # Continual: 3 s. Its end rewrites the header to the data written.
 wav="$work/wav/captured.wav"
 run_app "$work/wav" NameOfFile=captured.wav SamplingType=WAV CaptureTime=3 TimeMeasure=s
-click_saving
+e2e_click_saving
 box=$(e2e_window "Confirm") || e2e_fail "no size question for the WAV recording"
 e2e_key "$box" Return
-await_recording continual
+e2e_await_recording meter-continual
 e2e_escape
 
 header_field() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
@@ -91,11 +69,9 @@ data=$((size - 44))
   [ "$(soxi -b "$wav")" = 16 ] && [ "$(soxi -e "$wav")" = "Signed Integer PCM" ] &&
   [ $((4 * $(soxi -s "$wav"))) -eq "$data" ] ||
   e2e_fail "soxi does not find 16-bit stereo PCM at 44100 Hz of the file's length"
-# 3 s are 529200 bytes: whole buffers of 16384 bytes, the last one cut at the planned size; at
-# least 2 s of them even when the machine is slow.
-[ "$data" -ge $((2 * 176400)) ] && [ "$data" -le 529200 ] &&
-  { [ $((data % 16384)) -eq 0 ] || [ "$data" -eq 529200 ]; } ||
-  e2e_fail "the WAV holds $data bytes of data, not whole buffers of about 3 s"
+# 3 s are 529200 bytes: the recording ends with its last planned frame, however slow the
+# machine.
+[ "$data" -eq 529200 ] || e2e_fail "the WAV holds $data bytes of data, not the 529200 of 3 s"
 
 # The data are a stretch of the fed signal, byte for byte, without a frame lost or repeated.
 offset=$("$signalTool" locate "$wav" 44 "$work/meter.raw") ||

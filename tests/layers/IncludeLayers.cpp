@@ -22,22 +22,22 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     // The program: the whole core, every backend (its real platform picks them).
     {"app",
      {"session", "settings", "audio", "measure", "scope", "record", "export", "platform/profile",
-      "platform/ui",
+      "platform/files", "platform/ui",
       "platform/canvas", "platform/screen", "platform/wavein", "platform/wavein/alsa",
       "platform/wavein/generator", "platform/wavein/pulse", "platform/waveout",
       "platform/waveout/null", "platform/waveout/pulse", "platform/mixer",
       "platform/mixer/alsa", "platform/mixer/generator", "platform/mixer/pulse"}},
     // The offline tool: the core's pure parts over files, no device and no window.
     {"tools",
-     {"settings", "audio/CaptureConstants.h", "measure", "scope", "record", "export", "platform/profile",
+     {"settings", "audio/CaptureConstants.h", "measure", "scope", "record", "export", "platform/profile", "platform/files",
       "platform/canvas"}},
     // The capture behind the window: the engine, the recording and the pass.
     {"session",
      {"audio", "record", "measure", "scope", "settings", "platform/canvas", "platform/mixer",
       "platform/wavein", "platform/waveout", "platform/ui"}},
-    {"record", {"settings", "measure", "platform/profile", "platform/ui"}},
+    {"record", {"settings", "measure", "platform/profile", "platform/files", "platform/ui"}},
     // The safe file replacement is the one the settings file is saved with.
-    {"export", {"platform/profile"}},
+    {"export", {"platform/files"}},
     // The file holds the calibration and the generator's signals: their plain structs.
     {"settings",
      {"platform/profile", "measure/Calibration.h", "platform/wavein/generator/GeneratorConfig.h"}},
@@ -46,7 +46,8 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"measure", {"audio/CaptureConstants.h"}},
     // The engine works through the contracts, never a backend.
     {"audio", {"platform/wavein", "platform/mixer"}},
-    {"platform/profile", {}},
+    {"platform/profile", {"platform/files"}},
+    {"platform/files", {}},
     {"platform/canvas", {}},
     {"platform/screen", {}},
     {"platform/ui", {}},

@@ -18,10 +18,7 @@ WaveInResult ScriptedBackend::Open(unsigned index, const WaveFormat& format,
                                    BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Open)) return *failure;
   if (index >= deviceNames_.size()) return WaveInResult::BadDevice;
-  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
-      format.blockAlign != format.channels * 2) {
-    return WaveInResult::BadFormat;
-  }
+  if (!IsInterleavedPcm16(format)) return WaveInResult::BadFormat;
   device = std::make_unique<ScriptedDevice>(state_, index, format, std::move(notify));
   return WaveInResult::Ok;
 }

@@ -21,8 +21,8 @@ class ScriptedBackend : public WaveInBackend {
 
   unsigned DeviceCount() override;
   std::optional<std::string> DeviceName(unsigned index) override;
-  // A planned failure first; then BadDevice for an index past the end; BadFormat unless the
-  // format is PCM of 16 bits with 1 or more channels and a block alignment to match.
+  // A planned failure first; then BadDevice for an index past the end; BadFormat for a format
+  // that is not interleaved 16-bit PCM (IsInterleavedPcm16).
   WaveInResult Open(unsigned index, const WaveFormat& format, BufferDoneNotify notify,
                     std::unique_ptr<WaveInDevice>& device) override;
   // Lists the names planned with ListAtNextRefresh, if any.

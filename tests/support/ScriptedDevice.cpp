@@ -16,12 +16,12 @@ ScriptedDevice::ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned in
 
 ScriptedDevice::~ScriptedDevice() { state_->DeviceDestroyed(this); }
 
-WaveInResult ScriptedDevice::Prepare(WaveHeader& header) {
+WaveInResult ScriptedDevice::Prepare(CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Prepare)) return *failure;
   return queue_.Prepare(header);
 }
 
-WaveInResult ScriptedDevice::AddBuffer(WaveHeader& header) {
+WaveInResult ScriptedDevice::AddBuffer(CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::AddBuffer)) return *failure;
   return queue_.Add(header);
 }
@@ -50,7 +50,7 @@ WaveInResult ScriptedDevice::Reset() {
   return WaveInResult::Ok;
 }
 
-WaveInResult ScriptedDevice::Unprepare(WaveHeader& header) {
+WaveInResult ScriptedDevice::Unprepare(CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Unprepare)) return *failure;
   return queue_.Unprepare(header);
 }

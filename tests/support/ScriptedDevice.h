@@ -21,18 +21,18 @@ class ScriptedDevice : public WaveInDevice {
   ScriptedDevice(const ScriptedDevice&) = delete;
   ScriptedDevice& operator=(const ScriptedDevice&) = delete;
 
-  WaveInResult Prepare(WaveHeader& header) override;
-  WaveInResult AddBuffer(WaveHeader& header) override;
+  WaveInResult Prepare(CaptureBuffer& header) override;
+  WaveInResult AddBuffer(CaptureBuffer& header) override;
   WaveInResult Start() override;
   WaveInResult Stop() override;
   WaveInResult Reset() override;
-  WaveInResult Unprepare(WaveHeader& header) override;
+  WaveInResult Unprepare(CaptureBuffer& header) override;
 
   unsigned Index() const { return index_; }
   const WaveFormat& Format() const { return format_; }
   bool Started() const { return started_; }
   // The queued headers, front (the next to be handed back) first.
-  const std::deque<WaveHeader*>& Queued() const { return queue_.Queued(); }
+  const std::deque<CaptureBuffer*>& Queued() const { return queue_.Queued(); }
 
   // While started, writes frames into the front buffer after those written before, as many as
   // fit, without handing it back; returns how many were taken (0 when stopped or none queued).

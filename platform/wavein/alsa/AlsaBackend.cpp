@@ -85,10 +85,7 @@ WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferD
                                std::unique_ptr<WaveInDevice>& device) {
   openFailure_.clear();
   if (index >= entries_.size()) return WaveInResult::BadDevice;
-  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
-      format.blockAlign != 2 * format.channels || format.samplesPerSec == 0) {
-    return WaveInResult::BadFormat;
-  }
+  if (!IsInterleavedPcm16(format)) return WaveInResult::BadFormat;
   AlsaPcm pcm;
   const WaveInResult opened =
       OpenAlsaPcm(entries_[index].pcmName, format.channels, format.samplesPerSec, pcm);

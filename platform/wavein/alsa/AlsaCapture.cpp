@@ -32,12 +32,12 @@ void AlsaCapture::Close() {
   WakeDeliverer();
 }
 
-WaveInResult AlsaCapture::Prepare(WaveHeader& header) {
+WaveInResult AlsaCapture::Prepare(CaptureBuffer& header) {
   std::lock_guard lock(mutex_);
   return queue_.Prepare(header);
 }
 
-WaveInResult AlsaCapture::AddBuffer(WaveHeader& header) {
+WaveInResult AlsaCapture::AddBuffer(CaptureBuffer& header) {
   std::lock_guard lock(mutex_);
   const WaveInResult result = queue_.Add(header);
   // The deliverer moves what waits in the ring into it.
@@ -74,7 +74,7 @@ WaveInResult AlsaCapture::Reset() {
   return WaveInResult::Ok;
 }
 
-WaveInResult AlsaCapture::Unprepare(WaveHeader& header) {
+WaveInResult AlsaCapture::Unprepare(CaptureBuffer& header) {
   std::lock_guard lock(mutex_);
   return queue_.Unprepare(header);
 }

@@ -46,12 +46,12 @@ class AlsaCapture {
   // the reader comes back from ALSA.
   void Close();
 
-  WaveInResult Prepare(WaveHeader& header);
-  WaveInResult AddBuffer(WaveHeader& header);
+  WaveInResult Prepare(CaptureBuffer& header);
+  WaveInResult AddBuffer(CaptureBuffer& header);
   WaveInResult Start();
   WaveInResult Stop();
   WaveInResult Reset();
-  WaveInResult Unprepare(WaveHeader& header);
+  WaveInResult Unprepare(CaptureBuffer& header);
   std::optional<std::string> Failure() const;
   uint64_t LostFrames() const;
   uint64_t FramesReceived() const;

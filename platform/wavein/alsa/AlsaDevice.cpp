@@ -27,12 +27,12 @@ AlsaDevice::~AlsaDevice() {
   reader_.Finish();
 }
 
-WaveInResult AlsaDevice::Prepare(WaveHeader& header) { return capture_->Prepare(header); }
-WaveInResult AlsaDevice::AddBuffer(WaveHeader& header) { return capture_->AddBuffer(header); }
+WaveInResult AlsaDevice::Prepare(CaptureBuffer& header) { return capture_->Prepare(header); }
+WaveInResult AlsaDevice::AddBuffer(CaptureBuffer& header) { return capture_->AddBuffer(header); }
 WaveInResult AlsaDevice::Start() { return capture_->Start(); }
 WaveInResult AlsaDevice::Stop() { return capture_->Stop(); }
 WaveInResult AlsaDevice::Reset() { return capture_->Reset(); }
-WaveInResult AlsaDevice::Unprepare(WaveHeader& header) { return capture_->Unprepare(header); }
+WaveInResult AlsaDevice::Unprepare(CaptureBuffer& header) { return capture_->Unprepare(header); }
 std::optional<std::string> AlsaDevice::Failure() const { return capture_->Failure(); }
 uint64_t AlsaDevice::OverrunCount() const { return capture_->LostFrames(); }
 std::optional<uint64_t> AlsaDevice::FramesReceived() const { return capture_->FramesReceived(); }

@@ -33,14 +33,14 @@ class AlsaDevice : public WaveInDevice {
   AlsaDevice(const AlsaDevice&) = delete;
   AlsaDevice& operator=(const AlsaDevice&) = delete;
 
-  WaveInResult Prepare(WaveHeader& header) override;
-  WaveInResult AddBuffer(WaveHeader& header) override;
+  WaveInResult Prepare(CaptureBuffer& header) override;
+  WaveInResult AddBuffer(CaptureBuffer& header) override;
   // Failed once the device has failed.
   WaveInResult Start() override;
   // Hands back the front buffer with the frames read so far, however few.
   WaveInResult Stop() override;
   WaveInResult Reset() override;
-  WaveInResult Unprepare(WaveHeader& header) override;
+  WaveInResult Unprepare(CaptureBuffer& header) override;
   std::optional<std::string> Failure() const override;
   uint64_t OverrunCount() const override;
   std::optional<uint64_t> FramesReceived() const override;

@@ -19,8 +19,7 @@ WaveInResult GeneratorBackend::Open(unsigned index, const WaveFormat& format,
   if (index != 0) return WaveInResult::BadDevice;
   // A block alignment at odds with the channels and bits would make the caller read our frames
   // with the wrong stride.
-  if (format.formatTag != 1 || format.channels != 2 || format.bitsPerSample != 16 ||
-      format.blockAlign != 4 || format.samplesPerSec < MinSampleRate ||
+  if (!IsInterleavedPcm16(format) || format.channels != 2 || format.samplesPerSec < MinSampleRate ||
       format.samplesPerSec > MaxSampleRate) {
     return WaveInResult::BadFormat;
   }

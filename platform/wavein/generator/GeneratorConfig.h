@@ -28,8 +28,10 @@ struct GeneratorConfig {
 // "sine", "square", "triangle", "sawtooth" or "dc" in any case; nothing for any other text.
 inline std::optional<Waveform> ParseWaveform(std::string_view text) {
   static constexpr std::pair<std::string_view, Waveform> Names[] = {
-      {"sine", Waveform::Sine},         {"square", Waveform::Square},
-      {"triangle", Waveform::Triangle}, {"sawtooth", Waveform::Sawtooth},
+      {"sine", Waveform::Sine},
+      {"square", Waveform::Square},
+      {"triangle", Waveform::Triangle},
+      {"sawtooth", Waveform::Sawtooth},
       {"dc", Waveform::Dc},
   };
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };

@@ -39,12 +39,12 @@ GeneratorDevice::~GeneratorDevice() {
   thread_.join();
 }
 
-WaveInResult GeneratorDevice::Prepare(WaveHeader& header) {
+WaveInResult GeneratorDevice::Prepare(CaptureBuffer& header) {
   std::lock_guard lock(mutex_);
   return queue_.Prepare(header);
 }
 
-WaveInResult GeneratorDevice::AddBuffer(WaveHeader& header) {
+WaveInResult GeneratorDevice::AddBuffer(CaptureBuffer& header) {
   WaveInResult result;
   bool wasEmpty;
   {
@@ -94,7 +94,7 @@ WaveInResult GeneratorDevice::Reset() {
   return WaveInResult::Ok;
 }
 
-WaveInResult GeneratorDevice::Unprepare(WaveHeader& header) {
+WaveInResult GeneratorDevice::Unprepare(CaptureBuffer& header) {
   std::lock_guard lock(mutex_);
   return queue_.Unprepare(header);
 }

@@ -39,15 +39,15 @@ class GeneratorDevice : public WaveInDevice {
   GeneratorDevice(const GeneratorDevice&) = delete;
   GeneratorDevice& operator=(const GeneratorDevice&) = delete;
 
-  WaveInResult Prepare(WaveHeader& header) override;
-  WaveInResult AddBuffer(WaveHeader& header) override;
+  WaveInResult Prepare(CaptureBuffer& header) override;
+  WaveInResult AddBuffer(CaptureBuffer& header) override;
   // Pacing starts from now: the time spent stopped brings no burst of frames.
   WaveInResult Start() override;
   // Writes what has fallen due up to now, then hands back the front buffer, however full.
   WaveInResult Stop() override;
   // As Stop, then hands back the rest of the queue.
   WaveInResult Reset() override;
-  WaveInResult Unprepare(WaveHeader& header) override;
+  WaveInResult Unprepare(CaptureBuffer& header) override;
   // The frames that fell due while neither a queued buffer nor the ring had room.
   uint64_t OverrunCount() const override { return lostFrames_.load(std::memory_order_relaxed); }
 

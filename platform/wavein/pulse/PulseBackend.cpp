@@ -35,9 +35,9 @@ WaveInResult PulseBackend::Open(unsigned index, const WaveFormat& format, Buffer
                                 std::unique_ptr<WaveInDevice>& device) {
   openFailure_.clear();
   if (index >= sources_.size()) return WaveInResult::BadDevice;
-  if (format.formatTag != 1 || format.bitsPerSample != 16 || format.channels == 0 ||
-      format.channels > PA_CHANNELS_MAX || format.blockAlign != 2 * format.channels ||
-      format.samplesPerSec == 0 || format.samplesPerSec > PA_RATE_MAX) {
+  // The server's own limits besides.
+  if (!IsInterleavedPcm16(format) || format.channels > PA_CHANNELS_MAX ||
+      format.samplesPerSec > PA_RATE_MAX) {
     return WaveInResult::BadFormat;
   }
   return PulseDevice::Open(sources_[index].sourceName, sources_[index].name, format.channels,

@@ -296,12 +296,12 @@ PulseDevice::~PulseDevice() {
   connection_.reset();
 }
 
-WaveInResult PulseDevice::Prepare(WaveHeader& header) {
+WaveInResult PulseDevice::Prepare(CaptureBuffer& header) {
   PulseConnection::Lock lock(*connection_);
   return capture_->Queue().Prepare(header);
 }
 
-WaveInResult PulseDevice::AddBuffer(WaveHeader& header) {
+WaveInResult PulseDevice::AddBuffer(CaptureBuffer& header) {
   PulseConnection::Lock lock(*connection_);
   const WaveInResult added = capture_->Queue().Add(header);
   if (added == WaveInResult::Ok) capture_->Fill();
@@ -327,7 +327,7 @@ WaveInResult PulseDevice::Reset() {
   return WaveInResult::Ok;
 }
 
-WaveInResult PulseDevice::Unprepare(WaveHeader& header) {
+WaveInResult PulseDevice::Unprepare(CaptureBuffer& header) {
   PulseConnection::Lock lock(*connection_);
   return capture_->Queue().Unprepare(header);
 }

@@ -43,14 +43,14 @@ class PulseDevice : public WaveInDevice {
   PulseDevice(const PulseDevice&) = delete;
   PulseDevice& operator=(const PulseDevice&) = delete;
 
-  WaveInResult Prepare(WaveHeader& header) override;
-  WaveInResult AddBuffer(WaveHeader& header) override;
+  WaveInResult Prepare(CaptureBuffer& header) override;
+  WaveInResult AddBuffer(CaptureBuffer& header) override;
   // Failed once the device has failed.
   WaveInResult Start() override;
   // Hands back the front buffer with the frames received so far, however few.
   WaveInResult Stop() override;
   WaveInResult Reset() override;
-  WaveInResult Unprepare(WaveHeader& header) override;
+  WaveInResult Unprepare(CaptureBuffer& header) override;
   std::optional<std::string> Failure() const override;
   // Frames lost: those past a full ring, and the holes the server left in the stream.
   uint64_t OverrunCount() const override;

@@ -148,7 +148,7 @@ TEST_F(AlsaFeedTest, StopHandsBackThePartlyFilledBufferAndStartGoesOn) {
   ASSERT_EQ(device_->Stop(), WaveInResult::Ok);
   ASSERT_TRUE(counter_.WaitFor(1));
 
-  const WaveHeader& front = buffers_[0].header;
+  const CaptureBuffer& front = buffers_[0].header;
   EXPECT_TRUE(front.Done());
   EXPECT_GT(front.bytesRecorded, 0u);
   EXPECT_LT(front.bytesRecorded, front.bufferLength);

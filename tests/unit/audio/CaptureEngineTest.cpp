@@ -73,7 +73,7 @@ TEST_F(CaptureEngineTest, OpenQueuesBufferOneThenZeroAndStaysStopped) {
   EXPECT_TRUE(engine.Prepared(0));
   EXPECT_TRUE(engine.Prepared(1));
   // The front of the queue, the first to be handed back, is buffer 1.
-  const wavein::WaveHeader* front = Device().Queued().front();
+  const wavein::CaptureBuffer* front = Device().Queued().front();
   engine.Start();
   const auto frames = Frames(100, FramesPerBuffer);
   ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));

@@ -107,8 +107,7 @@ class CaptureSessionTest : public testing::Test {
     mixers = &mixerBackend.Add("Signal generator", {{"Wave"}, {"Line In", "CD"}});
     session = std::make_unique<CaptureSession>(panel, panel, prompts, settings, '.');
     panel.session = session.get();
-    session->SelectInputDevice(std::move(devices), std::make_unique<LentMixers>(mixerBackend),
-                               box);
+    session->SelectInputDevice(std::move(devices), std::make_unique<LentMixers>(mixerBackend), box);
     session->OpenDevice();
   }
 

@@ -22,7 +22,7 @@ struct DeviceBuffer {
   }
 
   std::vector<uint8_t> memory;
-  wavein::WaveHeader header;
+  wavein::CaptureBuffer header;
 };
 
 // Headers never move once made: a device holds their addresses.

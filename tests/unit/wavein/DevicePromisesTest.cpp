@@ -177,7 +177,7 @@ TYPED_TEST(DevicePromises, StopHandsBackThePartlyFilledFrontBufferOnlyWhileRunni
   ASSERT_EQ(this->device_->Stop(), WaveInResult::Ok);
   ASSERT_TRUE(this->counter_.WaitFor(1));
 
-  const WaveHeader& front = this->buffers_[0].header;
+  const CaptureBuffer& front = this->buffers_[0].header;
   EXPECT_TRUE(front.Done());
   EXPECT_GT(front.bytesRecorded, 0u);
   EXPECT_LT(front.bytesRecorded, front.bufferLength);
@@ -233,15 +233,15 @@ TYPED_TEST(DevicePromises, RefusesBuffersThatBreakTheRules) {
   this->Open();
   WaveInDevice& device = *this->device_;
   std::deque<DeviceBuffer> buffers = MakeDeviceBuffers(1, 16);
-  WaveHeader& header = buffers[0].header;
+  CaptureBuffer& header = buffers[0].header;
 
-  WaveHeader noMemory;
+  CaptureBuffer noMemory;
   noMemory.bufferLength = 64;
   EXPECT_EQ(device.Prepare(noMemory), WaveInResult::InvalidBuffer);
-  WaveHeader empty;
+  CaptureBuffer empty;
   empty.data = buffers[0].memory.data();
   EXPECT_EQ(device.Prepare(empty), WaveInResult::InvalidBuffer);
-  WaveHeader partFrame;
+  CaptureBuffer partFrame;
   partFrame.data = buffers[0].memory.data();
   partFrame.bufferLength = 6;
   EXPECT_EQ(device.Prepare(partFrame), WaveInResult::InvalidBuffer);

@@ -1,4 +1,4 @@
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
