@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/OutputBox.h"
 #include "platform/ui/QtString.h"
 
 using ui::Q;
@@ -34,14 +35,11 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
 
 GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      makeOutputs_(std::move(makeOutputs)),
       playback_([this] { QCoreApplication::postEvent(this, new QEvent(OutputDoneEvent)); }) {
   setObjectName("GeneratorWindow");
   setWindowTitle("Signal generator");
   auto* grid = new QGridLayout(this);
-  Output = new QComboBox(this);
-  Output->setObjectName("Output");
-  Output->setToolTip("The device that plays the signal; \"None\" plays into nothing");
+  Output = new OutputBox(std::move(makeOutputs), this);
   grid->addWidget(new QLabel("Output:", this), 0, 0);
   grid->addWidget(Output, 0, 1, 1, 2);
   grid->addWidget(new QLabel("Channel A", this), 1, 1);
@@ -122,17 +120,6 @@ audio::OutputSettings GeneratorWindow::Settings() const {
   return {channel(A), channel(B), Phase->value()};
 }
 
-void GeneratorWindow::ListOutputs() {
-  if (playback_.IsOpen()) return;
-  const QString chosen = Output->currentText();
-  Output->clear();
-  outputs_ = makeOutputs_ ? makeOutputs_() : nullptr;
-  for (unsigned i = 0; outputs_ && i < outputs_->DeviceCount(); ++i) {
-    Output->addItem(Q(outputs_->DeviceName(i).value_or("?")));
-  }
-  if (const int again = Output->findText(chosen); again >= 0) Output->setCurrentIndex(again);
-}
-
 void GeneratorWindow::StartStopClick() {
   if (playback_.IsOpen()) {
     // Faded out, and closed once the fade has played.
@@ -141,8 +128,8 @@ void GeneratorWindow::StartStopClick() {
     ShowState();
     return;
   }
-  ListOutputs();
-  if (!outputs_ || Output->currentIndex() < 0) {
+  const std::optional<unsigned> output = Output->Chosen();
+  if (!output) {
     State->setText("No output to play on");
     return;
   }
@@ -151,7 +138,7 @@ void GeneratorWindow::StartStopClick() {
   stopping_ = false;
   silentFrames_ = 0;
   if (const std::optional<std::string> why = playback_.Open(
-          *outputs_, static_cast<unsigned>(Output->currentIndex()), {2, Rate},
+          *Output->Outputs(), *output, {2, Rate},
           [this](std::span<int16_t> frames) {
             synth_->Render(frames);
             if (synth_->Silent()) silentFrames_ += static_cast<int64_t>(frames.size() / 2);
@@ -194,11 +181,6 @@ bool GeneratorWindow::event(QEvent* event) {
   }
   if (wasOpen != playback_.IsOpen() || playback_.UnderrunFrames() > 0) ShowState();
   return true;
-}
-
-void GeneratorWindow::showEvent(QShowEvent* event) {
-  ListOutputs();
-  QWidget::showEvent(event);
 }
 
 // Closed, the window goes on playing only until its signal has faded out.

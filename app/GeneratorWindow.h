@@ -8,6 +8,7 @@
 #include "platform/waveout/WaveOut.h"
 #include "session/Playback.h"
 
+class OutputBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -26,7 +27,7 @@ class GeneratorWindow : public QWidget {
   explicit GeneratorWindow(MakeOutputs makeOutputs, QWidget* parent = nullptr);
   ~GeneratorWindow() override;
 
-  QComboBox* Output;
+  OutputBox* Output;
   struct ChannelControls {
     QCheckBox* On;
     QComboBox* Wave;
@@ -46,18 +47,14 @@ class GeneratorWindow : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   ChannelControls MakeChannel(const QString& name);
-  void ListOutputs();
   void StartStopClick();
   void SettingsChanged();
   void ShowState();
 
-  MakeOutputs makeOutputs_;
-  std::unique_ptr<waveout::WaveOutBackend> outputs_;
   std::unique_ptr<audio::OutputSynth> synth_;
   bool stopping_ = false;
   int64_t silentFrames_ = 0;  // rendered since the fade-out ended

@@ -13,6 +13,7 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/waveout/WaveOut.h"
 #include "record/RecordingPanel.h"
 #include "scope/BufferPass.h"
 #include "scope/Graticule.h"
@@ -37,6 +38,8 @@ class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
+class GeneratorWindow;
+class ResponseWindow;
 namespace ui {
 class Launcher;
 class SpeedButton;
@@ -49,6 +52,8 @@ struct SoundMeterPlatform {
   // from them).
   std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
   std::function<std::unique_ptr<mixer::MixerBackend>()> MakeMixers;
+  // The playback devices for the generator and the response, listed anew on each call.
+  std::function<std::unique_ptr<waveout::WaveOutBackend>()> MakeOutputs;
   ui::Prompts* Prompts = nullptr;
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
@@ -161,6 +166,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
+  GeneratorWindow* Generator() const { return generator_; }
+  ResponseWindow* Response() const { return response_; }
 
  public slots:
   void StartStopClick();
@@ -177,6 +184,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void OscilloscopeClick();
   // In TSoundMeterAnalyser.cpp.
   void AnalyserClick();
+  // In TSoundMeterStimulus.cpp.
+  void GeneratorClick();
+  void ResponseClick();
   void T44k1Click();
   void T16kClick();
   void T6kClick();
@@ -267,6 +277,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  GeneratorWindow* generator_ = nullptr;
+  ResponseWindow* response_ = nullptr;
   QTimer* inputWatch_ = nullptr;  // while capture runs
   QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
   bool inputSilent_ = false;
