@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/profile/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 namespace mixer {
 namespace {

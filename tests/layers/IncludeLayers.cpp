@@ -59,7 +59,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>> Table = {
     {"platform/waveout/null", {"platform/waveout"}},
     // The sound-server playback speaks over the connection of the sound-server wave-in backend.
     {"platform/waveout/pulse", {"platform/waveout", "platform/wavein/pulse/PulseConnection.h"}},
-    {"platform/mixer", {"platform/profile/FileReplacement.h"}},
+    {"platform/mixer", {"platform/files"}},
     {"platform/mixer/alsa", {"platform/mixer", "platform/wavein/alsa/AlsaHints.h"}},
     {"platform/mixer/generator", {"platform/mixer"}},
     // The sound-server mixer speaks over the connection of the sound-server wave-in backend.
