@@ -139,7 +139,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   auto* tableArea = new QScrollArea;
   tableArea->setWidget(tables);
   tableArea->setWidgetResizable(true);
-  tableArea->setMinimumWidth(360);
+  tableArea->setMinimumWidth(380);
 
   Spectrum = new FrequencyPlot;
   Xy = new XyView;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
@@ -50,6 +51,8 @@ const char* const RowNames[RowCount] = {
 // Significant digits of the levels and of the ratios.
 constexpr int LevelDigits = 5;
 constexpr int RatioDigits = 4;
+constexpr int HarmonicDigits = 3;
+constexpr double SmallestShare = 1e-4;  // in percent
 constexpr char16_t Dash = u'\u2014';
 
 const char* const WindowTexts[] = {"Hann", "flat top", "Blackman-Harris 7", "rectangular"};
@@ -202,6 +205,17 @@ void AnalyserWindow::ShowTable() {
     return {Q(SiText(100 * ratio, RatioDigits, "%", separator, false)),
             Q(PlainNumberText(100 * ratio, RatioDigits, separator)), ""};
   };
+  // A harmonic's share in the narrow columns of its table: three digits, and none below a
+  // ten-thousandth of a percent (-120 dBc), where its dBc says more.
+  const auto share = [&](double ratio) -> MeasurementTable::Cell {
+    const QString copied = Q(PlainNumberText(100 * ratio, HarmonicDigits, separator));
+    if (100 * ratio < 0.5 * SmallestShare) {
+      return {"< " + FixedText(SmallestShare, 4, QChar(Minus), separator) + " %", copied, ""};
+    }
+    const double decade = std::floor(std::log10(100 * ratio));
+    const int decimals = std::clamp(HarmonicDigits - 1 - static_cast<int>(decade), 0, 6);
+    return {FixedText(100 * ratio, decimals, QChar(Minus), separator) + " %", copied, ""};
+  };
   const auto text = [](const QString& shown) -> MeasurementTable::Cell {
     return {shown, shown, ""};
   };
@@ -245,12 +259,12 @@ void AnalyserWindow::ShowTable() {
       ratio(d ? d->Thdn : std::nullopt, 1, ThdnRow, ThdnLevelRow);
       cells[SinadRow] = d && d->SinadDb ? fixed(*d->SinadDb, 1, "dB") : Absent(gap);
       for (int h = 2; h <= HighestHarmonic; ++h) {
-        const std::optional<double> share =
+        const std::optional<double> ratioOf =
             d ? d->Harmonic[static_cast<size_t>(h - 2)] : std::nullopt;
         auto& [dbc, part] = harmonics[h - 2];
-        if (share) {
-          dbc = *share > 0.0 ? fixed(RatioDb(*share), 1, "") : Absent(NothingMeasured);
-          part = percent(*share);
+        if (ratioOf) {
+          dbc = *ratioOf > 0.0 ? fixed(RatioDb(*ratioOf), 1, "") : Absent(NothingMeasured);
+          part = share(*ratioOf);
         } else {
           dbc = part = Absent(d ? "At or above half the sample rate" : gap);
         }

@@ -112,7 +112,7 @@ void FrequencyPlot::PaintMarkers(QPainter& painter, const QRectF& plot) const {
                        QString::number(h));
     }
     // Laid out again only when the text changes, which a steady signal's seldom does.
-    const QString text = QString(Names[c]) + ' ' + ReadoutHertzText(d.FundamentalHz, 0.01) + "  " +
+    const QString text = QString(Names[c]) + ' ' + ReadoutHertzText(d.FundamentalHz, 0.1) + "  " +
                          LevelText(level) + ' ' + scale_.Unit;
     QStaticText& label = markerLabels_[static_cast<size_t>(row)];
     if (label.text() != text) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The sound server comes and goes under the real program, as it does on a desktop (an update, a
-# restart of the user's sound service): killed during a capture, the program says so and stays;
-# once the server is back, a time-base change finds the source again by its name, Start
-# measures again, and picking the source in the device box opens it. ROUNDS rounds of that
-# (3 unless given; bench/pulse-restart.sh runs 10), the fed signal changing each round so that
-# a readout shows a capture of the new server. Then a server that hangs (SIGSTOP) during the
-# capture: within 2 s the status line says that no samples come, and Escape still ends the
-# program at once.
+# restart of the user's sound service). First a server that hangs (SIGSTOP) during a capture:
+# within 2 s the status line says that no samples come and the readouts blank, and Escape still
+# ends the program at once, although the line it set waits to be given back. Then a server
+# killed during a capture: the program says so and stays; once the server is back, a time-base
+# change finds the source again by its name, Start measures again, and picking the source in the
+# device box opens it. ROUNDS rounds of that (3 unless given; bench/pulse-restart.sh runs 10),
+# the fed signal changing each round so that a readout shows a capture of the new server. Last,
+# Escape with the device list open closes the list, not the program.
 #   pulse_restart_test.sh PROGRAM DEFAULT_INI SIGNAL_TOOL OUTPUT_DIR [ROUNDS]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
@@ -47,14 +48,42 @@ feed meter
 e2e_install "$program" "$work/app"
 sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$defaultIni" \
   > "$work/app/Kalvinta.ini"
-e2e_run "$work/app"
-window=$E2E_WINDOW
-e2e_rest
-e2e_shot "$work/stopped.png"
-e2e_click StartStop
-e2e_rest
-e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL || e2e_fail "no readout from the server"
+# start_and_measure: the program started on the server's source, capturing, its readout shown.
+start_and_measure() {
+  e2e_run "$work/app"
+  window=$E2E_WINDOW
+  e2e_rest
+  e2e_shot "$work/stopped.png"
+  e2e_click StartStop
+  e2e_rest
+  e2e_wait_for 10 e2e_changes "$work/stopped.png" ValueL || e2e_fail "no readout from the server"
+  sleep 1.5
+}
 
+# A server that hangs, with the line the program set at its start to be given back at the end:
+start_and_measure
+# said within 2 s; Escape ends the program all the same, at once.
+e2e_shot "$work/live.png"
+stopped=$(date +%s%N)
+kill -STOP "$E2E_PULSE"
+until e2e_changes "$work/live.png" StatusBar1 || [ "$(ms_since "$stopped")" -gt 2000 ]; do :; done
+said=$(ms_since "$stopped")
+e2e_shot "$out/pulse-restart-hung.png"
+[ "$said" -le 2000 ] || e2e_fail "no word of the hung server in the status line after $said ms"
+e2e_changes "$work/live.png" ValueL || e2e_fail "the readout stays as if live while the server hangs"
+echo "the hung server said after $said ms"
+escaped=$(date +%s%N)
+e2e_key "$window" Escape
+until e2e_ended "$E2E_APP" || [ "$(ms_since "$escaped")" -gt 5000 ]; do sleep 0.01; done
+ended=$(ms_since "$escaped")
+e2e_ended "$E2E_APP" || e2e_fail "Escape did not end the program while the server hangs"
+wait "$E2E_APP" || e2e_fail "the program ended with status $?"
+E2E_APP=""
+echo "Escape ended the program after $ended ms while the server hangs"
+[ "$ended" -le 1000 ] || e2e_fail "Escape took $ended ms while the server hangs"
+kill -CONT "$E2E_PULSE"
+# Then the server comes and goes.
+start_and_measure
 signal=meter
 for round in $(seq 1 "$rounds"); do
   e2e_wait_for 10 e2e_settled "$work/measured.png" ValueL || e2e_fail "round $round: no steady readout"
@@ -101,8 +130,8 @@ for round in $(seq 1 "$rounds"); do
     { e2e_shot "$out/failed.png"; e2e_fail "round $round: no samples after the source was picked"; }
   echo "round $round: the program stayed up and measures again"
 done
-grep -q $'^The input device stopped working: Connection terminated\r$' "$work/app/log.txt" ||
-  e2e_fail "the debug log lacks the server's reason"
+[ "$rounds" -eq 0 ] || grep -q $'^The input device stopped working: Connection terminated\r$' \
+  "$work/app/log.txt" || e2e_fail "the debug log lacks the server's reason"
 
 # Escape with the device list open closes the list, not the program. (The box takes a choice
 # while capture is stopped.)
@@ -116,27 +145,5 @@ list_closed() { ! list_open; }
 e2e_wait_for 10 list_closed || e2e_fail "Escape did not close the device list"
 sleep 0.5
 alive "Escape closed the device list"
-e2e_click StartStop
-e2e_rest
-sleep 1.5
+e2e_escape
 
-# A server that hangs: said within 2 s; Escape ends the program all the same.
-e2e_shot "$work/live.png"
-stopped=$(date +%s%N)
-kill -STOP "$E2E_PULSE"
-until e2e_changes "$work/live.png" StatusBar1 || [ "$(ms_since "$stopped")" -gt 2000 ]; do :; done
-said=$(ms_since "$stopped")
-e2e_shot "$out/pulse-restart-hung.png"
-[ "$said" -le 2000 ] || e2e_fail "no word of the hung server in the status line after $said ms"
-e2e_changes "$work/live.png" ValueL || e2e_fail "the readout stays as if live while the server hangs"
-echo "the hung server said after $said ms"
-escaped=$(date +%s%N)
-e2e_key "$window" Escape
-until e2e_ended "$E2E_APP" || [ "$(ms_since "$escaped")" -gt 5000 ]; do sleep 0.01; done
-ended=$(ms_since "$escaped")
-e2e_ended "$E2E_APP" || e2e_fail "Escape did not end the program while the server hangs"
-wait "$E2E_APP" || e2e_fail "the program ended with status $?"
-E2E_APP=""
-echo "Escape ended the program after $ended ms while the server hangs"
-[ "$ended" -le 1000 ] || e2e_fail "Escape took $ended ms while the server hangs"
-kill -CONT "$E2E_PULSE"

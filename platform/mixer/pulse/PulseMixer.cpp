@@ -21,7 +21,7 @@ void PulseMixer::Refresh() {
   std::vector<wavein::PulseSource> sources;
   {
     wavein::PulseConnection::Lock lock(*connection_);
-    sources = connection_->Sources().value_or(std::vector<wavein::PulseSource>{});
+    sources = connection_->Sources(ListingLimit).value_or(std::vector<wavein::PulseSource>{});
   }
   std::vector<std::unique_ptr<PulseMixerDevice>> listed;
   for (const wavein::PulseSource& source : sources) {

@@ -21,7 +21,8 @@ void PulseBackend::Refresh() {
       PulseConnection::Connect(ListingLimit, &listFailure_);
   if (!connection) return;
   PulseConnection::Lock lock(*connection);
-  for (const PulseSource& source : connection->Sources().value_or(std::vector<PulseSource>{})) {
+  for (const PulseSource& source :
+       connection->Sources(ListingLimit).value_or(std::vector<PulseSource>{})) {
     sources_.push_back({source.description, source.name});
   }
 }

@@ -213,9 +213,9 @@ void PulseConnection::StoreSuccess(pa_context*, int success, void* outcome) {
   *static_cast<bool*>(outcome) = success != 0;
 }
 
-std::optional<std::vector<PulseSource>> PulseConnection::Sources() {
+std::optional<std::vector<PulseSource>> PulseConnection::Sources(std::chrono::milliseconds limit) {
   Listing listing;
-  if (!Finish({pa_context_get_source_info_list(context_, SourceListed, &listing)}) ||
+  if (!Finish({pa_context_get_source_info_list(context_, SourceListed, &listing)}, limit) ||
       !listing.ended) {
     return std::nullopt;
   }

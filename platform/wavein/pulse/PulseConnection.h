@@ -88,8 +88,8 @@ class PulseConnection {
   // waits for it.
   static void StoreSuccess(pa_context* context, int success, void* outcome);
   // With the lock held: the capture sources, real inputs first, then the monitors of outputs,
-  // each group in the server's order; nothing when the server does not answer.
-  std::optional<std::vector<PulseSource>> Sources();
+  // each group in the server's order; nothing when the server does not answer within limit.
+  std::optional<std::vector<PulseSource>> Sources(std::chrono::milliseconds limit = CallLimit);
   // With the lock held: the source of that name as it is now; nothing when it is gone.
   std::optional<PulseSource> Source(const std::string& name);
   // With the lock held: the playback sinks in the server's order; nothing when the server does

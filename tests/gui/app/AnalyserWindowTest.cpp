@@ -396,8 +396,10 @@ TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
   EXPECT_EQ(analyser.Cell("THD", 0), "1.000 %");
   EXPECT_EQ(analyser.Cell("THD level", 0), Minus + "40.0 dB");
   EXPECT_EQ(analyser.HarmonicCell(3, 0), Minus + "40.0");
-  EXPECT_EQ(analyser.HarmonicCell(3, 1), "1.000 %");
+  EXPECT_EQ(analyser.HarmonicCell(3, 1), "1.00 %");
   EXPECT_NE(analyser.HarmonicCell(2, 0), Dash) << "a harmonic below Nyquist has its level";
+  // However far down, a share keeps to the narrow column.
+  for (int h = 2; h <= 10; ++h) EXPECT_LE(analyser.HarmonicCell(h, 1).size(), 10) << h;
   EXPECT_TRUE(analyser.Table->TabSeparated().contains("\nLength (points)\t65536\t65536\n"));
 }
 

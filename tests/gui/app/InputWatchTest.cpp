@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/ReadoutLabel.h"
+#include "tests/gui/app/RecordingFixture.h"
 #include "tests/gui/app/SoundMeterFixture.h"
 
 namespace {
@@ -48,6 +49,21 @@ TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanke
   ASSERT_TRUE(WaitFor([&] { return !state->isHidden(); }, 5s));
   window->StartStopClick();
   EXPECT_TRUE(state->isHidden()) << "a stopped capture waits for nothing";
+}
+
+using InputWatchRecordingTest = RecordingFixture;
+
+// A recording that gets no samples says so too: its file would otherwise look complete.
+TEST_F(InputWatchRecordingTest, ARecordingWithoutSamplesSaysThatNothingIsRecorded) {
+  using namespace std::chrono_literals;
+  Define(TDataCapture::Continual, "10");
+  prompts.QueueConfirm(true);
+  window->Saving->click();
+  ASSERT_TRUE(window->Session().Recording().Active());
+  const auto* state = window->findChild<QLabel*>("InputState");
+  ASSERT_TRUE(WaitFor([&] { return !state->isHidden(); }, 5s));
+  EXPECT_TRUE(state->text().endsWith(": nothing is recorded meanwhile"))
+      << state->text().toStdString();
 }
 
 }  // namespace

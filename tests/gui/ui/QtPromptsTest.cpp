@@ -94,6 +94,26 @@ TEST(QtPrompts, ConfirmIsTrueOnlyOnOk) {
   }
 }
 
+// The question before a step that cannot be undone: its default, the answer of Enter, is No.
+TEST(QtPrompts, AskIsTrueOnlyOnYesAndDefaultsToNo) {
+  QApplication::setApplicationDisplayName("Kalvinta and Devidozava");
+  for (auto [button, expected] : {std::pair{QMessageBox::Yes, true},
+                                  std::pair{QMessageBox::No, false}}) {
+    ModalDriver driver([button = button](QWidget& box) { return Press(box, button); });
+    EXPECT_EQ(QtPrompts(nullptr).Ask("Replace it?"), expected);
+  }
+  QString title;
+  ModalDriver enter([&title](QWidget& box) {
+    auto* messageBox = qobject_cast<QMessageBox*>(&box);
+    if (messageBox == nullptr || messageBox->defaultButton() == nullptr) return false;
+    title = messageBox->windowTitle();
+    messageBox->defaultButton()->click();
+    return true;
+  });
+  EXPECT_FALSE(QtPrompts(nullptr).Ask("Replace it?"));
+  EXPECT_EQ(title, "Kalvinta and Devidozava");
+}
+
 class QtPromptsSaveFile : public testing::Test {
  protected:
   SaveFileRequest PictureRequest() const {
