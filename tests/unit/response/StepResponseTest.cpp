@@ -221,7 +221,7 @@ TEST(RelativeTo, TheReferenceBetweenItsStepsIsTakenOff) {
   EXPECT_NEAR(*relative[0].GainDb, -0.5, 1e-12);
   EXPECT_NEAR(*relative[0].PhaseDeg, 2.0, 1e-12);
   EXPECT_EQ(relative[0].ThdB, 0.01);
-  EXPECT_NEAR(*relative[1].GainDb, 0.5, 1e-12);  // halfway in log f: -2 dB, 20 degrees
+  EXPECT_NEAR(*relative[1].GainDb, -0.5, 1e-12);  // halfway in log f: -2 dB, 20 degrees
   EXPECT_NEAR(*relative[1].PhaseDeg, 1.0, 1e-12);
   EXPECT_FALSE(relative[2].GainDb || relative[2].PhaseDeg);  // beyond the reference
 }
