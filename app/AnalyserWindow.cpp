@@ -99,7 +99,6 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
       "Unit of the RMS level and the spectrum: dB re 1 V, re 0.775 V, re full scale (a "
       "full-scale sine reads 0 dBFS), or re the reference level");
   SetReference = new QPushButton("Set reference");
-  SetReference->setToolTip("Take channel A's RMS level (B's when A is off) as 0 dBr");
   ScaleChoice = new QComboBox;
   ScaleChoice->addItems({"Per bin", "Per √Hz"});
   ScaleChoice->setToolTip(
@@ -175,6 +174,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
     setGeometry(saved_.Place->Left, saved_.Place->Top, saved_.Place->Width, saved_.Place->Height);
   }
   ShowChoices(saved_);
+  ShowReference();
   ChoicesChanged();
 
   connect(WindowChoice, &QComboBox::currentIndexChanged, this, &AnalyserWindow::ChoicesChanged);
@@ -241,15 +241,24 @@ void AnalyserWindow::ChoicesChanged() {
   ShowTable();
 }
 
+void AnalyserWindow::ShowReference() {
+  QString tip = "Take channel A's RMS level (B's when A is off) as 0 dBr";
+  if (saved_.Reference) {
+    tip += "; now " + QString::fromStdString(SiText(*saved_.Reference, 5,
+                                                    saved_.ReferenceCalibrated ? "V" : "",
+                                                    decimalSeparator_, saved_.ReferenceCalibrated));
+    if (!saved_.ReferenceCalibrated) tip += " counts";
+  }
+  SetReference->setToolTip(tip);
+}
+
 void AnalyserWindow::SetReferenceClick() {
   const AnalyserResult& result = analyser_.Result();
   for (const AnalyserChannel* channel : {&result.A, &result.B}) {
     if (!channel->On || !(channel->Levels.Rms > 0.0)) continue;
     saved_.Reference = channel->Levels.Rms;
     saved_.ReferenceCalibrated = result.Calibrated;
-    State->setText("Reference " + QString::fromStdString(
-                                      SiText(channel->Levels.Rms, 5, result.Calibrated ? "V" : "",
-                                             decimalSeparator_, result.Calibrated)));
+    ShowReference();
     ShowScale();
     ShowTable();
     return;
@@ -264,10 +273,14 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
     State->setText("Held");
     return false;
   }
-  State->setText(QString::number(sampleRate) + " Hz");
   perCount_ = {UnitOf(pass.Mode, pass.Mode.A, calibration).PerCount,
                UnitOf(pass.Mode, pass.Mode.B, calibration).PerCount};
   const AnalyserResult& result = analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
+  // A longer transform shows nothing until its frames are in: say so, rather than look stuck.
+  const bool gathering = (result.A.On && result.A.Gap == FigureGap::FramesComing) ||
+                         (result.B.On && result.B.Gap == FigureGap::FramesComing);
+  State->setText(QString::number(sampleRate) + " Hz" +
+                 (gathering ? ", gathering " + QString::number(result.Points) + " frames" : ""));
   ShowScale();
   ShowTable();
   Spectrum->Show(result);

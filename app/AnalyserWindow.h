@@ -71,6 +71,8 @@ class AnalyserWindow : public QWidget {
   void ChoicesChanged();
   void ShowChoices(const AnalyserSettings& settings);
   void SetReferenceClick();
+  // The reference in the button's tip, so that its level can be read.
+  void ShowReference();
   void ShowTable();
   void ShowScale();
   void ExportCsvClick();

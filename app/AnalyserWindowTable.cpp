@@ -275,20 +275,25 @@ void AnalyserWindow::ShowTable() {
                     "tell its harmonics apart: a longer transform gives its distortion "
                     "figures. ")
                     .arg(column == 0 ? "A" : "B")
-                    .arg(*c.FrequencyHz, 0, 'f', 1)
-                    .arg(*c.FrequencyHz * result.Points / result.SampleRate, 0, 'f', 1)
+                    .arg(FixedText(*c.FrequencyHz, 1, QChar(Minus), separator))
+                    .arg(FixedText(*c.FrequencyHz * result.Points / result.SampleRate, 1,
+                                   QChar(Minus), separator))
                     .arg(result.Points);
       }
       const Band band = result.BandHz;
-      cells[BandwidthRow] = text(AxisHertzText(band.LowHz) + QString::fromUtf8(" \u2013 ") +
-                                 AxisHertzText(band.HighHz));
+      QString bandText =
+          AxisHertzText(band.LowHz) + QString::fromUtf8(" \u2013 ") + AxisHertzText(band.HighHz);
+      cells[BandwidthRow] = text(bandText.replace('.', QChar(separator)));
       cells[WeightingRow] = text(result.Weight == Weighting::A ? "A" : "none");
       cells[WindowRow] = text(WindowTexts[static_cast<int>(result.Window)]);
-      cells[LengthRow] = {QString::number(result.Points) + " (" +
-                              QString::number(double(result.Points) / result.SampleRate, 'f', 2)
-                                  .replace('.', QChar(separator)) +
-                              " s)",
-                          QString::number(result.Points), ""};
+      cells[WindowRow].Reason =
+          "The spectrum's window: the distortion figures use the 7-term Blackman-Harris "
+          "whatever it is";
+      cells[LengthRow] = {
+          QString::number(result.Points) + " (" +
+              FixedText(double(result.Points) / result.SampleRate, 2, QChar(Minus), separator) +
+              " s)",
+          QString::number(result.Points), ""};
       cells[AverageRow] = text(QString::number(result.Average));
     }
     for (int row = 0; row < RowCount; ++row) Table->SetCell(row, column, cells[row]);

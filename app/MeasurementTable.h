@@ -20,7 +20,8 @@ class MeasurementTable : public QWidget {
     QColor Background;
   };
   // What a cell shows; what its copy carries, the bare number that a spreadsheet reads; and,
-  // for a figure that is absent, why, shown when the mouse rests on it.
+  // for a figure that is absent, why (or what a figure stands for where the cell alone would
+  // mislead), shown when the mouse rests on it.
   struct Cell {
     QString Shown;
     QString Copied;

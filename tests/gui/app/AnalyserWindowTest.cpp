@@ -20,6 +20,7 @@
 #include "app/FrequencyPlot.h"
 #include "app/MeasurementTable.h"
 #include "app/ScopeImage.h"
+#include "measure/SiText.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/WavHeader.h"
@@ -392,7 +393,13 @@ TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
   analyser.LengthChoice->setCurrentIndex(analyser.LengthChoice->findData(65536));
   for (int64_t buffer = 0; buffer < 65536 / FramesPerBuffer; ++buffer) {
     Feed(Buffer(tone, tone, buffer * FramesPerBuffer));
+    if (buffer == 0) {
+      EXPECT_EQ(analyser.State->text(), "44100 Hz, gathering 65536 frames");
+      EXPECT_EQ(analyser.Cell("THD", 0), Dash);
+      EXPECT_TRUE(analyser.Reason("THD", 0).contains("frames"));
+    }
   }
+  EXPECT_EQ(analyser.State->text(), "44100 Hz");
   EXPECT_EQ(analyser.Cell("Length", 0), "65536 (1.49 s)");
   EXPECT_TRUE(analyser.Hint->isHidden());
   EXPECT_EQ(analyser.Cell("THD", 0), "1.000 %");
@@ -436,6 +443,23 @@ TEST_F(AnalyserWindowTest, TheCopyHoldsBareNumbersAndTheTableSiPrefixes) {
   EXPECT_TRUE(analyser.Harmonics->TabSeparated().startsWith("\tA dBc\tA %\tB dBc\tB %\nH2\t"));
 }
 
+// With a decimal comma the table and its copy use it, so that a spreadsheet of that locale
+// reads the numbers.
+TEST_F(AnalyserWindowTest, ADecimalCommaInTheTableAndItsCopy) {
+  window.reset();
+  ASSERT_TRUE(Start(','));
+  window->StartStopClick();
+  AnalyserWindow& analyser = Open();
+  Feed(SineBuffer());
+  for (const char* row : {"RMS", "RMS level", "Frequency", "THD", "Length"}) {
+    EXPECT_TRUE(analyser.Cell(row, 0).contains(',')) << row;
+    EXPECT_FALSE(analyser.Cell(row, 0).contains('.')) << row;
+  }
+  const QString rms = analyser.Table->TabSeparated().split('\n').filter("RMS (V)").value(0);
+  EXPECT_TRUE(rms.startsWith("RMS (V)\t0,0")) << rms.toStdString();
+  EXPECT_FALSE(rms.contains('.')) << rms.toStdString();
+}
+
 // Each choice shows in the table or the spectrum at once.
 TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   AnalyserWindow& analyser = Open();
@@ -463,6 +487,8 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   EXPECT_TRUE(analyser.Reason("RMS level", 0).contains("Set reference"));
   analyser.SetReference->click();
   EXPECT_EQ(analyser.Cell("RMS level", 0), "0.00 dBr");
+  EXPECT_TRUE(analyser.SetReference->toolTip().endsWith(
+      QString::fromStdString(SiText(result.A.Levels.Rms, 5, "V", '.'))));
   EXPECT_NEAR(level(1), *result.B.Levels.RmsDb - dbv, 0.006) << "B re A's level";
 
   analyser.ScaleChoice->setCurrentIndex(1);
