@@ -70,7 +70,10 @@ TEST(LineJournal, TakesWhatEndedRunsLeftOnceTheOldestFirstAndLeavesRunningOnesAl
   EXPECT_EQ(journal.TakeLeft("pulse-source mic"), std::nullopt) << "once";
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:0"), "x");
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:1"), std::nullopt);
-  EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"lines-12.345.tmp", running}));
+  // In the order FileNames gives, whatever the running process's number is.
+  std::vector<std::string> left{"lines-12.345.tmp", running};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(FileNames(folder), left);
 }
 
 TEST(LineJournal, AReleasedRecordStaysOnDiskUntilAMixerMadeLaterTakesIt) {
