@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
+#include "app/AnalyserWindowText.h"
 #include "app/FrequencyPlot.h"
-#include "app/FrequencyPlotText.h"
 #include "app/MeasurementTable.h"
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
@@ -64,15 +64,6 @@ const char* const NothingMeasured = "Nothing measured beside the fundamental: no
 MeasurementTable::Cell Absent(const QString& reason) { return {QString(QChar(Dash)), "", reason}; }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// A figure to a fixed number of decimals: the decibels, the crest factor, the frequency.
-QString FixedText(double value, int decimals, QChar minus, char separator) {
-  QString number = QString::number(std::abs(value), 'f', decimals);
-  if (separator != '.') number.replace('.', QChar(separator));
-  // A value that rounds to zero has no sign.
-  const bool zero = std::round(std::abs(value) * std::pow(10.0, decimals)) == 0.0;
-  return value < 0 && !zero ? minus + number : number;
-}
 
 // Why a figure is empty, as a sentence.
 QString GapText(FigureGap gap) {
@@ -240,7 +231,8 @@ void AnalyserWindow::ShowTable() {
                                     : Absent(unitGap);
       cells[PeakLevelRow] = l.PeakDbfs ? fixed(*l.PeakDbfs, 2, "dBFS") : Absent(silence);
 
-      const QString gap = GapText(c.Gap);
+      // Every figure there, yet one empty: the residual is exactly nothing.
+      const QString gap = c.Gap == FigureGap::None ? QString(NothingMeasured) : GapText(c.Gap);
       cells[FrequencyRow] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2, "Hz") : Absent(gap);
       // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
       cells[PeriodRow] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4, "ms") : Absent(gap);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/FrequencyPlotText.h"
+#include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
 namespace {

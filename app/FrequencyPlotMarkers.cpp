@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/FrequencyPlot.h"
-#include "app/FrequencyPlotText.h"
+#include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
 namespace {

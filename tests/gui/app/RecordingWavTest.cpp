@@ -95,6 +95,32 @@ TEST_F(RecordingWavTest, OneSecondHoldsTheBuffersByteForByteCutAtThePlannedSize)
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }
 
+// At 2000 Hz one buffer spans 2.048 s, longer than a 1 s recording: the timer waits for it, the
+// ring's two seconds and the buffer, and the recording ends with the 2000 frames it holds. An
+// input that sends nothing by then leaves an empty take, and the status line says so.
+TEST_F(RecordingWavTest, AtTheSlowestTimeBaseTheTimerWaitsForTheFirstBuffer) {
+  for (const bool delivered : {true, false}) {
+    SCOPED_TRACE(delivered);
+    ASSERT_TRUE(StartWindow('.'));
+    window->T2k->click();
+    StartContinual("1");
+    EXPECT_EQ(window->MyTimer->interval(), 1000 + 2000 + 2048);
+    if (delivered) {
+      Feed(Numbered(0));
+      Pump();
+    } else {
+      window->MyTimerTimer();
+    }
+    ExpectIdle();
+    EXPECT_FALSE(window->Session().Engine().CaptureRunning());
+    EXPECT_EQ(Soxi("-r", File()), "2000");
+    EXPECT_EQ(Soxi("-s", File()), delivered ? "2000" : "0");
+    EXPECT_EQ(Status(), delivered ? "Saved 2000 frames"
+                                  : "Saved 0 frames, ended 1.0 s short: the input delivered too "
+                                    "little");
+  }
+}
+
 // Whatever way a recording ends, its header states the data the file holds.
 TEST_F(RecordingWavTest, TheHeaderStatesTheDataOnEveryEnd) {
   enum class End { Tick, Saving, WindowClosed, CloseButton };

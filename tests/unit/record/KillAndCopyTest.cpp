@@ -97,9 +97,19 @@ void ExpectWholeLines(const std::string& text) {
 
 class KillAndCopyTest : public testing::Test {
  protected:
+  // The recording under way: its files made afresh and their headers written, however long a
+  // busy machine takes to run the child.
   pid_t StartRecording() {
+    std::filesystem::remove(wav_);
+    std::filesystem::remove(csv_);
     const pid_t child = ::fork();
     if (child == 0) RecordUntilKilled(wav_, csv_);
+    const auto started = [this] {
+      std::error_code none;
+      return std::filesystem::file_size(wav_, none) >= WavHeaderSize + 4 * FramesPerBuffer &&
+             std::filesystem::file_size(csv_, none) > 0;
+    };
+    while (child > 0 && !started()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return child;
   }
   void Kill(pid_t child) {

@@ -2,7 +2,13 @@
 
 #include <QString>
 
-// The texts of the spectrum's axis and readouts.
+// The number texts of the analyser window: its spectrum's axis and readouts, its tables. A
+// shown text has the true minus sign (U+2212), as wide as a digit; a copied one the ASCII
+// hyphen that a spreadsheet reads.
+
+// A figure to a fixed number of decimals with the minus given; a value that rounds to zero has
+// none: "−20.00", "1.414".
+QString FixedText(double value, int decimals, QChar minus, char separator);
 
 // An axis label: a round frequency in hertz or kilohertz, "500 Hz", "2.5 kHz".
 QString AxisHertzText(double hertz);

@@ -1,0 +1,38 @@
+#include "app/AnalyserWindowText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// U+2212: a minus as wide as the plus, the digits then stay in their columns.
+constexpr char16_t Minus = u'\u2212';
+
+}  // namespace
+
+QString FixedText(double value, int decimals, QChar minus, char separator) {
+  QString number = QString::number(std::abs(value), 'f', decimals);
+  if (separator != '.') number.replace('.', QChar(separator));
+  const bool zero = std::round(std::abs(value) * std::pow(10.0, decimals)) == 0.0;
+  return value < 0 && !zero ? minus + number : number;
+}
+
+QString AxisHertzText(double hertz) {
+  return hertz >= 1000 ? QString::number(hertz / 1000, 'g', 4) + " kHz"
+                       : QString::number(hertz, 'g', 4) + " Hz";
+}
+
+QString ReadoutHertzText(double hertz, double resolution, bool signed_) {
+  const double size = std::abs(hertz);
+  const bool kilo = size >= 1000;
+  const double step = kilo ? resolution / 1000 : resolution;
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6);
+  const QString number = FixedText(kilo ? hertz / 1000 : hertz, decimals, QChar(Minus), '.');
+  return (signed_ && !number.startsWith(QChar(Minus)) ? "+" : "") + number +
+         (kilo ? " kHz" : " Hz");
+}
+
+QString LevelText(double db, bool signed_) {
+  const QString number = FixedText(db, 1, QChar(Minus), '.');
+  return (signed_ && !number.startsWith(QChar(Minus)) ? "+" : "") + number;
+}
