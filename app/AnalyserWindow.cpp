@@ -110,6 +110,8 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   PeakHold->setToolTip("Keep the highest level of every bin; switch off and on to start anew");
   ExportCsv = new QPushButton("Spectrum CSV…");
   ExportPng = new QPushButton("Spectrum PNG…");
+  Calibrate = new QPushButton("Calibration…");
+  Calibrate->setToolTip("Calibrate the input from a known voltage");
   State = new QLabel;
   const std::initializer_list<QWidget*> measuring = {WindowChoice,    LengthChoice, AverageChoice,
                                                      BandwidthChoice, AWeighting,   SingleShot};
@@ -117,6 +119,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
       UnitChoice, SetReference, ScaleChoice, AxisChoice, PeakHold, ExportCsv, ExportPng};
   for (QWidget* control : measuring) control->setFocusPolicy(Qt::TabFocus);
   for (QWidget* control : showing) control->setFocusPolicy(Qt::TabFocus);
+  Calibrate->setFocusPolicy(Qt::TabFocus);
 
   Table = new MeasurementTable(TableRowNames(),
                                {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
@@ -158,7 +161,13 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   right->setStretchFactor(0, 3);
   right->setStretchFactor(1, 2);
   auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(tableArea);
+  // The calibration below the table of the figures it makes true.
+  auto* left = new QWidget;
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(tableArea, 1);
+  leftLayout->addWidget(Calibrate, 0, Qt::AlignLeft);
+  split->addWidget(left);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);

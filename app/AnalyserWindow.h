@@ -62,6 +62,7 @@ class AnalyserWindow : public QWidget {
   QCheckBox* PeakHold;
   QPushButton* ExportCsv;
   QPushButton* ExportPng;
+  QPushButton* Calibrate;  // opens the calibration dialog
   QLabel* State;
 
  protected:

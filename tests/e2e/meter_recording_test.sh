@@ -13,11 +13,11 @@ export LC_ALL=C.UTF-8  # the point as decimal separator, in the readouts and in 
 # The meter signal: on A a sine of 12000 counts and 64 frames, on B a square wave of +-5000
 # counts and 128 frames, each sample's lowest bit pseudo-random. Every buffer of 4096 frames
 # holds whole periods, so its readouts do not depend on where it starts, and with the default
-# calibration (0.1 V for 16000 counts, range factor 1):
-#   A: mean |A| = 488528 / 64 = 7633.25 counts, 7633 +-1 after truncation: 0.0477 V, "0.048V";
+# calibration (0.3 V for 16000 counts, range factor 1):
+#   A: mean |A| = 488528 / 64 = 7633.25 counts, 7633 +-1 after truncation: 0.1431 V, "0.143V";
 #      frequency 44100 / 64 = 689.06 Hz, "689"
-#   B: mean |B| = 5000 +-1 counts: 0.03125 V, "0.031V"; frequency 44100 / 128 = 344.5 Hz, "344"
-readoutA=0.048V readoutB=0.031V frequencyA=689 frequencyB=344
+#   B: mean |B| = 5000 +-1 counts: 0.09375 V, "0.094V"; frequency 44100 / 128 = 344.5 Hz, "344"
+readoutA=0.143V readoutB=0.094V frequencyA=689 frequencyB=344
 "$signalTool" write meter 60 "$work/meter.raw"
 e2e_test_pcm "$signalTool" "$work/meter.raw" "$work"
 e2e_start_x "$out"

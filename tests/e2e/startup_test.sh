@@ -84,13 +84,13 @@ e2e_wait_for 10 triggered || {
   done
 }
 
-# The readouts are the generator's: A a sine of 8000 counts (mean of |s| 5093 counts), B a
-# square of 4000, at 0.1 V per 16000 counts: 0.032 V and 0.025 V. A sampled recording of 1 s at
+# The readouts are the generator's: A a sine of 7542 counts (mean of |s| 4801 counts), B a
+# square of 4000, at 0.3 V per 16000 counts: 0.090 V and 0.075 V. A sampled recording of 1 s at
 # 1/4 s writes them as the panel shows them.
 e2e_click Saving
 csv="$work/app/readouts.csv"
 e2e_wait_for 10 grep -q '^1;' "$csv" || e2e_fail "the sampled recording did not reach 1 s"
-printf 'time;A;B;\r\n0.25;0.032V;0.025V\r\n0.5;0.032V;0.025V\r\n0.75;0.032V;0.025V\r\n1;0.032V;0.025V\r\n' |
+printf 'time;A;B;\r\n0.25;0.090V;0.075V\r\n0.5;0.090V;0.075V\r\n0.75;0.090V;0.075V\r\n1;0.090V;0.075V\r\n' |
   cmp -s - "$csv" || { cat "$csv" >&2; e2e_fail "the readouts are not the generator's"; }
 
 e2e_escape

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 
 #include "app/AnalyserWindow.h"
+#include "app/CalibrationDialog.h"
 #include "app/ReadoutLabel.h"
 #include "platform/ui/LightPalette.h"
 #include "platform/ui/SpeedButton.h"
@@ -132,6 +135,21 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   ASSERT_NE(window->Analyser(), nullptr);
   EXPECT_EQ(window->Analyser()->palette().color(QPalette::Window), theme.color(QPalette::Window));
   window->Analyser()->close();
+
+  // The calibration dialog, a window of its own, with a reading of the tone.
+  window->CalibrationClick();
+  CalibrationDialog* dialog = window->CalibrationWindow();
+  ASSERT_NE(dialog, nullptr);
+  dialog->Volts->setValue(0.1);
+  for (int k = 0; k < 11; ++k) {
+    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    Pump();
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_EQ(dialog->palette().color(QPalette::Window), theme.color(QPalette::Window));
+  EXPECT_TRUE(dialog->Now->text().contains(QChar(separator))) << dialog->Now->text().toStdString();
+  Keep(dialog->grab().toImage(), "calibration-" + name);
+  dialog->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, LooksTest, ::testing::Values(false, true),

@@ -30,6 +30,11 @@ PanelSnapshot StartPanel() {
   return panel;
 }
 
+// The calibration of the default settings, which the tool reads without a settings file.
+Calibration DefaultCalibration() {
+  return ReadSettings(profile::ProfileFile::FromText(DefaultSettingsText()), '.').Cal;
+}
+
 std::vector<AnalysisResult> ProgramPasses(const std::vector<int16_t>& samples,
                                           const PanelSnapshot& panel,
                                           const Calibration& calibration, uint32_t rate) {
@@ -240,7 +245,7 @@ TEST(MeasureTool, ReadsADataChunkOfAWrongSizeWithAWarning) {
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "kalvinta-measure: " + path + ": warning: " + c.warning +
                            "; read to the end of the file\n");
-    EXPECT_EQ(run.Out, ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100)));
+    EXPECT_EQ(run.Out, ReadoutLines(ProgramPasses(samples, StartPanel(), DefaultCalibration(), 44100)));
   }
 }
 
@@ -269,7 +274,7 @@ TEST(MeasureTool, ANameThatIsNoFileSaysWhatItIs) {
 TEST(MeasureTool, ReadsStandardInput) {
   ScratchFolder folder;
   const std::vector<int16_t> samples = Frames(SomeFrames, Sine(7000, 700, 44100), Constant(-3));
-  const std::string lines = ReadoutLines(ProgramPasses(samples, StartPanel(), {}, 44100));
+  const std::string lines = ReadoutLines(ProgramPasses(samples, StartPanel(), DefaultCalibration(), 44100));
   const std::string wav = Wav(44100, samples);
   const std::string piped = Riff(Chunk("fmt ", FmtBody({}))) + "data" + Le32(0x7FFFF000) +
                             SampleBytes(samples);
@@ -315,7 +320,7 @@ TEST(MeasureTool, AStreamFeedsTheRecordingAndThePicture) {
   EXPECT_EQ(csv.Status, 0);
   EXPECT_EQ(csv.Err, "");
   // Channel B's switch is on in the default settings.
-  EXPECT_EQ(csv.Out, "time;A;B;\r\n0.5;0.010V;0.000V\r\n1;0.010V;0.000V\r\n");
+  EXPECT_EQ(csv.Out, "time;A;B;\r\n0.5;0.030V;0.000V\r\n1;0.030V;0.000V\r\n");
 
   const std::string wav = Wav(44100, samples);
   const ToolRun beyond = RunTool(folder, {"-", "--picture", "3", folder.File("p.png")}, {}, wav);
@@ -337,9 +342,9 @@ TEST(MeasureTool, WritesTheSampledRecordingsFile) {
       folder, {"--ac-a", "off", "--csv", "0.25", "--seconds", "2", folder.File("steps.wav")});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out,
-            "time;A;B;\r\n0.25;0;0\r\n0.5;0.010V;0.000V\r\n0.75;0.010V;0.000V\r\n"
-            "1;0.020V;0.000V\r\n1.25;0.020V;0.000V\r\n1.5;0.030V;0.000V\r\n"
-            "1.75;0.030V;0.000V\r\n2;0.030V;0.000V\r\n");
+            "time;A;B;\r\n0.25;0;0\r\n0.5;0.030V;0.000V\r\n0.75;0.030V;0.000V\r\n"
+            "1;0.060V;0.000V\r\n1.25;0.060V;0.000V\r\n1.5;0.090V;0.000V\r\n"
+            "1.75;0.090V;0.000V\r\n2;0.090V;0.000V\r\n");
   EXPECT_EQ(run.Err, "kalvinta-measure: " + folder.File("steps.wav") +
                          ": warning: the file ends before the recording's 2 s; its last lines "
                          "repeat the last readouts\n");
