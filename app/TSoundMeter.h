@@ -38,12 +38,9 @@ class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
-<<<<<<< HEAD
 class GeneratorWindow;
 class ResponseWindow;
-=======
 class CalibrationDialog;
->>>>>>> main
 namespace ui {
 class Launcher;
 class SpeedButton;
@@ -170,12 +167,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
-<<<<<<< HEAD
   GeneratorWindow* Generator() const { return generator_; }
   ResponseWindow* Response() const { return response_; }
-=======
   CalibrationDialog* CalibrationWindow() const { return calibration_; }
->>>>>>> main
 
  public slots:
   void StartStopClick();
@@ -192,14 +186,11 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   void OscilloscopeClick();
   // In TSoundMeterAnalyser.cpp.
   void AnalyserClick();
-<<<<<<< HEAD
   // In TSoundMeterStimulus.cpp.
   void GeneratorClick();
   void ResponseClick();
-=======
   // In TSoundMeterCalibration.cpp.
   void CalibrationClick();
->>>>>>> main
   void T44k1Click();
   void T16kClick();
   void T6kClick();
@@ -290,14 +281,11 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
-<<<<<<< HEAD
   GeneratorWindow* generator_ = nullptr;
   ResponseWindow* response_ = nullptr;
-=======
   CalibrationDialog* calibration_ = nullptr;
   // Writes a calibration to the settings file and puts it in use; why it could not, or nothing.
   std::string InstallCalibration(const Calibration& after);
->>>>>>> main
   QTimer* inputWatch_ = nullptr;  // while capture runs
   QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
   bool inputSilent_ = false;
