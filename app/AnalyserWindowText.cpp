@@ -23,8 +23,10 @@ QString AxisHertzText(double hertz) {
 }
 
 QString ReadoutHertzText(double hertz, double resolution, bool signed_) {
-  const double size = std::abs(hertz);
-  const bool kilo = size >= 1000;
+  // Kilohertz from 1 kHz as the number reads: 999.99 Hz to a tenth is 1.0000 kHz.
+  const int hertzDecimals = std::clamp(static_cast<int>(std::ceil(-std::log10(resolution))), 0, 6);
+  const double scale = std::pow(10.0, hertzDecimals);
+  const bool kilo = std::round(std::abs(hertz) * scale) / scale >= 1000;
   const double step = kilo ? resolution / 1000 : resolution;
   const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6);
   const QString number = FixedText(kilo ? hertz / 1000 : hertz, decimals, QChar(Minus), '.');

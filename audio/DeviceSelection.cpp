@@ -223,11 +223,12 @@ bool DeviceSelection::Relist() {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
   }
-  // Past the end, the selection names no device: nothing else is opened in its place.
+  // Past the end, the selection names no device: nothing else is opened in its place, and the
+  // box shows none rather than another one.
   engine_.SetSelectedDevice(found.value_or(count));
   previousDevice_ = engine_.SelectedDevice();
+  box_.Select(engine_.SelectedDevice());
   if (!found) return false;
-  box_.Select(*found);
   // The indices may have moved: the device's own mixer is found again, or it has none.
   const std::optional<int> mixer = MatchingMixer(*found);
   mixerMatched_ = mixer.has_value();

@@ -11,6 +11,7 @@
 #include "measure/PanelSnapshot.h"
 #include "measure/StepResponse.h"
 #include "settings/Settings.h"
+#include "tools/PanelChoice.h"
 
 enum class TriggerSource { Off, A, B };
 
@@ -56,13 +57,6 @@ struct ParsedOptions {
 // The arguments after the program name. Options take their value as the next argument or after
 // "=" ("--range-a 2", "--range-a=2"); the last of a repeated option counts.
 ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments);
-
-// The front panel as the options set it, each unset choice in its start-up state.
-struct PanelChoice {
-  PanelSnapshot Panel;
-  bool RawDataDown = false;
-  std::string Error;  // a choice the panel could not make
-};
 
 PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings);
 

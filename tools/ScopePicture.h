@@ -9,7 +9,7 @@
 #include "measure/BufferFrames.h"
 #include "measure/Calibration.h"
 #include "scope/Graticule.h"
-#include "tools/MeasureOptions.h"
+#include "tools/PanelChoice.h"
 
 // The time base the graticule shows for a file's rate: the panel's own for its four rates, else
 // the longest of 1, 3, 10 and 30 ms whose division is at most 60 pixels (one pixel per frame),

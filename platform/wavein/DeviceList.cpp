@@ -30,11 +30,12 @@ std::string DeviceList::OpenFailure() const {
   return lastOpened_ != nullptr ? lastOpened_->OpenFailure() : std::string();
 }
 
+// A device keeps its owner while it is not listed, however many listings it misses: the
+// backend that listed it last knows best why it is gone.
 void DeviceList::Refresh() {
-  formerOwners_.clear();
   for (const auto& backend : backends_) {
     for (unsigned i = 0; i < backend->DeviceCount(); ++i) {
-      if (const auto name = backend->DeviceName(i)) formerOwners_.emplace(*name, backend.get());
+      if (const auto name = backend->DeviceName(i)) formerOwners_[*name] = backend.get();
     }
     backend->Refresh();
   }

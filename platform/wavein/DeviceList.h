@@ -28,7 +28,7 @@ class DeviceList : public WaveInBackend {
   // What the backend of the last Open said.
   std::string OpenFailure() const override;
   void Refresh() override;
-  // What the backend that listed the device before the last Refresh says.
+  // What the backend that listed a device of this name last says.
   std::string Missing(const std::string& name) const override;
 
  private:

@@ -106,8 +106,8 @@ class WaveInBackend {
   // Lists the devices anew: a device that came appears, one that left is gone, and the indices
   // may change. A backend whose devices never change lists nothing.
   virtual void Refresh() {}
-  // Why a device of this name that it listed before the last Refresh is not listed now, as a
-  // sentence for the user that says what to do; empty when it knows no more than that.
+  // Why a device of this name that it listed before is not listed now, as a sentence for the
+  // user that says what to do; empty when it knows no more than that.
   virtual std::string Missing(const std::string& name) const {
     (void)name;
     return {};

@@ -64,14 +64,18 @@ start_and_measure() {
 start_and_measure
 # said within 2 s; Escape ends the program all the same, at once.
 e2e_shot "$work/live.png"
+# The debug log has the moment the program says it (a screenshot takes too long to time it by).
+silent() { grep -q $'^No samples from the input\r$' "$work/app/log.txt"; }
 stopped=$(date +%s%N)
 kill -STOP "$E2E_PULSE"
-until e2e_changes "$work/live.png" StatusBar1 || [ "$(ms_since "$stopped")" -gt 2000 ]; do :; done
+until silent || [ "$(ms_since "$stopped")" -gt 2000 ]; do sleep 0.02; done
 said=$(ms_since "$stopped")
-e2e_shot "$out/pulse-restart-hung.png"
-[ "$said" -le 2000 ] || e2e_fail "no word of the hung server in the status line after $said ms"
-e2e_changes "$work/live.png" ValueL || e2e_fail "the readout stays as if live while the server hangs"
+silent || e2e_fail "no word of the hung server after $said ms"
 echo "the hung server said after $said ms"
+e2e_wait_for 10 e2e_changes "$work/live.png" StatusBar1 ||
+  e2e_fail "the status line does not say that no samples come"
+e2e_shot "$out/pulse-restart-hung.png"
+e2e_changes "$work/live.png" ValueL || e2e_fail "the readout stays as if live while the server hangs"
 escaped=$(date +%s%N)
 e2e_key "$window" Escape
 until e2e_ended "$E2E_APP" || [ "$(ms_since "$escaped")" -gt 5000 ]; do sleep 0.01; done

@@ -19,20 +19,38 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(IncludeLayers, EveryIncludeOfTheProgramIsOneTheTableAllows) {
+class IncludeLayersOfTheProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    const bool readTheTree = std::any_of(includes.begin(), includes.end(), [](const Include& i) {
+      return i.File == "app/TSoundMeter.cpp" && i.Target == "app/TSoundMeter.h";
+    });
+    ASSERT_TRUE(readTheTree) << "no sources under " << KALVINTA_SOURCE_DIR;
+  }
   const std::vector<Include> includes = ReadIncludes(KALVINTA_SOURCE_DIR);
-  const bool readTheTree = std::any_of(includes.begin(), includes.end(), [](const Include& i) {
-    return i.File == "app/TSoundMeter.cpp" && i.Target == "app/TSoundMeter.h";
-  });
-  ASSERT_TRUE(readTheTree) << "no sources under " << KALVINTA_SOURCE_DIR;
+};
 
+TEST_F(IncludeLayersOfTheProgram, IncludeOnlyWhatTheRulesAllow) {
   const std::vector<std::string> forbidden = Forbidden(includes);
   EXPECT_TRUE(forbidden.empty()) << Lines(forbidden);
 }
 
-TEST(IncludeLayers, TheProgramsFoldersIncludeEachOtherWithoutACycle) {
-  const std::vector<std::string> cycle = FolderCycle(ReadIncludes(KALVINTA_SOURCE_DIR));
+TEST_F(IncludeLayersOfTheProgram, UseEveryAllowanceOfTheRules) {
+  const std::vector<std::string> unused = UnusedAllowances(includes);
+  EXPECT_TRUE(unused.empty()) << Lines(unused);
+}
+
+TEST_F(IncludeLayersOfTheProgram, IncludeEachOtherWithoutACycle) {
+  const std::vector<std::string> cycle = FolderCycle(includes);
   EXPECT_TRUE(cycle.empty()) << Lines(cycle);
+}
+
+TEST_F(IncludeLayersOfTheProgram, LinkWhatTheyIncludeAndIncludeWhatTheyLink) {
+  const std::vector<Library> libraries = ReadLibraries(KALVINTA_LIBRARIES);
+  ASSERT_TRUE(std::any_of(libraries.begin(), libraries.end(),
+                          [](const Library& library) { return library.Name == "kd_measure"; }));
+  const std::vector<std::string> mismatches = LinkMismatches(includes, libraries);
+  EXPECT_TRUE(mismatches.empty()) << Lines(mismatches);
 }
 
 // A tree of a few files, each breaking or keeping one rule.
@@ -41,7 +59,10 @@ class IncludeLayersOfATree : public testing::Test {
   void Write(const std::string& file, const std::vector<std::string>& targets) {
     fs::create_directories((scratch_.Path() / file).parent_path());
     std::string text = "// " + file + "\n";
-    for (const std::string& target : targets) text += "#include \"" + target + "\"\n";
+    for (const std::string& target : targets) {
+      text += target.starts_with('<') ? "#include " + target + "\n"
+                                      : "#include \"" + target + "\"\n";
+    }
     text += "#include <vector>\n";
     WriteWholeFile(scratch_.File(file), text);
   }
@@ -51,24 +72,66 @@ class IncludeLayersOfATree : public testing::Test {
   ScratchFolder scratch_;
 };
 
-TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheTableDoesNotAllow) {
+TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
   Write("app/Window.cpp", {"app/Window.h", "platform/wavein/alsa/AlsaPcm.h", "KalvintaBuild.h",
-                           "tests/support/ScriptedPrompts.h"});
+                           "tests/support/ScriptedPrompts.h", "platform/screen/X11ShmImage.h"});
+  Write("app/ServerSurface.cpp", {"platform/screen/X11ShmImage.h", "<QWidget>"});
   Write("measure/Pass.cpp", {"measure/Pass.h", "audio/CaptureConstants.h", "app/Window.h"});
-  Write("tools/Run.cpp", {"audio/CaptureConstants.h", "audio/CaptureFormat.h"});
+  Write("measure/Text.cpp", {"<QString>", "<cmath>"});
+  Write("tools/Run.cpp", {"audio/CaptureConstants.h", "audio/CaptureFormat.h", "scope/Pass.h"});
+  Write("tools/ScopePicture.cpp", {"scope/Pass.h"});
   Write("audio/Engine.cpp", {"platform/wavein/WaveIn.h", "platform/wavein/alsa/AlsaPcm.h"});
   Write("platform/canvas/Canvas.cpp", {"measure/Pass.h"});
   Write("platform/jack/Jack.cpp", {});
 
   const std::vector<std::string> expected = {
+      "app/Window.cpp:3 includes platform/wavein/alsa/AlsaPcm.h, which app/ may not",
       "app/Window.cpp:5 includes tests/support/ScriptedPrompts.h, which app/ may not",
+      "app/Window.cpp:6 includes platform/screen/X11ShmImage.h, which app/ may not",
       "audio/Engine.cpp:3 includes platform/wavein/alsa/AlsaPcm.h, which audio/ may not",
       "measure/Pass.cpp:4 includes app/Window.h, which measure/ may not",
+      "measure/Text.cpp:2 includes <QString>, in Qt-free measure/",
       "tools/Run.cpp:3 includes audio/CaptureFormat.h, which tools/ may not",
+      "tools/Run.cpp:4 includes scope/Pass.h, which tools/ may not",
       "platform/canvas/Canvas.cpp:2 includes measure/Pass.h, which platform/canvas/ may not",
-      "platform/jack/ is not in the table of layers",
+      "platform/jack/ has no rules of layers",
   };
   EXPECT_EQ(Forbidden(), expected);
+}
+
+TEST_F(IncludeLayersOfATree, TellsEachAllowanceThatNoIncludeUses) {
+  Write("scope/Pass.cpp", {"measure/Analysis.h"});
+  Write("measure/Analysis.cpp", {"measure/Analysis.h"});
+  const std::vector<std::string> unused = UnusedAllowances(Includes());
+  EXPECT_NE(std::find(unused.begin(), unused.end(),
+                      "scope/ may include platform/canvas, which no include uses"),
+            unused.end())
+      << Lines(unused);
+  EXPECT_NE(std::find(unused.begin(), unused.end(),
+                      "measure/ may include audio/CaptureConstants.h, which no include uses"),
+            unused.end())
+      << Lines(unused);
+  EXPECT_EQ(std::find(unused.begin(), unused.end(),
+                      "scope/ may include measure, which no include uses"),
+            unused.end());
+}
+
+TEST_F(IncludeLayersOfATree, TellsAnIncludeWithoutItsLinkAndALinkWithoutItsInclude) {
+  Write("scope/Pass.cpp", {"scope/Pass.h", "measure/Analysis.h", "platform/canvas/Canvas.h"});
+  Write("measure/Analysis.cpp", {"measure/Analysis.h", "measure/Frames.h"});
+  Write("record/Wav.cpp", {"record/Wav.h"});
+  const std::vector<Library> libraries = {
+      {"kd_canvas", "platform/canvas", {"platform/canvas/Canvas.cpp"}, {"Qt6::Gui"}},
+      {"kd_measure", "measure", {"measure/Analysis.cpp"}, {"fftw"}},
+      {"kd_scope", "scope", {"scope/Pass.cpp"}, {"kd_measure"}},
+      {"kd_record", "record", {"record/Wav.cpp"}, {"kd_measure"}},
+  };
+  const std::vector<std::string> expected = {
+      "scope/Pass.cpp:4 includes platform/canvas/Canvas.h of kd_canvas, which kd_scope does not "
+      "link",
+      "kd_record links kd_measure, which none of its files includes",
+  };
+  EXPECT_EQ(LinkMismatches(Includes(), libraries), expected);
 }
 
 TEST_F(IncludeLayersOfATree, FindsACycleAmongTheFoldersAndNoneWhereArrowsPointDown) {
@@ -79,6 +142,21 @@ TEST_F(IncludeLayersOfATree, FindsACycleAmongTheFoldersAndNoneWhereArrowsPointDo
   Write("platform/canvas/Canvas.cpp", {"record/Control.h"});
   const std::vector<std::string> expected = {"measure", "platform/canvas", "record", "measure"};
   EXPECT_EQ(FolderCycle(Includes()), expected);
+}
+
+TEST(IncludeLayersLibraries, AreReadFromTheBuildsLinesWithEmptyFieldsKept) {
+  const ScratchFolder scratch;
+  WriteWholeFile(scratch.File("libraries.txt"),
+                 "kd_files\tplatform/files\tplatform/files/FileReplacement.cpp\t\n"
+                 "kd_profile\tplatform/profile\tplatform/profile/A.cpp;platform/profile/B.cpp\t"
+                 "kd_files;Qt6::Core\n");
+  const std::vector<Library> libraries = ReadLibraries(scratch.File("libraries.txt"));
+  ASSERT_EQ(libraries.size(), 2u);
+  EXPECT_EQ(libraries[0].Name, "kd_files");
+  EXPECT_EQ(libraries[0].Sources, std::vector<std::string>{"platform/files/FileReplacement.cpp"});
+  EXPECT_TRUE(libraries[0].Links.empty());
+  EXPECT_EQ(libraries[1].Sources.size(), 2u);
+  EXPECT_EQ(libraries[1].Links, (std::vector<std::string>{"kd_files", "Qt6::Core"}));
 }
 
 }  // namespace

@@ -379,6 +379,20 @@ TEST_F(AnalyserWindowTest, AnAbsentFigureIsADashWithItsReason) {
   }
 }
 
+// A clean full-scale 16-bit tone, wherever it falls between two bins, reads the SINAD of its
+// quantisation (98 dB), not a floor of the method.
+TEST_F(AnalyserWindowTest, AFullScaleSixteenBitToneReadsItsSinad) {
+  AnalyserWindow& analyser = Open();
+  for (const double offset : {0.0, 0.25, 0.5}) {
+    SCOPED_TRACE(offset);
+    const auto tone = Sine((93 + offset) * 44100.0 / FramesPerBuffer, 32767);
+    Feed(Buffer(tone, tone));
+    const QString sinad = analyser.Cell("SINAD", 0);
+    ASSERT_TRUE(sinad.endsWith(" dB")) << sinad.toStdString();
+    EXPECT_GE(sinad.section(' ', 0, 0).toDouble(), 97.0) << sinad.toStdString();
+  }
+}
+
 // A mains tone lies a few bins up in one buffer's transform: the table says so, and the
 // longest transform gives its distortion, harmonic by harmonic.
 TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {

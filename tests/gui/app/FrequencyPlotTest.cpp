@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AnalyserWindowText.h"
 #include "app/FrequencyPlot.h"
 #include "scope/TraceColours.h"
 
@@ -239,6 +240,24 @@ TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
     EXPECT_GE(yellow, int(14 * 8 * ratio * ratio)) << "A's swatch";
     EXPECT_GE(aqua, int(14 * 8 * ratio * ratio)) << "B's swatch";
     EXPECT_GT(text, 200 * ratio) << "the names and the choices";
+  }
+}
+
+// A readout's frequency to the bin's resolution, in kilohertz from 1 kHz as the number reads.
+TEST(FrequencyPlotTest, ReadoutFrequenciesToTheResolutionOfABin) {
+  struct Case {
+    double Hertz;
+    double Resolution;
+    bool Signed;
+    const char* Text;
+  };
+  for (const Case c :
+       {Case{997.3, 0.67, false, "997.3 Hz"}, Case{999.99, 0.1, false, "1.0000 kHz"},
+        Case{20010.7, 0.67, false, "20.0107 kHz"}, Case{1076.66, 10.77, false, "1.08 kHz"},
+        Case{-2153.3, 10.77, true, "\u22122.15 kHz"}, Case{65, 10.77, true, "+65 Hz"},
+        Case{0.0, 10.77, false, "0 Hz"}}) {
+    EXPECT_EQ(ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
+        << c.Hertz;
   }
 }
 

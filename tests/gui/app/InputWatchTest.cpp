@@ -1,4 +1,6 @@
+#include <QComboBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <chrono>
@@ -49,6 +51,35 @@ TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanke
   ASSERT_TRUE(WaitFor([&] { return !state->isHidden(); }, 5s));
   window->StartStopClick();
   EXPECT_TRUE(state->isHidden()) << "a stopped capture waits for nothing";
+}
+
+// The device box opened lists what is there now: the input in use gone (its card pulled, its
+// server stopped), the box shows none rather than another, the status line says why, and Start
+// says so too; back again, it is found by its name.
+TEST_F(InputWatchTest, TheDeviceListOpenedShowsTheInputsOfNow) {
+  QComboBox& box = *window->WaveInDevices;
+  ASSERT_EQ(box.currentText(), "Signal generator");
+  backend->ListAtNextRefresh({"Card"});
+  box.showPopup();
+  box.hidePopup();
+  EXPECT_EQ(box.count(), 1);
+  EXPECT_EQ(box.currentIndex(), -1);
+  EXPECT_EQ(window->StatusBar1->currentMessage(),
+            "The input \"Signal generator\" is not there any more: plug it in again, or choose "
+            "another input");
+  EXPECT_TRUE(prompts.Calls().empty()) << "no box in the way of choosing another";
+  window->StartStopClick();
+  EXPECT_FALSE(window->Session().CaptureRunning());
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+
+  backend->ListAtNextRefresh({"USB Card", "Card", "Signal generator"});
+  box.showPopup();
+  box.hidePopup();
+  EXPECT_EQ(box.count(), 3);
+  EXPECT_EQ(box.currentText(), "Signal generator");
+  window->StartStopClick();
+  EXPECT_TRUE(window->Session().CaptureRunning());
+  EXPECT_EQ(Device().Index(), 2u);
 }
 
 using InputWatchRecordingTest = RecordingFixture;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/generator/GeneratorBackend.h"
 #include "tests/support/ScriptedBackend.h"
@@ -63,6 +68,31 @@ TEST(DeviceList, OpenPassesTheBackendsRefusalOn) {
   std::unique_ptr<WaveInDevice> device;
   EXPECT_EQ(list.Open(0, Stereo16, {}, device), WaveInResult::BadFormat);
   EXPECT_EQ(device, nullptr);
+}
+
+// A backend that knows why its devices are gone (a sound server that stopped).
+class ServerBackend : public ScriptedBackend {
+ public:
+  using ScriptedBackend::ScriptedBackend;
+  std::string Missing(const std::string& name) const override { return "no server for " + name; }
+};
+
+// Asked why a device is not listed, the list passes the question to the backend that listed it
+// last, however many listings ago; the others' devices it knows nothing of.
+TEST(DeviceList, MissingAsksTheBackendThatListedTheDeviceLast) {
+  DeviceList list;
+  auto server = std::make_unique<ServerBackend>(std::vector<std::optional<std::string>>{"Line"});
+  ServerBackend& backend = *server;
+  list.Add(std::move(server));
+  list.Add(std::make_unique<ScriptedBackend>(std::vector<std::optional<std::string>>{"Card"}));
+  backend.ListAtNextRefresh({});
+  list.Refresh();
+  EXPECT_EQ(list.DeviceCount(), 1u);
+  EXPECT_EQ(list.Missing("Line"), "no server for Line");
+  list.Refresh();
+  EXPECT_EQ(list.Missing("Line"), "no server for Line") << "still, a listing later";
+  EXPECT_EQ(list.Missing("Card"), "");
+  EXPECT_EQ(list.Missing("Never listed"), "");
 }
 
 }  // namespace
