@@ -23,20 +23,22 @@ std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
   return samples;
 }
 
-void AnalyserPerBuffer(benchmark::State& state) {
+// With the shown spectrum (the window's), or the figures alone (kalvinta-measure --stats).
+void AnalyserPerBuffer(benchmark::State& state, bool spectrum) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel;
   AnalysisResult pass;
   const Calibration calibration;
   pass.Mode = SetUpMode(panel, calibration);
   Analyser analyser;
-  analyser.SetChoices({SpectrumWindow::Hann, 4});
+  analyser.SetChoices({SpectrumWindow::Hann, spectrum ? 4 : 1, spectrum});
   for (auto _ : state) {
     const AnalyserResult& result = analyser.Analyse(samples, pass, panel, calibration, 44100);
     benchmark::DoNotOptimize(&result);
   }
 }
-BENCHMARK(AnalyserPerBuffer);
+BENCHMARK_CAPTURE(AnalyserPerBuffer, ShownSpectrum, true);
+BENCHMARK_CAPTURE(AnalyserPerBuffer, FiguresAlone, false);
 
 void FftwTransform(benchmark::State& state, unsigned flags) {
   double* input = fftw_alloc_real(4096);

@@ -2,7 +2,9 @@
 # kalvinta-measure (readouts only) against `sox FILE -n stats` and against reading the file
 # alone (`cat FILE >/dev/null`), on the same 44100 Hz stereo WAVs of 10 minutes and of 2 hours,
 # warm cache: the median wall time of each over several runs, taken in turn, and the ratios.
-# The analyser's --stats against sox on the same files. Then the start-up: each program on a file
+# The analyser's --stats against sox on the same files, and against the bare per-buffer work it
+# does at the least (bench/StatsReference.cpp: levels, one window, two 4096-point transforms,
+# power, peak), timed in the same turns. Then the start-up: each program on a file
 # of one buffer and a bit. With a reference build (another worktree's, an older commit's), its
 # kalvinta-measure is timed in turn with the others, so that both are measured in the same
 # minutes. The mean CPU time (user and system) of a run of the tool, of the reference and of cat
@@ -14,6 +16,8 @@ build=${1:?usage: measure-vs-sox.sh BUILD_DIR [RUNS] [REFERENCE_BUILD_DIR]}
 runs=${2:-7}
 tool="$build/kalvinta-measure"
 [ -x "$tool" ] || { echo "no $tool: build the target kalvinta-measure first" >&2; exit 1; }
+bare="$build/bench/stats_reference"
+[ -x "$bare" ] || { echo "no $bare: build the target stats_reference first" >&2; exit 1; }
 reference=${3:+$3/kalvinta-measure}
 if [ -n "$reference" ] && [ ! -x "$reference" ]; then
   echo "no $reference" >&2
@@ -49,7 +53,7 @@ cpuTimes() {
 # Each over one file, in turn; prints their medians in nanoseconds (the reference's 0 without
 # one).
 medians() {
-  local wav=$1 toolTimes=() soxTimes=() catTimes=() statsTimes=() referenceTimes=(0)
+  local wav=$1 toolTimes=() soxTimes=() catTimes=() statsTimes=() bareTimes=() referenceTimes=(0)
   # An untimed run of each first, so that all read the file from the page cache.
   "$tool" "$wav" >/dev/null 2>&1
   sox "$wav" -n stats 2>/dev/null
@@ -59,6 +63,7 @@ medians() {
     soxTimes+=("$(nanoseconds sox "$wav" -n stats)")
     catTimes+=("$(nanoseconds readFile "$wav")")
     statsTimes+=("$(nanoseconds "$tool" --stats "$wav")")
+    bareTimes+=("$(nanoseconds "$bare" "$wav")")
     [ -z "$reference" ] || referenceTimes+=("$(nanoseconds "$reference" "$wav")")
   done
   [ -z "$reference" ] || referenceTimes=("${referenceTimes[@]:1}")
@@ -66,18 +71,20 @@ medians() {
        "$(printf '%s\n' "${soxTimes[@]}" | median)" \
        "$(printf '%s\n' "${catTimes[@]}" | median)" \
        "$(printf '%s\n' "${statsTimes[@]}" | median)" \
-       "$(printf '%s\n' "${referenceTimes[@]}" | median)"
+       "$(printf '%s\n' "${referenceTimes[@]}" | median)" \
+       "$(printf '%s\n' "${bareTimes[@]}" | median)"
 }
 
 for seconds in 600 7200; do
   wav="$work/$seconds.wav"
   sox -n -r 44100 -c 2 -b 16 "$wav" synth "$seconds" sine 1000 square 50 vol 0.5
-  read -r toolTime soxTime catTime statsTime referenceTime < <(medians "$wav")
+  read -r toolTime soxTime catTime statsTime referenceTime bareTime < <(medians "$wav")
   read -r toolUser toolSystem < <(cpuTimes "$tool" "$wav")
   read -r catUser catSystem < <(cpuTimes readFile "$wav")
   referenceUser=0 referenceSystem=0
   [ -z "$reference" ] || read -r referenceUser referenceSystem < <(cpuTimes "$reference" "$wav")
   awk -v tool="$toolTime" -v sox="$soxTime" -v cat="$catTime" -v stats="$statsTime" -v runs="$runs" \
+      -v bare="$bareTime" \
       -v reference="$referenceTime" -v toolUser="$toolUser" -v toolSystem="$toolSystem" \
       -v catUser="$catUser" -v catSystem="$catSystem" \
       -v referenceUser="$referenceUser" -v referenceSystem="$referenceSystem" \
@@ -88,8 +95,10 @@ for seconds in 600 7200; do
     printf "  cat >/dev/null     %8.1f ms\n", cat / 1e6
     printf "  throughput         %8.2f x that of sox (goal: at least 10)\n", sox / tool
     printf "  time               %8.2f x that of cat (goal: at most 2)\n", tool / cat
-    printf "  --stats            %8.1f ms, %.2f x the throughput of sox (goal: at least 1)\n",
+    printf "  --stats            %8.1f ms, %.2f x the throughput of sox (goal: at least 2.5)\n",
            stats / 1e6, sox / stats
+    printf "  bare reference     %8.1f ms, %.2f x that of sox; --stats takes %.2f x its time (goal: at most 1.25)\n",
+           bare / 1e6, sox / bare, stats / bare
     if (reference > 0)
       printf "  reference build    %8.1f ms, %.2f x that of sox, %.2f x that of cat\n",
              reference / 1e6, sox / reference, reference / cat
@@ -105,7 +114,7 @@ done
 tiny="$work/tiny.wav"
 sox -n -r 44100 -c 2 -b 16 "$tiny" synth 0.1 sine 1000
 runs=$((runs * 3))  # short runs vary more
-read -r toolTime soxTime _ _ referenceTime < <(medians "$tiny")
+read -r toolTime soxTime _ _ referenceTime _ < <(medians "$tiny")
 awk -v tool="$toolTime" -v sox="$soxTime" -v reference="$referenceTime" 'BEGIN {
   printf "Start-up on a file of 0.1 s\n"
   printf "  kalvinta-measure   %8.2f ms\n", tool / 1e6

@@ -78,7 +78,6 @@ const AnalyserResult& Analyser::Analyse(BufferFrames frames, const AnalysisResul
 
 void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
                               AnalyserChannel& out, ChannelState& state) {
-  out.Levels = MeasureLevels(frames, channel, unit);
   if (!SameUnit(unit, state.Unit)) {
     state.Unit = unit;
     state.FramesIn = state.FiguresAveraged = state.ShownAveraged = 0;
@@ -88,10 +87,13 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   state.Frames.resize(points);
   constexpr auto buffer = static_cast<std::size_t>(capture::FramesPerBuffer);
   std::copy(state.Frames.begin() + buffer, state.Frames.end(), state.Frames.begin());
-  double* latest = state.Frames.data() + (points - buffer);
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-    latest[frame] = unit.Of(Sample(frames, frame, channel));
-  }
+  out.Levels = MeasureLevels(
+      frames, channel, unit,
+      std::span<double, capture::FramesPerBuffer>(state.Frames.data() + (points - buffer),
+                                                  buffer));
+  state.Spans.resize(points / buffer);
+  std::copy(state.Spans.begin() + 1, state.Spans.end(), state.Spans.begin());
+  state.Spans.back() = {out.Levels.Dc, out.Levels.Min, out.Levels.Max};
   state.FramesIn += capture::FramesPerBuffer;
 
   if (state.FramesIn < choices_.Points) {
@@ -101,23 +103,28 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
     if (choices_.Spectrum) out.Spectrum.clear();
     return;
   }
-  transform_->Transform(state.Frames);
-  transform_->Power(SpectrumWindow::BlackmanHarris, true, analysed_);
+  transform_->Transform(state.Frames, SpectrumWindow::BlackmanHarris);
+  transform_->Power(true, analysed_);
+  const double dcPower = transform_->DcPower();
   Average(analysed_, state.Figures, state.FiguresAveraged);
-  ReadFigures(out, state);
+  ReadFigures(out, state, dcPower);
 
   if (!choices_.Spectrum) return;
-  transform_->Power(choices_.Window, false, shown_);
+  // The figures' window shows from the same transform, with its DC.
+  if (choices_.Window != SpectrumWindow::BlackmanHarris) {
+    transform_->Transform(state.Frames, choices_.Window);
+  }
+  transform_->Power(false, shown_);
   Average(shown_, out.Spectrum, state.ShownAveraged);
 }
 
-void Analyser::Average(const PowerSpectrum& latest, PowerSpectrum& average,
+void Analyser::Average(PowerSpectrum& latest, PowerSpectrum& average,
                        int32_t& averaged) const {
   // Until the average has its N buffers, it is the plain mean of those it has; the first is
   // taken as it is, so that an average of one is the latest spectrum to the last bit.
   averaged = std::min(averaged + 1, choices_.Average);
   if (averaged == 1 || average.size() != latest.size()) {
-    average = latest;
+    average.swap(latest);
     averaged = 1;
     return;
   }
@@ -125,23 +132,32 @@ void Analyser::Average(const PowerSpectrum& latest, PowerSpectrum& average,
   for (std::size_t k = 0; k < latest.size(); ++k) average[k] += (latest[k] - average[k]) * weight;
 }
 
-void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state) {
+void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state, double dcPower) {
   out.FrequencyHz.reset();
   out.Harmonics.reset();
   const uint32_t rate = result_.SampleRate;
   const DistortionInput input{state.Figures, choices_.Points, rate, bandGains_};
   // What is left of a DC after its removal is its rounding, some 300 dB down.
-  const std::optional<int32_t> strongest = StrongestBin(state.Figures, 1e-20 * transform_->DcPower());
+  const std::optional<int32_t> strongest = StrongestBin(state.Figures, 1e-20 * dcPower);
   if (!strongest) {
     out.Gap = FigureGap::NoSignal;
     return;
   }
-  const double spectral = RefinedSpectralFrequency(*transform_, *strongest, rate);
+  const double spectral = RefinedSpectralFrequency(state.Figures, *strongest, rate, choices_.Points);
   if (!StandsClear(input, spectral)) {
     out.Gap = FigureGap::NoClearTone;
     return;
   }
-  const std::optional<double> crossings = CrossingFitFrequency(state.Frames, rate, spectral);
+  BufferSpan span = state.Spans.front();
+  double dc = 0.0;
+  for (const BufferSpan& each : state.Spans) {
+    dc += each.Dc;
+    span.Min = std::min(span.Min, each.Min);
+    span.Max = std::max(span.Max, each.Max);
+  }
+  dc /= static_cast<double>(state.Spans.size());
+  const std::optional<double> crossings =
+      CrossingFitFrequency(state.Frames, rate, spectral, dc, span.Max - span.Min);
   const double binHertz = static_cast<double>(rate) / choices_.Points;
   const bool crossingsHold = crossings && std::abs(*crossings - spectral) <= binHertz &&
                              spectral <= HighestCrossingShare * rate;

@@ -80,8 +80,15 @@ class Analyser {
   const AnalyserResult& Result() const { return result_; }
 
  private:
+  // What the levels of one buffer give the crossings: their mean and span.
+  struct BufferSpan {
+    double Dc = 0.0;
+    double Min = 0.0;
+    double Max = 0.0;
+  };
   struct ChannelState {
     std::vector<double> Frames;  // the latest Points frames in the readout's unit, oldest first
+    std::vector<BufferSpan> Spans;  // of the buffers those frames came in, oldest first
     int64_t FramesIn = 0;
     ReadoutUnit Unit;
     PowerSpectrum Figures;  // the Blackman-Harris power without the DC, averaged
@@ -92,8 +99,9 @@ class Analyser {
   void Restart(bool frames);
   void AnalyseChannel(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
                       AnalyserChannel& out, ChannelState& state);
-  void ReadFigures(AnalyserChannel& out, ChannelState& state);
-  void Average(const PowerSpectrum& latest, PowerSpectrum& average, int32_t& averaged) const;
+  void ReadFigures(AnalyserChannel& out, ChannelState& state, double dcPower);
+  // Takes latest into the average; latest is left with what it swapped out.
+  void Average(PowerSpectrum& latest, PowerSpectrum& average, int32_t& averaged) const;
 
   AnalyserChoices choices_;
   std::unique_ptr<SpectrumTransform> transform_;

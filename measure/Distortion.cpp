@@ -1,6 +1,7 @@
 #include "measure/Distortion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,21 @@ double LobePower(const PowerSpectrum& power, int32_t centre) {
     sum += power[static_cast<std::size_t>(k)];
   }
   return sum / NoiseBandwidthBins(Window);
+}
+
+// The largest power of the bins from .. to - 1, 0 for none: in four lanes, which the compiler
+// keeps in one vector register.
+double LargestIn(const PowerSpectrum& power, int32_t from, int32_t to) {
+  std::array<double, 4> lanes{};
+  int32_t k = std::max(0, from);
+  for (; k + 4 <= to; k += 4) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const double value = power[static_cast<std::size_t>(k) + lane];
+      lanes[lane] = lanes[lane] < value ? value : lanes[lane];
+    }
+  }
+  for (; k < to; ++k) lanes[0] = std::max(lanes[0], power[static_cast<std::size_t>(k)]);
+  return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
 
 // Whether a harmonic's lobe lies wholly below the Nyquist bin, where it has no mirror image.
@@ -62,9 +78,10 @@ std::vector<double> BandGains(Bandwidth bandwidth, Weighting weighting, uint32_t
 
 std::optional<int32_t> StrongestBin(const PowerSpectrum& power, double floorPower) {
   if (power.size() < 2) return std::nullopt;
-  const auto strongest = std::max_element(power.begin() + 1, power.end());
-  if (!(*strongest > floorPower) || !(*strongest > 0.0)) return std::nullopt;
-  return static_cast<int32_t>(strongest - power.begin());
+  const double strongest = LargestIn(power, 1, static_cast<int32_t>(power.size()));
+  if (!(strongest > floorPower) || !(strongest > 0.0)) return std::nullopt;
+  return static_cast<int32_t>(std::find(power.begin() + 1, power.end(), strongest) -
+                              power.begin());
 }
 
 bool StandsClear(const DistortionInput& input, double hertz) {
@@ -72,27 +89,21 @@ bool StandsClear(const DistortionInput& input, double hertz) {
   const int32_t centre = NearestBin(bin);
   const auto bins = static_cast<int32_t>(input.Power.size());
   if (centre < 0 || centre >= bins) return false;
-  double tone = 0.0;
-  for (int32_t k = std::max(0, centre - 1); k <= std::min(bins - 1, centre + 1); ++k) {
-    tone = std::max(tone, input.Power[static_cast<std::size_t>(k)]);
-  }
-  // The lobes of the tone and its harmonics, in rising order, are left out of the comparison.
-  int32_t harmonic = 1;
-  int32_t skipFrom = centre - Lobe;
-  int32_t skipTo = centre + Lobe;
+  const double tone = LargestIn(input.Power, std::max(0, centre - 1), std::min(bins, centre + 2));
+  // The band's bins, less the lobes of the tone and its harmonics (in rising order).
+  const auto& gain = input.BandGain;
+  const auto first = static_cast<int32_t>(
+      std::find_if(gain.begin(), gain.end(), [](double g) { return g > 0.0; }) - gain.begin());
+  const auto end = static_cast<int32_t>(
+      gain.rend() - std::find_if(gain.rbegin(), gain.rend(), [](double g) { return g > 0.0; }));
   double strongest = 0.0;
-  for (int32_t k = 1; k < bins; ++k) {
-    while (k > skipTo && harmonic < HighestHarmonic) {
-      ++harmonic;
-      const int32_t at = NearestBin(harmonic * bin);
-      skipFrom = at - Lobe;
-      skipTo = at + Lobe;
-    }
-    if (k >= skipFrom && k <= skipTo) continue;
-    if (input.BandGain[static_cast<std::size_t>(k)] > 0.0) {
-      strongest = std::max(strongest, input.Power[static_cast<std::size_t>(k)]);
-    }
+  int32_t from = first;
+  for (int32_t h = 1; h <= HighestHarmonic && from < end; ++h) {
+    const int32_t at = NearestBin(h * bin);
+    strongest = std::max(strongest, LargestIn(input.Power, from, std::min(end, at - Lobe)));
+    from = std::max(from, at + Lobe + 1);
   }
+  if (from < end) strongest = std::max(strongest, LargestIn(input.Power, from, end));
   return tone > 0.0 && tone >= ClearToneRatio * strongest;
 }
 
@@ -130,11 +141,19 @@ std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double
   // fundamental's power is left by rounding in a residual 150 dB below it.
   const auto bins = static_cast<int32_t>(input.Power.size());
   const auto bandPower = [&](int32_t from, int32_t to) {
-    double sum = 0.0;
-    for (int32_t k = std::max(0, from); k < std::min(bins, to); ++k) {
-      sum += input.BandGain[static_cast<std::size_t>(k)] * input.Power[static_cast<std::size_t>(k)];
+    // In four lanes, which the compiler keeps in one vector register.
+    std::array<double, 4> lanes{};
+    const double* gain = input.BandGain.data();
+    const double* power = input.Power.data();
+    int32_t k = std::max(0, from);
+    const int32_t end = std::min(bins, to);
+    for (; k + 4 <= end; k += 4) {
+      for (int32_t lane = 0; lane < 4; ++lane) {
+        lanes[static_cast<std::size_t>(lane)] += gain[k + lane] * power[k + lane];
+      }
     }
-    return sum;
+    for (; k < end; ++k) lanes[0] += gain[k] * power[k];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
   };
   double rest = bandPower(0, centre - Lobe) + bandPower(centre + Lobe + 1, bins);
   rest /= NoiseBandwidthBins(Window);

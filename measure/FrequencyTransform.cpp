@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <stdexcept>
 
 namespace {
@@ -41,40 +42,6 @@ const CosineTerms& TermsOf(SpectrumWindow window) {
   return HannTerms;
 }
 
-// The window's taps over the bins, with their signs, halved for the two sides, and scaled so
-// that a sine of RMS level r in the middle of a bin gives a windowed bin of magnitude r:
-// unscaled it reads r N a0 / sqrt 2.
-template <int32_t Taps>
-std::array<double, Taps> TapsOf(const CosineTerms& terms, int32_t points) {
-  const double scale = std::sqrt(2.0) / (points * terms.A[0]);
-  std::array<double, Taps> taps{};
-  taps[0] = terms.A[0] * scale;
-  for (int32_t m = 1; m < Taps; ++m) taps[m] = (m % 2 == 1 ? -0.5 : 0.5) * terms.A[m] * scale;
-  return taps;
-}
-
-// The window's filter over the padded bins; Taps known when compiled, so that it unrolls.
-template <int32_t Taps>
-void Filter(const CosineTerms& terms, int32_t points, const std::complex<double>* centre,
-            PowerSpectrum& power) {
-  const std::array<double, Taps> taps = TapsOf<Taps>(terms, points);
-  const int32_t bins = BinsOf(points);
-  power.resize(static_cast<std::size_t>(bins));
-  const auto* raw = reinterpret_cast<const double*>(centre);
-  for (int32_t k = 0; k < bins; ++k) {
-    double re = taps[0] * raw[2 * k];
-    double im = taps[0] * raw[2 * k + 1];
-    for (int32_t m = 1; m < Taps; ++m) {
-      re += taps[m] * (raw[2 * (k - m)] + raw[2 * (k + m)]);
-      im += taps[m] * (raw[2 * (k - m) + 1] + raw[2 * (k + m) + 1]);
-    }
-    power[static_cast<std::size_t>(k)] = re * re + im * im;
-  }
-  // The DC and the Nyquist bin have no mirror image to add.
-  power.front() *= 0.5;
-  power.back() *= 0.5;
-}
-
 }  // namespace
 
 // The planner is estimated, not measured: a measured plan costs a noticeable pause when the
@@ -100,14 +67,11 @@ double LevelDb(double power) {
 }
 
 SpectrumTransform::SpectrumTransform(int32_t points)
-    : points_(points),
-      input_(nullptr),
-      bins_(nullptr),
-      padded_(static_cast<std::size_t>(BinsOf(points) + 2 * Reach)),
-      plan_(nullptr) {
+    : points_(points), input_(nullptr), bins_(nullptr), plan_(nullptr) {
   if (!IsTransformLength(points)) throw std::invalid_argument("no such transform length");
   input_ = fftw_alloc_real(static_cast<std::size_t>(points));
-  bins_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(static_cast<std::size_t>(Bins())));
+  bins_ = reinterpret_cast<std::complex<double>*>(
+      fftw_alloc_complex(static_cast<std::size_t>(Bins())));
   if (input_ == nullptr || bins_ == nullptr) {
     fftw_free(input_);
     fftw_free(bins_);
@@ -124,57 +88,45 @@ SpectrumTransform::~SpectrumTransform() {
   fftw_free(bins_);
 }
 
-void SpectrumTransform::Transform(std::span<const double> samples) {
-  std::copy_n(samples.begin(), points_, input_);
+void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindow window) {
+  window_ = window;
+  std::vector<double>& w = windows_[static_cast<std::size_t>(window)];
+  if (w.empty()) {
+    const CosineTerms& terms = TermsOf(window);
+    // A sine of RMS level r in the middle of bin k gives |X[k]| = r N a0 / sqrt 2 unscaled.
+    const double scale = std::sqrt(2.0) / (points_ * terms.A[0]);
+    w.resize(static_cast<std::size_t>(points_));
+    for (int32_t n = 0; n < points_; ++n) {
+      double sum = 0.0;
+      for (int32_t m = 0; m < terms.Count; ++m) {
+        sum += (m % 2 == 0 ? 1.0 : -1.0) * terms.A[m] *
+               std::cos(2 * std::numbers::pi * m * n / points_);
+      }
+      w[static_cast<std::size_t>(n)] = sum * scale;
+    }
+  }
+  for (int32_t n = 0; n < points_; ++n) input_[n] = samples[static_cast<std::size_t>(n)] * w[static_cast<std::size_t>(n)];
   fftw_execute(plan_->plan);
-  // A bin beyond either end is the mirror of one inside: X[-k] = X[N-k] = conj X[k].
-  const int32_t bins = Bins();
-  std::copy(bins_, bins_ + bins, padded_.begin() + Reach);
-  for (int32_t k = 1; k <= Reach; ++k) {
-    padded_[static_cast<std::size_t>(Reach - k)] = std::conj(bins_[k]);
-    padded_[static_cast<std::size_t>(Reach + bins - 1 + k)] = std::conj(bins_[bins - 1 - k]);
-  }
 }
 
-void SpectrumTransform::Power(SpectrumWindow window, bool withoutDc, PowerSpectrum& power) {
-  const CosineTerms& terms = TermsOf(window);
-  const std::complex<double>* centre = padded_.data() + Reach;
-  switch (terms.Count) {
-    case 1:
-      Filter<1>(terms, points_, centre, power);
-      break;
-    case 2:
-      Filter<2>(terms, points_, centre, power);
-      break;
-    case 5:
-      Filter<5>(terms, points_, centre, power);
-      break;
-    default:
-      Filter<7>(terms, points_, centre, power);
-      break;
+void SpectrumTransform::Power(bool withoutDc, PowerSpectrum& power) const {
+  const auto bins = static_cast<std::size_t>(Bins());
+  power.resize(bins);
+  const auto* raw = reinterpret_cast<const double*>(bins_);
+  for (std::size_t k = 0; k < bins; ++k) power[k] = raw[2 * k] * raw[2 * k] + raw[2 * k + 1] * raw[2 * k + 1];
+  if (withoutDc) {
+    // The DC as the window sees it is the constant whose removal leaves bin 0 empty: through
+    // the window it reaches bins 0 .. Count - 1, each by its term, the term's half with its
+    // sign. (Taking out the plain mean instead would leave a tone's mean over a part period in
+    // those bins.)
+    const CosineTerms& terms = TermsOf(window_);
+    const double dc = bins_[0].real();
+    for (int32_t k = 0; k < terms.Count && k < Bins(); ++k) {
+      const double share = k == 0 ? 1.0 : (k % 2 == 1 ? -0.5 : 0.5) * terms.A[k] / terms.A[0];
+      power[static_cast<std::size_t>(k)] = std::norm(bins_[k] - dc * share);
+    }
   }
-  if (!withoutDc) return;
-  for (int32_t k = 0; k < terms.Count && k < Bins(); ++k) {
-    power[static_cast<std::size_t>(k)] = std::norm(Windowed(window, true, k));
-  }
-}
-
-std::complex<double> SpectrumTransform::Windowed(SpectrumWindow window, bool withoutDc,
-                                                 int32_t bin) const {
-  const CosineTerms& terms = TermsOf(window);
-  const std::array<double, 7> taps = TapsOf<7>(terms, points_);
-  const auto at = [&](int32_t k) { return padded_[static_cast<std::size_t>(Reach + k)]; };
-  const auto filtered = [&](int32_t k) {
-    std::complex<double> sum = taps[0] * at(k);
-    for (int32_t m = 1; m < terms.Count; ++m) sum += taps[m] * (at(k - m) + at(k + m));
-    return sum;
-  };
-  std::complex<double> sum = filtered(bin);
-  // The DC as the window sees it is the constant whose removal leaves windowed bin 0 empty;
-  // through the window it reaches bins 0 .. Count - 1, each by its tap. (Taking out the plain
-  // mean instead would leave a tone's mean over a part period in those bins, unwindowed.)
-  if (withoutDc && bin < terms.Count) sum -= filtered(0) * (taps[static_cast<std::size_t>(bin)] / taps[0]);
-  // As Power halves the DC's and the Nyquist bin's power.
-  if (bin == 0 || bin == Bins() - 1) sum *= std::sqrt(0.5);
-  return sum;
+  // The DC and the Nyquist bin have no mirror image to add.
+  power.front() *= 0.5;
+  power.back() *= 0.5;
 }

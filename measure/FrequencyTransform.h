@@ -41,9 +41,8 @@ double NoiseBandwidthBins(SpectrumWindow window);
 int32_t HalfLobeBins(SpectrumWindow window);
 
 // The real transform of one length, planned once, in double precision: single precision's
-// rounding alone lies near -140 dB, where a good converter's noise begins. Every window is a
-// sum of cosines, so each is a few-tap filter over the bins of one unwindowed transform: a
-// channel costs one transform whichever windows it is looked at through.
+// rounding alone lies near -140 dB, where a good converter's noise begins. The samples are
+// windowed as they are copied in, so that a window costs a multiplication a sample.
 class SpectrumTransform {
  public:
   explicit SpectrumTransform(int32_t points = ShortestTransform);
@@ -53,25 +52,22 @@ class SpectrumTransform {
 
   int32_t Points() const { return points_; }
   int32_t Bins() const { return BinsOf(points_); }
-  // Transforms Points() samples; the windows then read from it.
-  void Transform(std::span<const double> samples);
-  // The power of every bin through the window. withoutDc: as if the DC that the window sees had
-  // been taken out of the samples first, so that it leaks into no bin beside it.
-  void Power(SpectrumWindow window, bool withoutDc, PowerSpectrum& power);
-  // The power of the samples' mean.
-  double DcPower() const { return std::norm(padded_[Reach] / static_cast<double>(points_)); }
-  // One bin through the window, scaled as Power's: |Windowed(k)|^2 is bin k's power.
-  std::complex<double> Windowed(SpectrumWindow window, bool withoutDc, int32_t bin) const;
+  // Transforms Points() samples through the window.
+  void Transform(std::span<const double> samples, SpectrumWindow window);
+  // The power of every bin. withoutDc: as if the DC that the window sees had been taken out of
+  // the samples first, so that it leaks into no bin beside it.
+  void Power(bool withoutDc, PowerSpectrum& power) const;
+  // The power of the samples' DC as the window sees it.
+  double DcPower() const { return 0.5 * std::norm(bins_[0]); }
 
  private:
-  // The widest window reaches this many bins to either side.
-  static constexpr int32_t Reach = 6;
-
   int32_t points_;
+  SpectrumWindow window_ = SpectrumWindow::Hann;
   double* input_;
   std::complex<double>* bins_;
-  // The bins with their mirrors beyond both ends, so that the windows' filters run unbroken.
-  std::vector<std::complex<double>> padded_;
+  // Per window its samples, scaled so that a sine of RMS level r in the middle of a bin gives
+  // a bin of magnitude r; made when first used.
+  std::vector<double> windows_[4];
   struct Plan;
   Plan* plan_;
 };

@@ -4,19 +4,31 @@
 #include <cmath>
 #include <numbers>
 
-std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
-                                           double approximateHz) {
-  if (samples.size() < 2 || !(approximateHz > 0.0)) return std::nullopt;
-  double sum = 0.0;
-  double lowest = samples[0];
-  double highest = samples[0];
-  for (const double sample : samples) {
-    sum += sample;
-    lowest = std::min(lowest, sample);
-    highest = std::max(highest, sample);
+namespace {
+
+// The first index from `from` on whose sample passes the test, else the end: four samples
+// tested at a time without a branch between them, which the compiler makes one vector
+// comparison.
+template <typename Test>
+int64_t FirstWhere(const double* samples, int64_t from, int64_t end, Test test) {
+  int64_t at = from;
+  for (; at + 4 <= end; at += 4) {
+    if (test(samples[at]) | test(samples[at + 1]) | test(samples[at + 2]) | test(samples[at + 3])) {
+      break;
+    }
   }
-  const double mean = sum / static_cast<double>(samples.size());
-  const double rearm = mean - (highest - lowest) / 20.0;
+  for (; at < end && !test(samples[at]); ++at) {
+  }
+  return at;
+}
+
+}  // namespace
+
+std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
+                                           double approximateHz, double mean, double peakToPeak) {
+  // A flat signal crosses nothing; any other's re-arming level lies below its mean.
+  if (samples.size() < 2 || !(approximateHz > 0.0) || !(peakToPeak > 0.0)) return std::nullopt;
+  const double rearm = mean - peakToPeak / 20.0;
   const double cyclesPerFrame = approximateHz / sampleRate;
   const double omega = 2 * std::numbers::pi * std::min(cyclesPerFrame, 0.5);
   const double cosOmega = std::cos(omega);
@@ -28,11 +40,13 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
   double n = 0.0, sumNumbers = 0.0, sumTimes = 0.0, sumSquares = 0.0, sumProducts = 0.0;
   const auto size = static_cast<int64_t>(samples.size());
   int64_t frame = 1;
+  const double* s = samples.data();
   for (;;) {
-    // Two tight searches in turn: for the sample at or below the re-arming level, then for the
-    // rise through the mean that it arms.
-    while (frame < size && samples[frame - 1] > rearm) ++frame;
-    while (frame < size && !(samples[frame - 1] < mean && samples[frame] >= mean)) ++frame;
+    // Two searches in turn: for the sample at or below the re-arming level, then for the rise
+    // through the mean that it arms (the first sample at or above the mean after it, whose
+    // sample before lies below the mean).
+    frame = FirstWhere(s, frame - 1, size, [rearm](double x) { return x <= rearm; }) + 1;
+    frame = FirstWhere(s, frame, size, [mean](double x) { return x >= mean; });
     if (frame >= size) break;
     // The sine through both samples rises through the mean theta after its zero phase:
     // a = A sin(theta - omega), b = A sin(theta), so tan(theta) = b sin(omega) / (b cos(omega) - a).
@@ -42,7 +56,8 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
     const double crossing = static_cast<double>(frame) - theta / omega;
     if (lastNumber < 0) first = crossing;
     const double time = crossing - first;
-    const auto number = static_cast<int64_t>(std::llround(time * cyclesPerFrame));
+    // time is not negative: the truncation of its half-up is its rounding.
+    const auto number = static_cast<int64_t>(time * cyclesPerFrame + 0.5);
     if (number > lastNumber) {
       lastNumber = number;
       const auto m = static_cast<double>(number);
@@ -61,24 +76,17 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
   return sampleRate / period;
 }
 
-double RefinedSpectralFrequency(SpectrumTransform& transform, int32_t strongestBin,
-                                uint32_t sampleRate) {
-  const int32_t last = transform.Bins() - 1;
-  const auto magnitude = [&](int32_t bin) {
-    return std::abs(transform.Windowed(SpectrumWindow::Hann, true, std::clamp(bin, 0, last)));
+double RefinedSpectralFrequency(const PowerSpectrum& power, int32_t strongestBin,
+                                uint32_t sampleRate, int32_t points) {
+  const auto last = static_cast<int32_t>(power.size()) - 1;
+  const int32_t peak = std::clamp(strongestBin, 1, last - 1);
+  const auto logOf = [&](int32_t bin) {
+    return std::log(std::max(power[static_cast<std::size_t>(bin)], 1e-300));
   };
-  int32_t peak = std::clamp(strongestBin, 1, last - 1);
-  for (const int32_t beside : {strongestBin - 1, strongestBin + 1}) {
-    if (beside >= 1 && beside <= last - 1 && magnitude(beside) > magnitude(peak)) peak = beside;
-  }
-  const double left = magnitude(peak - 1);
-  const double right = magnitude(peak + 1);
-  const double centre = magnitude(peak);
-  if (!(centre > 0.0)) return BinHertz(peak, sampleRate, transform.Points());
-  // For Hann, a sine delta bins from the peak towards its stronger neighbour gives the ratio
-  // alpha = (1 + delta) / (2 - delta) of that neighbour to the peak.
-  const double alpha = std::max(left, right) / centre;
-  const double delta = std::clamp((2 * alpha - 1) / (alpha + 1), 0.0, 0.5);
-  const double bin = peak + (right >= left ? delta : -delta);
-  return BinHertz(bin, sampleRate, transform.Points());
+  const double left = logOf(peak - 1);
+  const double centre = logOf(peak);
+  const double right = logOf(peak + 1);
+  const double curvature = left - 2 * centre + right;
+  const double offset = curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+  return BinHertz(peak + offset, sampleRate, points);
 }

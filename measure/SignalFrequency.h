@@ -14,13 +14,14 @@
 // and the period is the least-squares slope of their times over their numbers. After a crossing
 // the signal must fall below the mean by a twentieth of its peak-to-peak before the next one
 // counts, so that noise riding on an edge is not counted as periods. approximateHz must be
-// within half a bin of the transform over the samples. Empty below two crossings a period or
-// more apart.
+// within half a bin of the transform over the samples; mean and peakToPeak are the samples'.
+// Empty below two crossings a period or more apart.
 std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
-                                           double approximateHz);
+                                           double approximateHz, double mean, double peakToPeak);
 
-// The frequency of the tone whose strongest bin lies within a bin of strongestBin, from the two
-// strongest Hann bins of the transform without the DC: their ratio gives the place between them,
-// exactly for a lone sine.
-double RefinedSpectralFrequency(SpectrumTransform& transform, int32_t strongestBin,
-                                uint32_t sampleRate);
+// The frequency of the tone whose strongest bin is strongestBin of a power spectrum through the
+// 7-term Blackman-Harris window: a parabola through the logarithms of its power and its
+// neighbours' places it between them (the window's main lobe is near a Gaussian, whose
+// logarithm the parabola is) within a thousandth of a bin.
+double RefinedSpectralFrequency(const PowerSpectrum& power, int32_t strongestBin,
+                                uint32_t sampleRate, int32_t points);

@@ -1,6 +1,7 @@
 #include "measure/SignalLevels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,22 +11,31 @@ constexpr double FullScale = 32768.0;
 
 }  // namespace
 
-SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit) {
-  // Whole-number sums of the raw samples, which cannot overflow; the offset is taken out after,
-  // exactly for any offset within 16 bits.
-  int64_t sumRaw = 0;
+// Built for AVX2 as well as for the baseline, the processor's chosen when the program starts:
+// twice the lanes for the sums and the conversion.
+__attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
+    BufferFrames frames, Channel channel, const ReadoutUnit& unit,
+    std::span<double, capture::FramesPerBuffer> samples) {
+  // Whole-number sums of the raw samples, which cannot overflow, in one loop the compiler
+  // vectorizes; the offset is taken out after, exactly for any offset within 16 bits.
+  int32_t sumRaw = 0;
   int64_t sumRawSquares = 0;
-  int64_t sumMagnitudes = 0;
-  const int64_t offset = unit.ZeroOffset;
-  int16_t lowest = Sample(frames, 0, channel);
-  int16_t highest = lowest;
+  int32_t sumMagnitudes = 0;
+  int32_t low = Sample(frames, 0, channel);
+  int32_t high = low;
+  const int32_t offset = unit.ZeroOffset;
+  const double perCount = unit.PerCount;
+  const int16_t* raw = frames.data() + static_cast<int32_t>(channel);
+  double* out = samples.data();
   for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-    const int16_t sample = Sample(frames, frame, channel);
+    const int32_t sample = raw[2 * frame];
     sumRaw += sample;
-    sumRawSquares += int32_t{sample} * int32_t{sample};
-    sumMagnitudes += std::abs(sample - offset);
-    lowest = std::min(lowest, sample);
-    highest = std::max(highest, sample);
+    sumRawSquares += sample * sample;
+    const int32_t shifted = sample - offset;
+    sumMagnitudes += std::abs(shifted);
+    low = std::min(low, sample);
+    high = std::max(high, sample);
+    out[frame] = static_cast<double>(shifted) * perCount;
   }
   constexpr double n = capture::FramesPerBuffer;
   const double scale = std::abs(unit.PerCount);
@@ -41,14 +51,19 @@ SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUn
   levels.Rms = std::sqrt(meanSquares) * scale;
   levels.AcRms = std::sqrt(std::max(0.0, meanSquares - meanCounts * meanCounts)) * scale;
   // A negative calibration factor turns the signal over.
-  levels.Min = std::min(unit.Of(lowest), unit.Of(highest));
-  levels.Max = std::max(unit.Of(lowest), unit.Of(highest));
+  levels.Min = std::min(unit.Of(low), unit.Of(high));
+  levels.Max = std::max(unit.Of(low), unit.Of(high));
   levels.PeakToPeak = levels.Max - levels.Min;
   if (levels.Rms > 0.0) {
     levels.Crest = std::max(std::abs(levels.Min), std::abs(levels.Max)) / levels.Rms;
     levels.RmsDb = 20.0 * std::log10(levels.Rms);
   }
-  const int32_t peak = std::max(std::abs(int32_t{lowest}), std::abs(int32_t{highest}));
+  const int32_t peak = std::max(std::abs(int32_t{low}), std::abs(int32_t{high}));
   if (peak > 0) levels.PeakDbfs = 20.0 * std::log10(peak / FullScale);
   return levels;
+}
+
+SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit) {
+  std::array<double, capture::FramesPerBuffer> samples;
+  return MeasureLevels(frames, channel, unit, samples);
 }

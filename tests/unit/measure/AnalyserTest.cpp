@@ -87,6 +87,16 @@ TEST(SignalLevels, CalibratedUnitSubtractsTheOffsetThenScales) {
   EXPECT_NEAR(*levels.PeakDbfs, 20 * std::log10(1100 / 32768.0), 1e-12);  // raw counts
 }
 
+// The crossings' frequency of the samples, with their own mean and span.
+std::optional<double> Crossings(const std::vector<double>& samples, uint32_t rate,
+                                double approximateHz) {
+  double sum = 0.0;
+  for (double sample : samples) sum += sample;
+  const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+  return CrossingFitFrequency(samples, rate, approximateHz, sum / double(samples.size()),
+                              *high - *low);
+}
+
 // One channel of a buffer as the analyser reads it, in counts.
 std::vector<double> SamplesOf(const TestFrames& frames, Channel channel = Channel::A) {
   std::vector<double> samples;
@@ -97,14 +107,14 @@ std::vector<double> SamplesOf(const TestFrames& frames, Channel channel = Channe
 }
 
 TEST(SignalFrequency, NoSignalBelowTwoCrossings) {
-  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(TestFrames()), 44100, 1000));
-  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(TestFrames().Fill(Channel::A, 700)), 44100, 1000));
+  EXPECT_FALSE(Crossings(SamplesOf(TestFrames()), 44100, 1000));
+  EXPECT_FALSE(Crossings(SamplesOf(TestFrames().Fill(Channel::A, 700)), 44100, 1000));
   // One step up: a single crossing.
   TestFrames step;
   for (int32_t frame = 2000; frame < capture::FramesPerBuffer; ++frame) {
     step.Set(Channel::A, frame, 5000);
   }
-  EXPECT_FALSE(CrossingFitFrequency(SamplesOf(step), 44100, 20));
+  EXPECT_FALSE(Crossings(SamplesOf(step), 44100, 20));
 }
 
 TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
@@ -117,7 +127,7 @@ TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
     if (phase == 1) value = -300;
     frames.Set(Channel::A, frame, value);
   }
-  EXPECT_NEAR(*CrossingFitFrequency(SamplesOf(frames), 40000, 100.2), 100.0, 1e-9);
+  EXPECT_NEAR(*Crossings(SamplesOf(frames), 40000, 100.2), 100.0, 1e-9);
 }
 
 AnalysisResult RawPass() { return {}; }

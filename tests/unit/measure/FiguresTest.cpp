@@ -87,9 +87,9 @@ TEST(DistortionFigures, MethodFloorOfAnUnquantisedSine) {
       samples[n] = Sine(30000, bins / ShortestTransform)(static_cast<int64_t>(n));
     }
     SpectrumTransform transform;
-    transform.Transform(samples);
+    transform.Transform(samples, SpectrumWindow::BlackmanHarris);
     PowerSpectrum power;
-    transform.Power(SpectrumWindow::BlackmanHarris, true, power);
+    transform.Power(true, power);
     const std::vector<double> gains = BandGains(Bandwidth::Full, Weighting::None, 44100, 4096);
     FigureGap gap = FigureGap::NoSignal;
     const std::optional<Distortion> d =

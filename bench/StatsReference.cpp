@@ -1,0 +1,63 @@
+// The bare work per buffer that kalvinta-measure --stats is measured against: for each channel
+// of every buffer of a WAV file its levels (sum, sum of squares, extremes), one window, the
+// 4096-point transform in double precision, the power of each bin and the strongest bin; no
+// figures, no output but a checksum. Read through the tool's own reader, so that the two differ
+// in the analysis alone.
+//   stats_reference FILE.wav
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "audio/CaptureConstants.h"
+#include "tools/WavInput.h"
+#include "tools/WavReader.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: stats_reference FILE.wav\n");
+    return 2;
+  }
+  WavInput input(argv[1]);
+  WavReader reader(input.Stream(), input.Size());
+  if (!input.Error().empty() || !reader.Error().empty()) {
+    std::fprintf(stderr, "stats_reference: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  constexpr int N = capture::FramesPerBuffer;
+  std::vector<double> window(N);
+  for (int n = 0; n < N; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / N);
+  double* in = fftw_alloc_real(N);
+  fftw_complex* out = fftw_alloc_complex(N / 2 + 1);
+  const fftw_plan plan = fftw_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  std::vector<double> power(N / 2 + 1);
+  double checksum = 0.0;
+  for (;;) {
+    const std::span<const int16_t> samples = reader.Next(N);
+    if (samples.size() < std::size_t{2 * N}) break;
+    for (int channel = 0; channel < 2; ++channel) {
+      int64_t sum = 0, squares = 0;
+      int32_t low = samples[channel], high = low;
+      for (int n = 0; n < N; ++n) {
+        const int32_t s = samples[2 * n + channel];
+        sum += s;
+        squares += s * s;
+        low = std::min(low, s);
+        high = std::max(high, s);
+        in[n] = s * window[n];
+      }
+      fftw_execute(plan);
+      for (int k = 0; k <= N / 2; ++k) power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+      const auto peak = std::max_element(power.begin() + 1, power.end()) - power.begin();
+      checksum += double(sum) + std::sqrt(double(squares)) + high - low + double(peak);
+    }
+  }
+  std::printf("%.6g\n", checksum);
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+  return 0;
+}
