@@ -72,6 +72,7 @@ TEST(AlsaMixer, ListsEveryCardByNameAndNoDefaultThatDoesNotOpen) {
 // controls, or its card's mixer; the sound server's plugins have none, as they are not listed.
 TEST(AlsaMixer, GivesEachHintedDeviceAMixerOfItsNameAndTheSoundServersPluginsNone) {
   AlsaMixerConfig config(
+      "ctl.!default { type hw card 31 }\n"
       "pcm.kalvinta_file { type null; hint { show on; description \"Kalvinta file input\" } }\n"
       "pcm.kalvinta_pulse { type pulse; hint { show on; description \"Kalvinta pulse\" } }\n"
       "pcm.kalvinta_pipewire { type pipewire; hint { show on; description \"Kalvinta pw\" } }\n");
