@@ -68,7 +68,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   connect(RawData, &ui::SpeedButton::clicked, this, &TSoundMeter::RawDataClick);
   BuildInputWatch();
   // Closed, the analyser costs the pass nothing.
-  session_.AddFeed([this](const MeasuredBuffer& buffer) {
+  session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
     return analyser_ && analyser_->isVisible() &&
            analyser_->BufferMeasured(buffer.Frames, buffer.Panel, buffer.Traces, buffer.Pass,
                                      buffer.Cal, buffer.SampleRate);

@@ -71,7 +71,7 @@ struct SoundMeterPlatform {
 
 // The front panel: it shows what its capture session reports and forwards the user's actions to
 // it. It is the panel that the session's recordings run on.
-class TSoundMeter : public QWidget, private record::RecordingPanel, private SessionView {
+class TSoundMeter : public QWidget, private record::RecordingPanel, private session::SessionView {
   Q_OBJECT
  public:
   // Posted from the device's thread for every buffer it hands back.
@@ -93,7 +93,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   TAboutForm* AboutForm = nullptr;
 
   const Settings& Config() const { return settings_; }
-  CaptureSession& Session() { return session_; }
+  session::CaptureSession& Session() { return session_; }
   bool RawMode() const { return rawMode_; }
   bool TriggerEnabled() const { return triggerEnabled_; }
 
@@ -274,7 +274,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private Sess
   Settings settings_;
   DebugLog debugLog_;
   std::unique_ptr<ComboDeviceBox> deviceBox_;
-  CaptureSession session_;
+  session::CaptureSession session_;
   QSize outerSize_;
   bool rawMode_ = false;
   bool triggerEnabled_ = false;

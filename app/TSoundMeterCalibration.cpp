@@ -11,7 +11,7 @@ void TSoundMeter::CalibrationClick() {
           settings_.Cal, platform_.DecimalSeparator,
           [this](const Calibration& after) { return InstallCalibration(after); }, this);
       // Closed, the dialog costs the pass nothing.
-      session_.AddFeed([this](const MeasuredBuffer& buffer) {
+      session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
         if (calibration_->isVisible()) calibration_->BufferMeasured(buffer.Frames, buffer.SampleRate);
         return false;
       });

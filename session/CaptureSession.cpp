@@ -6,6 +6,8 @@
 #include "audio/FatalFailure.h"
 #include "platform/ui/QtString.h"
 
+namespace session {
+
 using ui::Q;
 
 CaptureSession::CaptureSession(SessionView& view, record::RecordingPanel& panel,
@@ -177,3 +179,5 @@ void CaptureSession::MeasureBuffer(const int16_t* samples) {
     if (feed(measured)) view_.HoldPicture();
   }
 }
+
+}  // namespace session

@@ -20,6 +20,8 @@
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
+namespace session {
+
 // A whole buffer as the pass measured it, for the consumers after the front panel.
 struct MeasuredBuffer {
   BufferFrames Frames;
@@ -124,3 +126,5 @@ class CaptureSession {
   bool deviceStoppedShown_ = false;
   uint64_t overrunsLogged_ = 0;
 };
+
+}  // namespace session

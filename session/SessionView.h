@@ -6,6 +6,8 @@
 #include "platform/canvas/Canvas.h"
 #include "scope/BufferPass.h"
 
+namespace session {
+
 // What the capture session needs of the panel that shows it: the controls a pass reads, the
 // picture it draws on, and where its results and its log lines go. Every call is made on the
 // UI thread except PostBufferDone.
@@ -34,3 +36,5 @@ class SessionView {
   // A consumer of the pass asked for the picture to be held, as the Hold button does.
   virtual void HoldPicture() = 0;
 };
+
+}  // namespace session

@@ -16,6 +16,10 @@
 
 namespace {
 
+using session::CaptureSession;
+using session::MeasuredBuffer;
+using session::SessionView;
+
 // The list of devices as a plain vector.
 class ListBox : public DeviceBox {
  public:
