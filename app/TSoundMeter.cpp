@@ -73,7 +73,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
            analyser_->BufferMeasured(buffer.Frames, buffer.Panel, buffer.Traces, buffer.Pass,
                                      buffer.Cal, buffer.SampleRate);
   });
-  session_.AddFeed([this](const MeasuredBuffer& buffer) {
+  session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
     if (response_ && response_->Running()) response_->Captured(buffer.Frames, buffer.SampleRate);
     return false;
   });
