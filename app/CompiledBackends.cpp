@@ -63,3 +63,5 @@ void SetBackendMessageSink([[maybe_unused]] BackendMessageSink sink) {
   wavein::SetAlsaMessageSink(std::move(sink));
 #endif
 }
+
+std::string GeneratorName() { return std::string(wavein::GeneratorDeviceName); }

@@ -17,6 +17,8 @@ std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings)
 // The playback devices for the generator, listed now: "None" first, then the sound server's
 // sinks.
 std::unique_ptr<waveout::OutputList> CompiledOutputs();
+// The name of the built-in signal generator among the devices.
+std::string GeneratorName();
 // The mixers that change the user's lines keep them in the journal, which outlives them.
 std::unique_ptr<mixer::MixerBackend> CompiledMixers(mixer::LineJournal* journal);
 

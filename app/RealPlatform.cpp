@@ -1,5 +1,9 @@
 #include "app/RealPlatform.h"
 
+#include <cstdlib>
+
+#include "app/LastInput.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <utility>
@@ -31,6 +35,7 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   platform.Prompts = prompts_.get();
   platform.Launcher = launcher_.get();
   platform.SettingsPath = settingsPath_;
+  platform.LastInputPath = LastInput::PathFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
   // The user's locale decides how numbers are read and shown; taken once, here.
   const QString point = QLocale::system().decimalPoint();
   platform.DecimalSeparator = point.isEmpty() ? '.' : char(point.at(0).toLatin1());

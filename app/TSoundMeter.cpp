@@ -13,6 +13,8 @@
 
 #include "app/AnalyserWindow.h"
 #include "app/ResponseWindow.h"
+#include "app/CompiledBackends.h"
+#include "app/LastInput.h"
 #include "app/ComboDeviceBox.h"
 #include "app/TAboutForm.h"
 #include "app/ProgramIcon.h"
@@ -140,13 +142,32 @@ void TSoundMeter::PostBufferDone() {
 
 void TSoundMeter::SelectInputDevice() {
   deviceBox_ = std::make_unique<ComboDeviceBox>(*WaveInDevices);
-  session_.SelectInputDevice(platform_.MakeDevices(settings_), platform_.MakeMixers(),
-                             *deviceBox_);
+  std::unique_ptr<wavein::WaveInBackend> devices = platform_.MakeDevices(settings_);
+  // Settings that name the built-in generator, as the shipped ones do, start on the input last
+  // chosen in the device box while it is there; an input the user named in the file wins.
+  if (settings_.DeviceName == GeneratorName()) {
+    if (const std::optional<std::string> last = LastInput(platform_.LastInputPath).Read()) {
+      for (unsigned i = 0; i < devices->DeviceCount(); ++i) {
+        if (devices->DeviceName(i) == *last) settings_.DeviceName = *last;
+      }
+    }
+  }
+  session_.SelectInputDevice(std::move(devices), platform_.MakeMixers(), *deviceBox_);
   settings_.DeviceName = session_.Selection().DeviceName();
 }
 
 void TSoundMeter::WaveInDevicesChange() {
-  Guard([this] { session_.WaveInDevicesChange(); });
+  Guard([this] {
+    session_.WaveInDevicesChange();
+    // The input in use now, after the change or its roll-back, is the one to start on next.
+    const DeviceSelection& selection = session_.Selection();
+    const unsigned device = session_.Engine().SelectedDevice();
+    if (device >= selection.WaveInName().size()) return;
+    std::string reason;
+    if (!LastInput(platform_.LastInputPath).Write(selection.WaveInName()[device], &reason)) {
+      Log("The input chosen could not be kept for the next start: " + reason, true);
+    }
+  });
 }
 
 void TSoundMeter::BringPanelToStartState() {

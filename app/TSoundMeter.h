@@ -59,6 +59,8 @@ struct SoundMeterPlatform {
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
+  // Where the input last chosen in the device box is kept (LastInput); none when empty.
+  std::string LastInputPath;
   char DecimalSeparator = '.';
   // Where the sound system's own messages go: the sink is called from any thread, and an empty
   // one drops them. Left unset, nothing is routed.

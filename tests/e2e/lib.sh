@@ -39,6 +39,9 @@ e2e_wait_for() {
 e2e_start_x() {
   E2E_OUT=${1:-}
   E2E_TMP=$(mktemp -d)
+  # The input last chosen is kept in the state folder: the test's own, so that no run starts on
+  # the input that another chose.
+  export XDG_STATE_HOME="$E2E_TMP/state"
   mkfifo "$E2E_TMP/display"
   # -noreset: a server resets when its last client leaves, and refuses the next one meanwhile.
   # shellcheck disable=SC2086 # the further arguments are words

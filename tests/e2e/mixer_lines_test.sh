@@ -54,8 +54,10 @@ E2E_APP=""
 at_full || e2e_fail "the source changed when the program was killed"
 journal_kept || e2e_fail "the killed run left no journal"
 
-# The next start is on the generator: the source gets back what the user had.
+# The next start is on the generator: the source gets back what the user had. (Without the
+# input last chosen, which the default settings would start on.)
 cp "$defaultIni" "$work/app/Kalvinta.ini"
+rm -f "$XDG_STATE_HOME/kalvinta/last-input"
 e2e_run "$work/app"
 e2e_wait_for 10 as_the_user_had ||
   e2e_fail "the next start did not give back what the killed run set: $(pulse_source Volume)"

@@ -67,7 +67,7 @@ LD_DEBUG=files "$tool" "$wav" >/dev/null 2>"$work/readouts.libs" || fail "kalvin
 
 # The installed program, started by a user without settings: the per-user file appears with the
 # installed default text, the front panel runs, and a termination ends it as its Close does.
-export XDG_CONFIG_HOME="$work/config"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 userIni="$XDG_CONFIG_HOME/kalvinta/Kalvinta.ini"
 (cd "$work" && QT_QPA_PLATFORM=offscreen exec "$root/usr/bin/Kalvinta") & app=$!
 for _ in $(seq 1 100); do [ -f "$userIni" ] && break; sleep 0.1; done

@@ -42,7 +42,7 @@ class SoundMeterFixture : public ::testing::Test {
     };
     platform.MakeMixers = [this] {
       auto made = std::make_unique<mixer::ScriptedMixerBackend>();
-      made->Add("Card", {{"Master"}, {"Line In Jack", "Mic"}});
+      made->Add("Card", {{"Master"}, cardLines});
       made->Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
       mixers = made.get();
       return std::unique_ptr<mixer::MixerBackend>(std::move(made));
@@ -51,6 +51,7 @@ class SoundMeterFixture : public ::testing::Test {
     platform.Launcher = &launcher;
     platform.SettingsPath = (folder / "Kalvinta.ini").string();
     platform.LogPath = logPath.empty() ? (folder / "log.txt").string() : logPath;
+    platform.LastInputPath = lastInputPath;
     platform.DecimalSeparator = decimalSeparator;
     platform.Quit = [this](int status) { quitStatus = status; };
     platform.SetDeviceMessageSink = [this](std::function<void(const std::string&)> sink) {
@@ -74,6 +75,8 @@ class SoundMeterFixture : public ::testing::Test {
   const ScratchFolder scratch;
   const std::filesystem::path folder = scratch.Path();
   std::string logPath;
+  std::string lastInputPath;  // none unless a test sets it
+  std::vector<std::string> cardLines{"Line In Jack", "Mic"};  // the recording lines of "Card"
   ui::ScriptedPrompts prompts;
   ui::ScriptedLauncher launcher;
   wavein::ScriptedBackend* backend = nullptr;
