@@ -121,12 +121,12 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   for (QWidget* control : showing) control->setFocusPolicy(Qt::TabFocus);
   Calibrate->setFocusPolicy(Qt::TabFocus);
 
-  Table = new MeasurementTable(TableRowNames(),
-                               {{"A", QColor(TraceColourA)}, {"B", QColor(TraceColourB)}});
-  Harmonics = new MeasurementTable(HarmonicRowNames(), {{"A dBc", QColor(TraceColourA)},
-                                                        {"A %", QColor(TraceColourA)},
-                                                        {"B dBc", QColor(TraceColourB)},
-                                                        {"B %", QColor(TraceColourB)}});
+  Table = new MeasurementTable(
+      TableRowNames(), {{"A", QColor(scope::TraceColourA)}, {"B", QColor(scope::TraceColourB)}});
+  Harmonics = new MeasurementTable(HarmonicRowNames(), {{"A dBc", QColor(scope::TraceColourA)},
+                                                        {"A %", QColor(scope::TraceColourA)},
+                                                        {"B dBc", QColor(scope::TraceColourB)},
+                                                        {"B %", QColor(scope::TraceColourB)}});
   Hint = new QLabel;
   Hint->setWordWrap(true);
   Hint->hide();
@@ -275,7 +275,7 @@ void AnalyserWindow::SetReferenceClick() {
 }
 
 bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
-                                    const TraceControls& traces, const AnalysisResult& pass,
+                                    const scope::TraceControls& traces, const AnalysisResult& pass,
                                     const Calibration& calibration, uint32_t sampleRate) {
   if (panel.Hold) {
     State->setText("Held");
@@ -292,9 +292,9 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
   ShowScale();
   ShowTable();
   Spectrum->Show(result);
-  TraceView view;
-  view.A = TraceChannelOf(panel.A, pass.Mode.A, traces.A);
-  view.B = TraceChannelOf(panel.B, pass.Mode.B, traces.B);
+  scope::TraceView view;
+  view.A = scope::TraceChannelOf(panel.A, pass.Mode.A, traces.A);
+  view.B = scope::TraceChannelOf(panel.B, pass.Mode.B, traces.B);
   view.RawDataDown = traces.RawDataDown;
   Xy->Show(frames, view);
   return SingleShot->isChecked() && pass.Trigger.Synchronized == IndicatorColour::Yellow;

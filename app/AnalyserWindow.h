@@ -31,9 +31,9 @@ class AnalyserWindow : public QWidget {
 
   // A buffer after the panel's pass over it. Under Hold the last results stay. True when the
   // single shot has caught a triggered buffer and the panel is to hold it.
-  bool BufferMeasured(BufferFrames frames, const PanelSnapshot& panel, const TraceControls& traces,
-                      const AnalysisResult& pass, const Calibration& calibration,
-                      uint32_t sampleRate);
+  bool BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
+                      const scope::TraceControls& traces, const AnalysisResult& pass,
+                      const Calibration& calibration, uint32_t sampleRate);
   const AnalyserResult& Result() const { return analyser_.Result(); }
   // Place and choices into the settings file; a failure is shown in the error box.
   void SaveSettings();

@@ -186,7 +186,7 @@ const QImage& FrequencyPlot::Traces(QSize size, qreal pixelRatio) const {
   }
   traces_.setDevicePixelRatio(pixelRatio);
   std::memcpy(traces_.bits(), grid.constBits(), static_cast<size_t>(grid.sizeInBytes()));
-  const QRgb colours[] = {TraceColourA, TraceColourB};
+  const QRgb colours[] = {scope::TraceColourA, scope::TraceColourB};
   // What is held lies under the live lines, in the channel's colour dimmed.
   for (int c = 0; c < 2; ++c) {
     if (Drawn(c) && held_[c].size() == static_cast<size_t>(Bins())) {

@@ -16,7 +16,7 @@ constexpr double LineHeight = 16.0;
 constexpr double Reach = 5.0;
 const QColor Text(200, 200, 200);
 const QColor Marker(255, 128, 255);
-const QRgb Colours[] = {TraceColourA, TraceColourB};
+const QRgb Colours[] = {scope::TraceColourA, scope::TraceColourB};
 const char* const Names[] = {"A", "B"};
 
 }  // namespace

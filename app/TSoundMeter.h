@@ -215,7 +215,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
 
  private:
   // What the graticule and legend show for the panel as it stands.
-  GraticuleInputs CurrentGraticule() const;
+  scope::GraticuleInputs CurrentGraticule() const;
   void BuildLayout();
   // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
   void BuildKeys();
@@ -247,7 +247,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void PostBufferDone() override;
   void ShowCaptureRunning(bool running) override;
   PanelSnapshot TakeSnapshot() const override;
-  TraceControls TakeTraceControls() const override;
+  scope::TraceControls TakeTraceControls() const override;
   Canvas& Picture() override;
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;

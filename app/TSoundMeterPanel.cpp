@@ -61,16 +61,16 @@ PanelSnapshot TSoundMeter::TakeSnapshot() const {
   return snapshot;
 }
 
-TraceControls TSoundMeter::TakeTraceControls() const {
-  TraceControls traces;
+scope::TraceControls TSoundMeter::TakeTraceControls() const {
+  scope::TraceControls traces;
   traces.A = {LZero->value(), LGain->value()};
   traces.B = {RZero->value(), RGain->value()};
   traces.RawDataDown = RawData->Down();
   return traces;
 }
 
-GraticuleInputs TSoundMeter::CurrentGraticule() const {
-  GraticuleInputs inputs;
+scope::GraticuleInputs TSoundMeter::CurrentGraticule() const {
+  scope::GraticuleInputs inputs;
   inputs.TimeBaseCaption = PressedCaption({T44k1, T16k, T6k, T2k});
   inputs.SampleRate = session_.SampleRate();
   inputs.LabelA = PressedCaption({L03, L3, L30, L3A}).toStdString();
@@ -80,8 +80,8 @@ GraticuleInputs TSoundMeter::CurrentGraticule() const {
 }
 
 void TSoundMeter::DrawGraticule() {
-  const std::optional<LegendFailure> failure =
-      ::DrawGraticule(Oscilloscope->Picture(), session_.GraticuleBitmap(), CurrentGraticule());
+  const std::optional<scope::LegendFailure> failure =
+      scope::DrawGraticule(Oscilloscope->Picture(), session_.GraticuleBitmap(), CurrentGraticule());
   Oscilloscope->update();
   if (failure) platform_.Prompts->Error(failure->Message);
 }
@@ -96,7 +96,7 @@ void TSoundMeter::ScopeScreenScaleChanged(qreal scale) {
     // The graticule is the one drawn before, so a legend that failed then has been reported.
     Canvas scratch;
     scratch.SetScreenScale(scale);
-    ::DrawGraticule(scratch, session_.GraticuleBitmap(), CurrentGraticule());
+    scope::DrawGraticule(scratch, session_.GraticuleBitmap(), CurrentGraticule());
     Oscilloscope->update();
   });
 }

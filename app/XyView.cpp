@@ -14,7 +14,7 @@ XyView::XyView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 200);
 }
 
-void XyView::Show(BufferFrames frames, const TraceView& view) {
+void XyView::Show(BufferFrames frames, const scope::TraceView& view) {
   std::copy(frames.begin(), frames.end(), frames_.begin());
   view_ = view;
   shown_ = true;
@@ -75,12 +75,13 @@ QRect XyView::Redraw() {
     const double x0 = (width() - side) / 2.0 * ratio;
     const double y0 = (height() - side) / 2.0 * ratio;
     // B's colour: the dots are B's level at each of A's.
-    const QRgb colour = QColor(TraceColourB).rgb();
+    const QRgb colour = QColor(scope::TraceColourB).rgb();
     const BufferFrames frames(frames_);
     for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-      const int32_t x = 2 * ScopeCentreX - TraceY(Sample(frames, frame, Channel::A), view_.A,
-                                                   view_.RawDataDown);
-      const int32_t y = TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
+      const int32_t x = 2 * ScopeCentreX - scope::TraceY(Sample(frames, frame, Channel::A), view_.A,
+                                                         view_.RawDataDown);
+      const int32_t y =
+          scope::TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
       const auto column = static_cast<int32_t>(std::floor(x0 + (x + 0.5) * scale));
       const auto row = static_cast<int32_t>(std::floor(y0 + (y + 0.5) * scale));
       if (column < 0 || row < 0 || column >= columns || row >= rows) {

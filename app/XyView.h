@@ -16,7 +16,7 @@ class XyView : public QWidget {
  public:
   explicit XyView(QWidget* parent = nullptr);
 
-  void Show(BufferFrames frames, const TraceView& view);
+  void Show(BufferFrames frames, const scope::TraceView& view);
   int heightForWidth(int width) const override { return width; }
   bool hasHeightForWidth() const override { return true; }
 
@@ -34,7 +34,7 @@ class XyView : public QWidget {
   std::vector<int32_t> dotted_;  // the pixels of picture_ that the dots cover
   QRect dottedBox_;              // the box they lie in, in picture_'s pixels
   std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
-  TraceView view_;
+  scope::TraceView view_;
   bool shown_ = false;
   bool stale_ = false;  // frames came while the view was not on the screen
 };

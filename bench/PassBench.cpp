@@ -125,7 +125,7 @@ void WholePasses(benchmark::State& state, bool coldCaches) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
-  const TraceControls traces;
+  const scope::TraceControls traces;
   const Canvas graticule = GraticuleLike();
   Canvas picture;
   std::vector<unsigned char> evictor(coldCaches ? size_t{64} << 20 : 0);
@@ -139,7 +139,7 @@ void WholePasses(benchmark::State& state, bool coldCaches) {
       state.ResumeTiming();
     }
     const AnalysisResult result =
-        BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
+        scope::BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
@@ -159,13 +159,13 @@ void WholePassWithoutReset(benchmark::State& state) {
   const auto samples = SineBuffer();
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
-  TraceView view;
+  scope::TraceView view;
   Canvas picture;
   for (auto _ : state) {
     const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
     view.A.TraceScale = result.Mode.A.TraceScale;
     view.B.TraceScale = result.Mode.B.TraceScale;
-    DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
+    scope::DrawTraces(picture, samples, result.Trigger.TriggerStart, view);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }

@@ -298,8 +298,8 @@ void CheckConsumers(const Settings& s, char separator, int rangeA, int rangeB) {
     for (const ChannelMode& channel : {mode.A, mode.B}) {
       for (int16_t sample : {int16_t{INT16_MIN}, int16_t{0}, int16_t{INT16_MAX}}) {
         for (bool rawDataDown : {false, true}) {
-          const TraceChannel trace{true, channel.ZeroOffset, channel.TraceScale, -128, 0};
-          const int32_t y = TraceY(sample, trace, rawDataDown);
+          const scope::TraceChannel trace{true, channel.ZeroOffset, channel.TraceScale, -128, 0};
+          const int32_t y = scope::TraceY(sample, trace, rawDataDown);
           // Far off the picture is fine; wrapped round to somewhere on it is not.
           Check(std::abs(int64_t{y}) <= (int64_t{1} << 24) + 512, "trace y");
         }
@@ -309,7 +309,8 @@ void CheckConsumers(const Settings& s, char separator, int rangeA, int rangeB) {
 
   for (int range = 1; range <= 4; ++range) {
     for (const std::string& label : {s.Cal.LabelL[range], s.Cal.LabelR[range]}) {
-      const LegendText legend = PerDivisionText(QString::fromStdString(label), separator);
+      const scope::LegendText legend =
+          scope::PerDivisionText(QString::fromStdString(label), separator);
       Check(legend.Ok() ? !legend.Text.isEmpty() : !legend.Error.isEmpty(), "legend", label);
     }
   }

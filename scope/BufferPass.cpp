@@ -1,5 +1,7 @@
 #include "scope/BufferPass.h"
 
+namespace scope {
+
 TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
                             const TraceSliders& sliders) {
   return {panel.SwitchDown, mode.ZeroOffset, mode.TraceScale, sliders.ZeroShift, sliders.Gain};
@@ -20,3 +22,5 @@ AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
   DrawTraces(picture, frames, result.Trigger.TriggerStart, view);
   return result;
 }
+
+}  // namespace scope

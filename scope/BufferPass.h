@@ -6,6 +6,8 @@
 #include "scope/TraceDrawing.h"
 #include "platform/canvas/Canvas.h"
 
+namespace scope {
+
 // A channel's trace sliders: they move the trace on the picture and change no readout.
 struct TraceSliders {
   int32_t ZeroShift = 0;  // LZero / RZero
@@ -31,3 +33,5 @@ AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
                           const TraceControls& traces, const Calibration& calibration,
                           uint32_t sampleRate, char decimalSeparator, Canvas& picture,
                           const Canvas& graticuleBitmap);
+
+}  // namespace scope

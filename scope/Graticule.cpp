@@ -10,6 +10,8 @@
 #include "scope/TraceColours.h"
 #include "platform/canvas/ClassicColours.h"
 
+namespace scope {
+
 namespace {
 
 // In extended precision: at 1 ms/div, 5 x 44.1 rounds to exactly 220.5 in double precision,
@@ -84,3 +86,5 @@ std::optional<LegendFailure> DrawGraticule(Canvas& picture, Canvas& graticuleBit
   graticuleBitmap.CopyFrom(picture);
   return std::nullopt;
 }
+
+}  // namespace scope

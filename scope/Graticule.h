@@ -9,6 +9,8 @@
 
 #include "platform/canvas/Canvas.h"
 
+namespace scope {
+
 // What the graticule reads from the front panel when it is drawn.
 struct GraticuleInputs {
   QString TimeBaseCaption;  // of the pressed time-base button, milliseconds per division
@@ -33,3 +35,5 @@ QFont LegendFont();
 // graticuleBitmap is left as it was.
 std::optional<LegendFailure> DrawGraticule(Canvas& picture, Canvas& graticuleBitmap,
                                            const GraticuleInputs& inputs);
+
+}  // namespace scope

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace scope {
+
 namespace {
 
 struct SplitLabel {
@@ -94,3 +96,5 @@ LegendText PerDivisionText(const QString& label, char decimalSeparator) {
   return {FormatForLegend(value / 2.0, decimalSeparator) + u' ' + TrimBlanks(split.Unit),
           QString()};
 }
+
+}  // namespace scope

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace scope {
+
 // The per-division text of a range label, such as "0.15 V" for "0.3V", or the conversion
 // error that names the number text when the label holds no number.
 struct LegendText {
@@ -16,3 +18,5 @@ struct LegendText {
 // the label as the unit. From three integer digits on the number is in scientific form
 // (1.5E02). Texts use the given decimal separator.
 LegendText PerDivisionText(const QString& label, char decimalSeparator);
+
+}  // namespace scope

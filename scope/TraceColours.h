@@ -2,6 +2,10 @@
 
 #include "platform/canvas/ClassicColours.h"
 
+namespace scope {
+
 // Each channel's trace and its scale legend share one colour.
 inline constexpr QRgb TraceColourA = ClYellow;
 inline constexpr QRgb TraceColourB = ClAqua;
+
+}  // namespace scope

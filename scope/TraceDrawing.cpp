@@ -6,6 +6,8 @@
 
 #include "scope/TraceColours.h"
 
+namespace scope {
+
 namespace {
 
 constexpr int32_t TraceBaseline = 256;
@@ -61,3 +63,5 @@ void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart,
   add(Channel::B, view.B, TraceColourB);
   picture.DrawColumnLines(0, std::span<const Canvas::ColumnLine>(lines.data(), drawn));
 }
+
+}  // namespace scope

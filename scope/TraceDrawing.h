@@ -5,6 +5,8 @@
 #include "measure/BufferFrames.h"
 #include "platform/canvas/Canvas.h"
 
+namespace scope {
+
 // One channel's trace as a pass draws it.
 struct TraceChannel {
   bool SwitchDown = true;   // ChA / ChB
@@ -31,3 +33,5 @@ void ResetPicture(Canvas& picture, const Canvas& graticuleBitmap, bool holdDown)
 // frame, segment by segment with A's before B's so that B covers A where they meet. Nothing is
 // drawn while the picture is held.
 void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart, const TraceView& view);
+
+}  // namespace scope

@@ -169,10 +169,11 @@ bool CaptureSession::BufferDone() {
 void CaptureSession::MeasureBuffer(const int16_t* samples) {
   const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
   const PanelSnapshot snapshot = view_.TakeSnapshot();
-  const TraceControls traces = view_.TakeTraceControls();
+  const scope::TraceControls traces = view_.TakeTraceControls();
   const uint32_t rate = engine_->SampleRate();
-  const AnalysisResult result = BufferPass(frames, snapshot, traces, settings_.Cal, rate,
-                                           decimalSeparator_, view_.Picture(), graticuleBitmap_);
+  const AnalysisResult result =
+      scope::BufferPass(frames, snapshot, traces, settings_.Cal, rate, decimalSeparator_,
+                        view_.Picture(), graticuleBitmap_);
   view_.ShowPass(result, !snapshot.Hold);
   const MeasuredBuffer measured{frames, snapshot, traces, result, settings_.Cal, rate};
   for (const PassFeed& feed : feeds_) {

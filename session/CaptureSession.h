@@ -26,7 +26,7 @@ namespace session {
 struct MeasuredBuffer {
   BufferFrames Frames;
   const PanelSnapshot& Panel;
-  const TraceControls& Traces;
+  const scope::TraceControls& Traces;
   const AnalysisResult& Pass;
   const Calibration& Cal;
   uint32_t SampleRate;

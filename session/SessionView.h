@@ -28,7 +28,7 @@ class SessionView {
 
   // The controls that one buffer pass reads, as they stand now.
   virtual PanelSnapshot TakeSnapshot() const = 0;
-  virtual TraceControls TakeTraceControls() const = 0;
+  virtual scope::TraceControls TakeTraceControls() const = 0;
   // The scope's picture, which the pass draws on.
   virtual Canvas& Picture() = 0;
   // What a pass over a whole buffer measured; pictureChanged unless the panel is held.

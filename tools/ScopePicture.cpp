@@ -33,7 +33,7 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
                               const Calibration& calibration, uint32_t sampleRate,
                               char decimalSeparator) {
   const PanelSnapshot& panel = choice.Panel;
-  GraticuleInputs inputs;
+  scope::GraticuleInputs inputs;
   inputs.TimeBaseCaption = TimeBaseCaptionFor(sampleRate);
   inputs.SampleRate = sampleRate;
   inputs.LabelA = calibration.LabelL[panel.A.Range];
@@ -42,12 +42,12 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
 
   Canvas picture;
   Canvas graticuleBitmap;
-  ScopePicture scope;
-  scope.Failure = DrawGraticule(picture, graticuleBitmap, inputs);
-  TraceControls traces;
+  ScopePicture drawn;
+  drawn.Failure = scope::DrawGraticule(picture, graticuleBitmap, inputs);
+  scope::TraceControls traces;
   traces.RawDataDown = choice.RawDataDown;
-  BufferPass(frames, panel, traces, calibration, sampleRate, decimalSeparator, picture,
-             graticuleBitmap);
-  scope.Image = picture.Image().copy();
-  return scope;
+  scope::BufferPass(frames, panel, traces, calibration, sampleRate, decimalSeparator, picture,
+                    graticuleBitmap);
+  drawn.Image = picture.Image().copy();
+  return drawn;
 }

@@ -19,7 +19,7 @@ QString TimeBaseCaptionFor(uint32_t sampleRate);
 struct ScopePicture {
   QImage Image;
   // A range label without a number: as on the panel the picture then lacks its graticule.
-  std::optional<LegendFailure> Failure;
+  std::optional<scope::LegendFailure> Failure;
 };
 
 // The pass over the buffer whose picture is wanted, on the scope as the window has it right

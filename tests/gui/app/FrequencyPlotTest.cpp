@@ -44,7 +44,7 @@ struct Line {
 
 Line LineIn(const QImage& picture, QRgb colour);
 
-Line LineIn(const QImage& picture) { return LineIn(picture, QColor(TraceColourA).rgb()); }
+Line LineIn(const QImage& picture) { return LineIn(picture, QColor(scope::TraceColourA).rgb()); }
 
 Line LineIn(const QImage& picture, QRgb yellow) {
   Line line;
@@ -153,7 +153,7 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
 // Peak hold keeps the highest level each bin has had: a peak that has moved on stays drawn,
 // dimmed, until the hold is switched off or cleared.
 TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
-  const QRgb held = QColor(TraceColourA).darker(200).rgb();
+  const QRgb held = QColor(scope::TraceColourA).darker(200).rgb();
   AnalyserResult result;
   FrequencyPlot plot;
   plot.resize(500, 300);
@@ -231,10 +231,10 @@ TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
     for (int y = 0; y < legend.height(); ++y) {
       for (int x = 0; x < legend.width(); ++x) {
         const QRgb pixel = legend.pixel(x, y) & 0xffffff;
-        yellow += pixel == (TraceColourA & 0xffffff);
-        aqua += pixel == (TraceColourB & 0xffffff);
-        text +=
-            pixel != 0 && pixel != (TraceColourA & 0xffffff) && pixel != (TraceColourB & 0xffffff);
+        yellow += pixel == (scope::TraceColourA & 0xffffff);
+        aqua += pixel == (scope::TraceColourB & 0xffffff);
+        text += pixel != 0 && pixel != (scope::TraceColourA & 0xffffff) &&
+                pixel != (scope::TraceColourB & 0xffffff);
       }
     }
     EXPECT_GE(yellow, int(14 * 8 * ratio * ratio)) << "A's swatch";

@@ -24,8 +24,8 @@ Frames TwoPoints(int16_t a, int16_t b) {
   return frames;
 }
 
-TraceView Raw() {
-  TraceView view;
+scope::TraceView Raw() {
+  scope::TraceView view;
   view.RawDataDown = true;
   return view;
 }
@@ -43,7 +43,7 @@ TEST(XyViewTest, ShowsOnlyTheLatestBuffersDotsOnTheGrid) {
   fresh.resize(300, 300);
   fresh.Show(TwoPoints(20000, -12000), Raw());
   const QImage expected = fresh.grab().toImage();
-  EXPECT_EQ(CountOf(expected, QColor(TraceColourB).rgb()), 2);
+  EXPECT_EQ(CountOf(expected, QColor(scope::TraceColourB).rgb()), 2);
 
   XyView reused;
   reused.resize(300, 300);
@@ -55,10 +55,10 @@ TEST(XyViewTest, ShowsOnlyTheLatestBuffersDotsOnTheGrid) {
   EXPECT_EQ(reused.grab().toImage(), expected);
 
   // A channel switched off leaves the bare grid, and the dots come back when it is on again.
-  TraceView off = Raw();
+  scope::TraceView off = Raw();
   off.B.SwitchDown = false;
   reused.Show(TwoPoints(20000, -12000), off);
-  EXPECT_EQ(CountOf(reused.grab().toImage(), QColor(TraceColourB).rgb()), 0);
+  EXPECT_EQ(CountOf(reused.grab().toImage(), QColor(scope::TraceColourB).rgb()), 0);
   reused.Show(TwoPoints(20000, -12000), Raw());
   EXPECT_EQ(reused.grab().toImage(), expected);
 

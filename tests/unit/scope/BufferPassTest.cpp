@@ -4,6 +4,8 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
+namespace scope {
+
 namespace {
 
 constexpr QRgb Graticule = qRgb(0, 128, 128);
@@ -79,3 +81,5 @@ TEST_F(BufferPassTest, AHeldPanelKeepsItsPictureAndIsMeasuredAllTheSame) {
 }
 
 }  // namespace
+
+}  // namespace scope

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace scope {
+
 namespace {
 
 constexpr QRgb White = qRgb(255, 255, 255);
@@ -211,3 +213,5 @@ TEST_F(GraticuleTest, AFailedRedrawKeepsTheLastGoodGraticuleInTheBitmap) {
 }
 
 }  // namespace
+
+}  // namespace scope

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace scope {
+
 namespace {
 
 struct LegendCase {
@@ -74,3 +76,5 @@ TEST(LegendTextTest, ANumberBeyondTheDoubleRangeIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace scope

@@ -7,6 +7,8 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
+namespace scope {
+
 namespace {
 
 constexpr QRgb Background = qRgb(0, 128, 128);
@@ -188,3 +190,5 @@ TEST_F(TraceDrawingTest, HoldKeepsThePictureAndReleaseStartsAfresh) {
 }
 
 }  // namespace
+
+}  // namespace scope

@@ -52,7 +52,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   void LetMessagesRun() override {}
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
   PanelSnapshot TakeSnapshot() const override { return snapshot; }
-  TraceControls TakeTraceControls() const override { return {}; }
+  scope::TraceControls TakeTraceControls() const override { return {}; }
   Canvas& Picture() override { return picture; }
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);

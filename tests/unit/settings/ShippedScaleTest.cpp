@@ -22,7 +22,8 @@ TEST(ShippedSettings, OnRange1TheLegendTheTraceAndTheReadoutShowTheSameVolts) {
     // Counts in one division of the trace, and their volts on the readout.
     const double countsPerDivision = ScopeDivHeight / channel->TraceScale;
     const double volts = countsPerDivision * channel->Factor * cal.VoltsPerCount;
-    const LegendText legend = PerDivisionText(QString::fromStdString(cal.LabelL[1]), '.');
+    const scope::LegendText legend =
+        scope::PerDivisionText(QString::fromStdString(cal.LabelL[1]), '.');
     ASSERT_TRUE(legend.Ok());
     EXPECT_EQ(legend.Text, QString::number(volts, 'f', 2) + " V");
   }
