@@ -73,11 +73,12 @@ struct FloatReading {
 
 FloatReading ReferenceFloat(std::string_view raw, char separator) {
   std::string number(profile::TrimBlanks(raw));
+  // The locale's separator, a point and a comma all mark the decimals; strtod stops at a second.
   for (char& c : number) {
-    if (c == separator) {
+    if (c == separator || c == '.' || c == ',') {
       c = '.';
     } else if (!IsDecimalDigit(c) && c != '+' && c != '-' && c != 'e' && c != 'E') {
-      return {};  // the other separator, hex floats, "inf", "nan", blanks inside
+      return {};  // hex floats, "inf", "nan", blanks inside
     }
   }
   if (number.empty()) return {};
@@ -105,12 +106,16 @@ class SettingsCheck {
     Check(got == (number ? *number != 0 : false), section, key);
   }
 
-  void Float(const char* section, const std::string& key, double got, double fallback) const {
+  // A number that makes no sense for the key (usable false) gives the fallback too.
+  void Float(const char* section, const std::string& key, double got, double fallback,
+             bool (*usable)(double) = nullptr) const {
     const std::optional<std::string> text = file_.ReadValue(section, key);
     const FloatReading reading = text ? ReferenceFloat(*text, separator_) : FloatReading{};
     Check(std::isfinite(got), section, key);
     if (reading.Tiny) {
       Check(got == fallback || std::fabs(got) < DBL_MIN, section, key);
+    } else if (reading.Value && usable != nullptr && !usable(*reading.Value)) {
+      Check(got == fallback, section, key);
     } else {
       Check(got == reading.Value.value_or(fallback), section, key);
     }
@@ -147,7 +152,12 @@ void CheckEveryValue(const ProfileFile& file, char separator, const Settings& s)
   check.Integer("Calibration", "Zero left", cal.ZeroLeft, 0);
   check.Integer("Calibration", "Zero right", cal.ZeroRight, 0);
   check.Integer("Calibration", "MaxLevel", cal.MaxLevel, 16000, 1, 65535);
-  check.Float("Calibration", "MaxVoltage", cal.MaxVoltage, 0.1);
+  // Volts above 0 and at most 1000; a range factor 0 (not calibrated) or 1e-6 to 1e6 in size.
+  check.Float("Calibration", "MaxVoltage", cal.MaxVoltage, 0.1,
+              [](double volts) { return volts > 0 && volts <= 1000; });
+  const auto usableFactor = [](double factor) {
+    return factor == 0 || (std::fabs(factor) >= 1e-6 && std::fabs(factor) <= 1e6);
+  };
   Check(cal.VoltsPerCount == cal.MaxVoltage / cal.MaxLevel, "VoltsPerCount");
 
   const char* labels[] = {"", "0.3V", "3V", "30V", "3A"};
@@ -156,8 +166,8 @@ void CheckEveryValue(const ProfileFile& file, char separator, const Settings& s)
     const std::string section = "Range" + std::to_string(range);
     check.Text(section.c_str(), "LabelL", cal.LabelL[range], labels[range]);
     check.Text(section.c_str(), "LabelR", cal.LabelR[range], labels[range]);
-    check.Float(section.c_str(), "CalFactorL", cal.RangeTable[range].Left, 1.0);
-    check.Float(section.c_str(), "CalFactorR", cal.RangeTable[range].Right, 1.0);
+    check.Float(section.c_str(), "CalFactorL", cal.RangeTable[range].Left, 1.0, usableFactor);
+    check.Float(section.c_str(), "CalFactorR", cal.RangeTable[range].Right, 1.0, usableFactor);
     allFactorsSet = allFactorsSet && cal.RangeTable[range].Left != 0.0 &&
                     cal.RangeTable[range].Right != 0.0;
   }

@@ -49,18 +49,30 @@ LineJournal::LineJournal(std::string folder)
   ReadLeft();
 }
 
-std::optional<std::string> LineJournal::TakeLeft(const std::string& key) {
-  const auto found = left_.find(key);
-  if (found == left_.end()) return std::nullopt;
+namespace {
+
+std::optional<std::string> Take(std::map<std::string, std::string>& records,
+                                const std::string& key) {
+  const auto found = records.find(key);
+  if (found == records.end()) return std::nullopt;
   std::string record = std::move(found->second);
-  left_.erase(found);
-  Forget(key);
+  records.erase(found);
   return record;
+}
+
+}  // namespace
+
+std::optional<std::string> LineJournal::TakeLeft(const std::string& key) {
+  return Take(left_, key);
 }
 
 void LineJournal::Release(const std::string& key) {
   const auto kept = records_.find(key);
-  if (kept != records_.end()) left_[key] = kept->second;
+  if (kept != records_.end()) released_[key] = kept->second;
+}
+
+std::optional<std::string> LineJournal::TakeReleased(const std::string& key) {
+  return Take(released_, key);
 }
 
 void LineJournal::ReadLeft() {

@@ -24,13 +24,14 @@ class LineJournal {
   // running, and removes their files: what they left is given back once, or not at all.
   explicit LineJournal(std::string folder);
 
-  // The record that a run no longer running left under key, or that this run released, once;
-  // nothing after that. A record of this run's taken is no longer kept.
+  // The record that a run no longer running left under key, once; nothing after that.
   std::optional<std::string> TakeLeft(const std::string& key);
-  // The record of key stays on disk and may be taken by a mixer of that key made later in this
-  // run: one gone with its sound server gives its lines back through the mixer that comes with
-  // the server's return.
+  // The record of key stays on disk, and a mixer of that key made later in this run takes it
+  // over (TakeReleased): one gone with its sound server hands what it is to give back to the
+  // mixer that comes with the server's return.
   void Release(const std::string& key);
+  // The record that this run released under key, once; it stays kept, now the taker's.
+  std::optional<std::string> TakeReleased(const std::string& key);
   // Keys and records hold neither tabs nor line ends; one that does is not kept.
   void Keep(const std::string& key, const std::string& record);
   void Forget(const std::string& key);
@@ -42,7 +43,8 @@ class LineJournal {
   std::string folder_;
   std::string path_;  // this run's file
   std::map<std::string, std::string> records_;
-  std::map<std::string, std::string> left_;  // by key
+  std::map<std::string, std::string> left_;      // by key, of runs no longer running
+  std::map<std::string, std::string> released_;  // by key, of this run
 };
 
 }  // namespace mixer

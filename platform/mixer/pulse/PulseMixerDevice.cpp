@@ -174,8 +174,16 @@ void PulseMixerDevice::RestoreLines() {
   if (journal_ != nullptr) journal_->Forget(JournalKey());
 }
 
+// A source back with its restarted server may still be in use: what the mixer that went with
+// the server was to give back is this one's to give back when the source is left. What a killed
+// run set is given back at once.
 void PulseMixerDevice::GiveBackLeft() {
   if (journal_ == nullptr) return;
+  if (const std::optional<std::string> released = journal_->TakeReleased(JournalKey())) {
+    saved_ = FromRecord(*released);
+    if (!saved_) journal_->Forget(JournalKey());
+    return;
+  }
   const std::optional<std::string> record = journal_->TakeLeft(JournalKey());
   if (!record) return;
   if (const std::optional<Saved> saved = FromRecord(*record)) {

@@ -41,7 +41,8 @@ class PulseMixerDevice : public MixerDevice {
                      int32_t mute) override;
   // Gives the source back the port, volume and mute it had before the first LineVolumeSet.
   void RestoreLines() override;
-  // Gives the source back what a run that was killed kept of it in the journal.
+  // Gives the source back what a run that was killed kept of it in the journal; takes over what
+  // a mixer of this run for the same source, gone with its server, was to give back.
   void GiveBackLeft();
 
  private:

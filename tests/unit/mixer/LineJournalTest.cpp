@@ -70,20 +70,23 @@ TEST(LineJournal, TakesWhatEndedRunsLeftOnceTheOldestFirstAndLeavesRunningOnesAl
   EXPECT_EQ(journal.TakeLeft("pulse-source mic"), std::nullopt) << "once";
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:0"), "x");
   EXPECT_EQ(journal.TakeLeft("alsa-control hw:1"), std::nullopt);
-  // In the order FileNames gives, whatever the running process's number is.
-  std::vector<std::string> left{"lines-12.345.tmp", running};
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(FileNames(folder), left);
+  std::vector<std::string> kept = {"lines-12.345.tmp", running};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FileNames(folder), kept);
 }
 
-TEST(LineJournal, AReleasedRecordStaysOnDiskUntilAMixerMadeLaterTakesIt) {
+TEST(LineJournal, AReleasedRecordStaysOnDiskForTheMixerMadeLaterThatTakesItOver) {
   ScratchFolder folder;
   LineJournal journal(folder.Path().string());
   journal.Keep("pulse-source mic", "0 1 1000 ");
-  EXPECT_EQ(journal.TakeLeft("pulse-source mic"), std::nullopt) << "still this run's to give back";
+  EXPECT_EQ(journal.TakeReleased("pulse-source mic"), std::nullopt) << "not released yet";
   journal.Release("pulse-source mic");
-  EXPECT_TRUE(fs::exists(OwnFile(folder))) << "a kill now still leaves it to the next start";
-  EXPECT_EQ(journal.TakeLeft("pulse-source mic"), "0 1 1000 ");
+  EXPECT_EQ(journal.TakeLeft("pulse-source mic"), std::nullopt) << "not a killed run's";
+  EXPECT_EQ(journal.TakeReleased("pulse-source mic"), "0 1 1000 ");
+  EXPECT_EQ(journal.TakeReleased("pulse-source mic"), std::nullopt) << "once";
+  EXPECT_EQ(ReadWholeFile(OwnFile(folder)), "pulse-source mic\t0 1 1000 \n")
+      << "a kill now still leaves it to the next start";
+  journal.Forget("pulse-source mic");
   EXPECT_FALSE(fs::exists(OwnFile(folder)));
 }
 
@@ -129,6 +132,49 @@ TEST(LineJournalOnServer, TheNextStartGivesBackWhatAKilledRunSet) {
   EXPECT_EQ(source().Volumes, (std::vector<long>{19661, 19661}));
   EXPECT_TRUE(source().Mute);
   EXPECT_FALSE(fs::exists(killed));
+}
+
+MixerDevice* LineOf(MixerBackend& mixers) {
+  for (unsigned i = 0; i < mixers.MixerCount(); ++i) {
+    if (mixers.Mixer(i)->ProductName() == PulseServer::PipeDescription) return mixers.Mixer(i);
+  }
+  return nullptr;
+}
+
+// The sound server restarts under a source in use: the mixer that comes back with the source
+// leaves it as it is while in use, and gives it back what the user had when it is left.
+TEST(LineJournalOnServer, ASourceBackWithItsServerIsGivenBackWhenLeftNotBefore) {
+  ScratchFolder folder;
+  LineJournal journal(folder.Path().string());
+  std::optional<PulseServer> server(std::in_place);
+  if (server->Missing()) GTEST_SKIP() << server->Failure();
+  ASSERT_TRUE(server->Running()) << server->Failure();
+  server->Pactl("set-source-volume kd_source 19661");
+  server->Pactl("set-source-mute kd_source 1");
+  PulseMixer mixers(&journal);
+  ASSERT_NE(LineOf(mixers), nullptr);
+  ASSERT_TRUE(LineOf(mixers)->LineVolumeSet(Recording, 0, FullVolume, FullVolume, 0));
+
+  server.reset();
+  server.emplace();
+  ASSERT_TRUE(server->Running()) << server->Failure();
+  const auto source = [&] {
+    return FindListedDevice(server->Pactl("list sources"), "kd_source").value_or(ListedDevice{});
+  };
+  server->Pactl("set-source-volume kd_source 65536");
+  server->Pactl("set-source-mute kd_source 0");
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    mixers.Refresh();
+  } while (LineOf(mixers) == nullptr && std::chrono::steady_clock::now() < limit);
+  ASSERT_NE(LineOf(mixers), nullptr) << "the source did not come back with the server";
+  EXPECT_EQ(source().Volumes, (std::vector<long>{65536, 65536})) << "in use, left as it is";
+  EXPECT_FALSE(source().Mute);
+
+  LineOf(mixers)->RestoreLines();
+  EXPECT_EQ(source().Volumes, (std::vector<long>{19661, 19661}));
+  EXPECT_TRUE(source().Mute);
+  EXPECT_FALSE(fs::exists(OwnFile(folder))) << "everything given back";
 }
 
 }  // namespace
