@@ -235,6 +235,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void BuildInputWatch();
   void BeforeDeviceList();
   void WatchInput();
+  // How long the input has been silent, or nothing: the line hidden (samples came, or the
+  // capture stopped).
   void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
