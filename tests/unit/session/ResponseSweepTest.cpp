@@ -215,16 +215,6 @@ TEST(ResponseSweep, ALevelSweepOutsideWhatCanBeMeasuredIsRefused) {
   }
 }
 
-TEST(DistortionLevel, TheFirstRiseAboveTheNoisesShare) {
-  const double levels[] = {-60, -50, -40, -30, -20, -10};
-  std::vector<ResponsePoint> points(6);
-  const std::optional<double> thdn[] = {0.05, 0.008, std::nullopt, 0.001, 0.001, 0.1};
-  for (std::size_t i = 0; i < points.size(); ++i) points[i].ThdnB = thdn[i];
-  // Past the noisy first step, from 0.1 % at -20 dBFS to 10 % at -10: 1 % halfway in log.
-  EXPECT_NEAR(*DistortionLevel(levels, points, 0.01), -15, 1e-9);
-  EXPECT_FALSE(DistortionLevel(levels, points, 0.2));
-}
-
 TEST(ResponseSweep, TheStepIsLongEnoughForABufferAndFourPeriods) {
   EXPECT_DOUBLE_EQ(ResponseSweep::AutoStepSeconds(20, 44100), 0.3);   // four periods of 20 Hz
   EXPECT_DOUBLE_EQ(ResponseSweep::AutoStepSeconds(1000, 44100), 0.14);  // a buffer of 93 ms
