@@ -4,9 +4,11 @@
 #include "platform/mixer/generator/GeneratorMixer.h"
 #include "platform/wavein/DeviceList.h"
 #include "platform/wavein/generator/GeneratorBackend.h"
+#include "platform/waveout/null/NullOutput.h"
 #if KALVINTA_PULSE
 #include "platform/mixer/pulse/PulseMixer.h"
 #include "platform/wavein/pulse/PulseBackend.h"
+#include "platform/waveout/pulse/PulseOutput.h"
 #endif
 #if KALVINTA_ALSA
 #include "platform/mixer/alsa/AlsaMixer.h"
@@ -26,6 +28,15 @@ std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings)
 #endif
   devices->Add(std::make_unique<wavein::GeneratorBackend>(settings.Generator));
   return devices;
+}
+
+std::unique_ptr<waveout::OutputList> CompiledOutputs() {
+  auto outputs = std::make_unique<waveout::OutputList>();
+  outputs->Add(std::make_unique<waveout::NullOutputBackend>());
+#if KALVINTA_PULSE
+  outputs->Add(std::make_unique<waveout::PulseOutputBackend>());
+#endif
+  return outputs;
 }
 
 std::unique_ptr<mixer::MixerBackend> CompiledMixers(

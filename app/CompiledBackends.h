@@ -7,12 +7,16 @@
 #include "platform/mixer/LineJournal.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/waveout/OutputList.h"
 #include "settings/Settings.h"
 
 // The sound backends that this build of the program holds (the build options KALVINTA_PULSE
 // and KALVINTA_ALSA; the generator is always there), in the order the device box lists them.
 
 std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings);
+// The playback devices for the generator, listed now: "None" first, then the sound server's
+// sinks.
+std::unique_ptr<waveout::OutputList> CompiledOutputs();
 // The name of the built-in signal generator among the devices.
 std::string GeneratorName();
 // The mixers that change the user's lines keep them in the journal, which outlives them.

@@ -31,6 +31,7 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   SoundMeterPlatform platform;
   platform.MakeDevices = CompiledDevices;
   platform.MakeMixers = [journal = journal_.get()] { return CompiledMixers(journal); };
+  platform.MakeOutputs = [] { return CompiledOutputs(); };
   platform.Prompts = prompts_.get();
   platform.Launcher = launcher_.get();
   platform.SettingsPath = settingsPath_;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
+#include "app/ResponseWindow.h"
 #include "app/CompiledBackends.h"
 #include "app/LastInput.h"
 #include "app/ComboDeviceBox.h"
@@ -73,6 +74,10 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
     return analyser_ && analyser_->isVisible() &&
            analyser_->BufferMeasured(buffer.Frames, buffer.Panel, buffer.Traces, buffer.Pass,
                                      buffer.Cal, buffer.SampleRate);
+  });
+  session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
+    if (response_ && response_->Running()) response_->Captured(buffer.Frames, buffer.SampleRate);
+    return false;
   });
 }
 

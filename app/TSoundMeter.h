@@ -13,6 +13,7 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/ui/Prompts.h"
 #include "platform/wavein/WaveIn.h"
+#include "platform/waveout/WaveOut.h"
 #include "record/RecordingPanel.h"
 #include "scope/BufferPass.h"
 #include "scope/Graticule.h"
@@ -37,6 +38,8 @@ class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
+class GeneratorWindow;
+class ResponseWindow;
 class CalibrationDialog;
 namespace ui {
 class Launcher;
@@ -50,6 +53,8 @@ struct SoundMeterPlatform {
   // from them).
   std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
   std::function<std::unique_ptr<mixer::MixerBackend>()> MakeMixers;
+  // The playback devices for the generator and the response, listed anew on each call.
+  std::function<std::unique_ptr<waveout::WaveOutBackend>()> MakeOutputs;
   ui::Prompts* Prompts = nullptr;
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
@@ -164,6 +169,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   std::vector<PanelKey> PanelKeys() const;
   // Made when first opened.
   AnalyserWindow* Analyser() const { return analyser_; }
+  GeneratorWindow* Generator() const { return generator_; }
+  ResponseWindow* Response() const { return response_; }
   CalibrationDialog* CalibrationWindow() const { return calibration_; }
 
  public slots:
@@ -181,6 +188,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void OscilloscopeClick();
   // In TSoundMeterAnalyser.cpp.
   void AnalyserClick();
+  // In TSoundMeterStimulus.cpp.
+  void GeneratorClick();
+  void ResponseClick();
   // In TSoundMeterCalibration.cpp.
   void CalibrationClick();
   void T44k1Click();
@@ -225,6 +235,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void BuildInputWatch();
   void BeforeDeviceList();
   void WatchInput();
+  // How long the input has been silent, or nothing: the line hidden (samples came, or the
+  // capture stopped).
   void ShowInputSilent(std::optional<int> seconds);
   // The edge of every handler: the work runs only while the program runs, and a fatal failure
   // from any depth of it is handled here, once. True when the program still runs afterwards.
@@ -273,6 +285,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   bool ended_ = false;
   int exitStatus_ = 0;
   AnalyserWindow* analyser_ = nullptr;
+  GeneratorWindow* generator_ = nullptr;
+  ResponseWindow* response_ = nullptr;
   CalibrationDialog* calibration_ = nullptr;
   // Writes a calibration to the settings file and puts it in use; why it could not, or nothing.
   std::string InstallCalibration(const Calibration& after);

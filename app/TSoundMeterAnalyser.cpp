@@ -13,9 +13,13 @@ void TSoundMeter::BuildScopeMenu() {
   ScopeMenu->addAction("Save picture…", this, &TSoundMeter::OscilloscopeClick);
   QAction* analyser =
       ScopeMenu->addAction("Analyser…", QKeySequence(Qt::Key_F2), this, &TSoundMeter::AnalyserClick);
+  QAction* generator = ScopeMenu->addAction("Signal generator…", QKeySequence(Qt::Key_F9), this,
+                                            &TSoundMeter::GeneratorClick);
+  QAction* response = ScopeMenu->addAction("Frequency response…", QKeySequence(Qt::Key_F10),
+                                           this, &TSoundMeter::ResponseClick);
   ScopeMenu->addAction("Calibration…", this, &TSoundMeter::CalibrationClick);
-  // The window holds the action too, so that its key works wherever the panel has focus.
-  addAction(analyser);
+  // The window holds the actions too, so that their keys work wherever the panel has focus.
+  addActions({analyser, generator, response});
   connect(Oscilloscope, &ScopeImage::MenuRequested, ScopeMenu,
           [this](const QPoint& at) { ScopeMenu->popup(at); });
 }

@@ -44,6 +44,7 @@ void TSoundMeter::WatchInput() {
     const auto silent = session_.Engine().SilentFor(std::chrono::steady_clock::now());
     const auto seconds =
         silent ? std::chrono::duration_cast<std::chrono::seconds>(*silent).count() : 0;
+    if (seconds < 1 && inputSilent_) Log("Samples from the input again", true);
     ShowInputSilent(seconds >= 1 ? std::optional<int>(int(seconds)) : std::nullopt);
   });
 }
@@ -53,7 +54,6 @@ void TSoundMeter::ShowInputSilent(std::optional<int> seconds) {
     if (!inputSilent_) return;
     inputSilent_ = false;
     inputState_->hide();
-    Log("Samples from the input again", true);
     return;
   }
   if (!inputSilent_) {

@@ -12,6 +12,7 @@ file(CREATE_LINK Kalvinta ${PROJECT_BINARY_DIR}/packaging/kalvinta SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/kalvinta DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kalvinta-measure-picture LIBRARY DESTINATION ${KALVINTA_PICTURE_DIR})
 install(FILES docs/help.html DESTINATION ${KALVINTA_DATA_DIR} RENAME Kalvinta.html)
+install(DIRECTORY docs/help DESTINATION ${KALVINTA_DATA_DIR})
 install(FILES settings/Kalvinta.default.ini DESTINATION ${KALVINTA_DATA_DIR})
 
 install(FILES packaging/org.kalvinta.kalvinta.desktop
@@ -19,7 +20,14 @@ install(FILES packaging/org.kalvinta.kalvinta.desktop
 install(FILES packaging/org.kalvinta.kalvinta.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES app/icons/kalvinta-32.png DESTINATION ${icon_dir}/32x32/apps RENAME kalvinta.png)
+# Every size that the desktop's icon theme looks for, and the scalable one. The 32 px picture is
+# the program's own (ProgramIcon.cpp draws the same); the others are made from the SVG with
+# Debian's librsvg2-bin:
+#   for s in 16 24 48 64 128 256; do rsvg-convert -w $s -h $s kalvinta.svg -o kalvinta-$s.png; done
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES app/icons/kalvinta-${size}.png DESTINATION ${icon_dir}/${size}x${size}/apps
+          RENAME kalvinta.png)
+endforeach()
 install(FILES app/icons/kalvinta.svg DESTINATION ${icon_dir}/scalable/apps)
 
 # Manual pages (and the package's changelog) are kept compressed, as Debian has them: a file

@@ -156,11 +156,19 @@ void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state, double dcP
     span.Max = std::max(span.Max, each.Max);
   }
   dc /= static_cast<double>(state.Spans.size());
+  // A tone whose lobe reaches the DC's bins is placed no better than a bin or two by the
+  // spectrum: its crossings alone give its frequency, or nothing does.
+  const bool nearDc = *strongest <= HalfLobeBins(SpectrumWindow::BlackmanHarris);
   const std::optional<double> crossings =
-      CrossingFitFrequency(state.Frames, rate, spectral, dc, span.Max - span.Min);
+      CrossingFitFrequency(state.Frames, rate, spectral, dc, span.Max - span.Min, nearDc);
+  if (nearDc && !crossings) {
+    out.Gap = FigureGap::NoClearTone;
+    return;
+  }
   const double binHertz = static_cast<double>(rate) / choices_.Points;
-  const bool crossingsHold = crossings && std::abs(*crossings - spectral) <= binHertz &&
-                             spectral <= HighestCrossingShare * rate;
+  const bool crossingsHold =
+      crossings && (nearDc || (std::abs(*crossings - spectral) <= binHertz &&
+                               spectral <= HighestCrossingShare * rate));
   const double hertz = crossingsHold ? *crossings : spectral;
   out.FrequencyHz = hertz;
   out.Harmonics = MeasureDistortion(input, hertz, out.Gap);

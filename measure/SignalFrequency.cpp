@@ -25,7 +25,8 @@ int64_t FirstWhere(const double* samples, int64_t from, int64_t end, Test test) 
 }  // namespace
 
 std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
-                                           double approximateHz, double mean, double peakToPeak) {
+                                           double approximateHz, double mean, double peakToPeak,
+                                           bool byCount) {
   // A flat signal crosses nothing; any other's re-arming level lies below its mean.
   if (samples.size() < 2 || !(approximateHz > 0.0) || !(peakToPeak > 0.0)) return std::nullopt;
   const double rearm = mean - peakToPeak / 20.0;
@@ -57,7 +58,8 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
     if (lastNumber < 0) first = crossing;
     const double time = crossing - first;
     // time is not negative: the truncation of its half-up is its rounding.
-    const auto number = static_cast<int64_t>(time * cyclesPerFrame + 0.5);
+    const auto number =
+        byCount ? lastNumber + 1 : static_cast<int64_t>(time * cyclesPerFrame + 0.5);
     if (number > lastNumber) {
       lastNumber = number;
       const auto m = static_cast<double>(number);

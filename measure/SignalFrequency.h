@@ -15,9 +15,12 @@
 // the signal must fall below the mean by a twentieth of its peak-to-peak before the next one
 // counts, so that noise riding on an edge is not counted as periods. approximateHz must be
 // within half a bin of the transform over the samples; mean and peakToPeak are the samples'.
-// Empty below two crossings a period or more apart.
+// byCount: each crossing is numbered the next period instead, for a tone so few bins up that
+// the transform cannot place it within half a bin (and so low that no crossing is lost). Empty
+// below two crossings a period or more apart.
 std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint32_t sampleRate,
-                                           double approximateHz, double mean, double peakToPeak);
+                                           double approximateHz, double mean, double peakToPeak,
+                                           bool byCount = false);
 
 // The frequency of the tone whose strongest bin is strongestBin of a power spectrum through the
 // 7-term Blackman-Harris window: a parabola through the logarithms of its power and its

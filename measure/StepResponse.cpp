@@ -113,6 +113,37 @@ std::vector<double> GainDropFrequencies(std::span<const ResponsePoint> points, d
   return crossings;
 }
 
+std::vector<ResponsePoint> RelativeTo(std::span<const ResponsePoint> points,
+                                      std::span<const ResponsePoint> reference) {
+  // The reference's value at a frequency, between the two steps around it that have one.
+  const auto at = [&reference](double hertz, auto member) -> std::optional<double> {
+    const ResponsePoint* below = nullptr;
+    for (const ResponsePoint& step : reference) {
+      if (!(step.*member)) continue;
+      if (step.FrequencyHz == hertz) return *(step.*member);
+      if (step.FrequencyHz < hertz) {
+        below = &step;
+      } else if (below != nullptr) {
+        const double share = std::log(hertz / below->FrequencyHz) /
+                             std::log(step.FrequencyHz / below->FrequencyHz);
+        return *(below->*member) + share * (*(step.*member) - *(below->*member));
+      } else {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  };
+  std::vector<ResponsePoint> relative(points.begin(), points.end());
+  for (ResponsePoint& point : relative) {
+    const std::optional<double> gain = at(point.FrequencyHz, &ResponsePoint::GainDb);
+    const std::optional<double> phase = at(point.FrequencyHz, &ResponsePoint::PhaseDeg);
+    point.GainDb = point.GainDb && gain ? std::optional(*point.GainDb - *gain) : std::nullopt;
+    point.PhaseDeg =
+        point.PhaseDeg && phase ? std::optional(*point.PhaseDeg - *phase) : std::nullopt;
+  }
+  return relative;
+}
+
 void UnwrapPhases(std::span<ResponsePoint> points) {
   std::optional<double> previous;
   for (ResponsePoint& point : points) {

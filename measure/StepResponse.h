@@ -76,6 +76,13 @@ std::vector<ResponsePoint> MeasureSweep(std::span<const int16_t> recording, cons
 // logarithmic frequency. Steps without a gain are passed over.
 std::vector<double> GainDropFrequencies(std::span<const ResponsePoint> points, double dropDb);
 
+// The sweep relative to a reference sweep (a loopback of the sound card alone, say): each step's
+// gain and phase less the reference's at its frequency, found on a straight line between the
+// reference's steps in logarithmic frequency; empty where the reference does not reach or has
+// no figure. The distortion stays the sweep's own.
+std::vector<ResponsePoint> RelativeTo(std::span<const ResponsePoint> points,
+                                      std::span<const ResponsePoint> reference);
+
 // The phases of a sweep unwrapped along it: each step's phase moved by whole turns to lie within
 // half a turn of the step before it that has one, so that a filter's phase runs on past ±180°.
 void UnwrapPhases(std::span<ResponsePoint> points);

@@ -388,20 +388,21 @@ Output:
                             not stand clear of the noise, THD also where no harmonic lies
                             below half the sample rate
   --spectrum N FILE.csv     also save the spectrum of buffer N as the analyser window exports
-                            it, with the window and average of the settings' [Analyser]
+                            it, with the analyser's choices below
 
-Analyser (with --stats or --spectrum):
+Analyser (with --stats or --spectrum; each unset choice as the analyser window keeps it in
+the settings' [Analyser], else the default given):
   --fft N                   the transform's length: 4096 (one buffer), 8192, 16384, 32768 or
                             65536 frames ending with each buffer; the frequency and distortion
                             fields are empty until that many frames are in (4096)
   --average N               the distortion figures and the spectrum averaged over N buffers,
-                            1 to 100 (the settings' [Analyser] Average)
+                            1 to 100 (1)
   --bandwidth 20-20000|22-22000|full
                             the band of THD+N and SINAD, clipped to the rate (20-20000)
   --weighting none|A        A-weighting of THD+N and SINAD (none)
   --window hann|flattop|blackman-harris|rectangular
-                            the spectrum's window (the settings' [Analyser]); the figures
-                            always use the 7-term Blackman-Harris
+                            the spectrum's window (hann); the figures always use the 7-term
+                            Blackman-Harris
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png
                             by the extension of FILE (.gif added when it has none)
   --help                    this text

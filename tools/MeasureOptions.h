@@ -37,8 +37,8 @@ struct MeasureOptions {
   bool Stats = false;  // the analyser's figures instead of the readouts
   std::optional<uint64_t> SpectrumBuffer;
   std::string SpectrumPath;
-  // The analyser's choices for --stats and --spectrum; unset, the settings' [Analyser] for the
-  // window and the average, a 4096-point transform, 20 Hz-20 kHz and no weighting.
+  // The analyser's choices for --stats and --spectrum; unset, those of the settings'
+  // [Analyser], as the analyser window has them.
   std::optional<int32_t> FftPoints;
   std::optional<int32_t> Average;
   std::optional<Bandwidth> Band;

@@ -148,9 +148,12 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
     choices.Spectrum = options.SpectrumBuffer.has_value();
-    choices.Points = options.FftPoints.value_or(ShortestTransform);
-    choices.Band = options.Band.value_or(Bandwidth::Audio20k);
-    choices.Weight = options.Weight.value_or(Weighting::None);
+    // Unset, the choices of the analyser window as the settings keep them, so that the tool's
+    // figures and spectrum are the window's.
+    choices.Points = options.FftPoints.value_or(chosen.Points);
+    choices.Band = options.Band.value_or(static_cast<Bandwidth>(chosen.Bandwidth));
+    choices.Weight =
+        options.Weight.value_or(chosen.AWeighting ? Weighting::A : Weighting::None);
     analyser->SetChoices(choices);
   }
   bool spectrumSaved = true;

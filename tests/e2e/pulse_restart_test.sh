@@ -18,8 +18,9 @@ trap 'kill -CONT "$E2E_PULSE" 2>/dev/null; pulse_stop; e2e_stop; [ -n "${KEEP_WO
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
 
-"$signalTool" write meter 600 "$work/meter.raw"
-"$signalTool" write scope 600 "$work/scope.raw"
+# A minute each: every feed starts from the beginning, and lasts a round or two.
+"$signalTool" write meter 60 "$work/meter.raw"
+"$signalTool" write scope 60 "$work/scope.raw"
 e2e_start_x "$out"
 
 # feed SIGNAL: the server's pipe source fed that signal, in real time, from now on.
@@ -65,7 +66,9 @@ start_and_measure
 # said within 2 s; Escape ends the program all the same, at once.
 e2e_shot "$work/live.png"
 # The debug log has the moment the program says it (a screenshot takes too long to time it by).
-silent() { grep -q $'^No samples from the input\r$' "$work/app/log.txt"; }
+silences() { grep -c $'^No samples from the input\r$' "$work/app/log.txt" || true; }
+before=$(silences)
+silent() { [ "$(silences)" -gt "$before" ]; }
 stopped=$(date +%s%N)
 kill -STOP "$E2E_PULSE"
 until silent || [ "$(ms_since "$stopped")" -gt 2000 ]; do sleep 0.02; done

@@ -50,13 +50,16 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/canvas"},
        {"platform/screen", {"app/ServerSurface.cpp"}},
        {"platform/wavein"},
+       {"platform/waveout"},
        {"platform/mixer"},
        {"platform/wavein/alsa", {"app/CompiledBackends.cpp"}},
        {"platform/wavein/generator", {"app/CompiledBackends.cpp"}},
        {"platform/wavein/pulse", {"app/CompiledBackends.cpp"}},
        {"platform/mixer/alsa", {"app/CompiledBackends.cpp"}},
        {"platform/mixer/generator", {"app/CompiledBackends.cpp"}},
-       {"platform/mixer/pulse", {"app/CompiledBackends.cpp"}}}}},
+       {"platform/mixer/pulse", {"app/CompiledBackends.cpp"}},
+       {"platform/waveout/null", {"app/CompiledBackends.cpp"}},
+       {"platform/waveout/pulse", {"app/CompiledBackends.cpp"}}}}},
     // The offline tool: the core's numbers over files, no device and no window; the picture
     // only in the module that it loads for --picture.
     {"tools",

@@ -22,9 +22,14 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in bin/Kalvinta bin/kalvinta-measure lib/kalvinta/plugins/kalvinta-measure-picture.so \
     share/kalvinta/Kalvinta.default.ini share/kalvinta/Kalvinta.html \
+    share/kalvinta/help/panel.png share/kalvinta/help/analyser.png \
+    share/kalvinta/help/calibration.png \
     share/applications/org.kalvinta.kalvinta.desktop \
     share/metainfo/org.kalvinta.kalvinta.metainfo.xml \
-    share/icons/hicolor/32x32/apps/kalvinta.png \
+    share/icons/hicolor/16x16/apps/kalvinta.png share/icons/hicolor/24x24/apps/kalvinta.png \
+    share/icons/hicolor/32x32/apps/kalvinta.png share/icons/hicolor/48x48/apps/kalvinta.png \
+    share/icons/hicolor/64x64/apps/kalvinta.png share/icons/hicolor/128x128/apps/kalvinta.png \
+    share/icons/hicolor/256x256/apps/kalvinta.png \
     share/icons/hicolor/scalable/apps/kalvinta.svg \
     share/man/man1/Kalvinta.1.gz share/man/man1/kalvinta-measure.1.gz \
     share/doc/kalvinta/copyright share/doc/kalvinta/changelog.gz; do
@@ -33,6 +38,10 @@ done
 [ -x "$root/usr/bin/Kalvinta" ] && [ -x "$root/usr/bin/kalvinta-measure" ] ||
   fail "the programs are not executable"
 [ "$(readlink "$root/usr/bin/kalvinta")" = Kalvinta ] || fail "no lower-case kalvinta beside Kalvinta"
+for size in 16 24 32 48 64 128 256; do
+  [ "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/kalvinta.png")" = \
+    "${size}x${size}" ] || fail "the ${size} px icon is not ${size} x ${size}"
+done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
   fail "the dependencies were not found by dpkg-shlibdeps: $(dpkg-deb -f "$deb" Depends)"
 grep -q 'GPL-3+' "$root/usr/share/doc/kalvinta/copyright" || fail "the copyright file names no GPL-3+"

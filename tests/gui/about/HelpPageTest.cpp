@@ -35,6 +35,19 @@ TEST(HelpPage, LiesBesideTheProgramWithTheDescriptionTopicAndWholeLinks) {
   for (const QString& target : Captures(page, "href=\"#([^\"]*)\"")) {
     EXPECT_TRUE(ids.contains(target)) << "no element for #" << target.toStdString();
   }
+  // The contents line names every section, and every picture lies beside the page.
+  const qsizetype contentsEnd = page.indexOf("</p>", page.indexOf("<p>Contents:"));
+  const QString contents = page.left(contentsEnd);
+  for (const QString& section : Captures(page, "<h2 id=\"([^\"]+)\"")) {
+    EXPECT_TRUE(contents.contains("href=\"#" + section + "\"")) << "not in the contents: " << section.toStdString();
+  }
+  const QSet<QString> pictures = Captures(page, "<img src=\"([^\"]+)\"");
+  EXPECT_GE(pictures.size(), 3);
+  for (const QString& picture : pictures) {
+    EXPECT_TRUE(QFileInfo::exists(QDir(KALVINTA_PROGRAM_DIR).filePath(picture)))
+        << picture.toStdString();
+  }
+  EXPECT_EQ(page.count("<h2>"), 0) << "a section without an id cannot be in the contents";
   // The page is read offline: nothing in it is fetched from elsewhere.
   EXPECT_FALSE(page.contains(QRegularExpression("(src|href)\\s*=\\s*\"(\\w+:)?/{2}")));
 }

@@ -111,9 +111,12 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
   QTest::mouseClick(window->Oscilloscope, Qt::RightButton, {}, QPoint(100, 100));
   ASSERT_TRUE(window->ScopeMenu->isVisible());
   const QList<QAction*> entries = window->ScopeMenu->actions();
-  ASSERT_EQ(entries.size(), 3);
+  ASSERT_EQ(entries.size(), 5);
   EXPECT_EQ(entries[0]->text(), "Save picture…");
   EXPECT_EQ(entries[1]->text(), "Analyser…");
+  EXPECT_EQ(entries[2]->text(), "Signal generator…");
+  EXPECT_EQ(entries[3]->text(), "Frequency response…");
+  EXPECT_EQ(entries[4]->text(), "Calibration…");
   window->ScopeMenu->hide();
   EXPECT_TRUE(prompts.Calls().empty()) << "the right button alone saves nothing";
 

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include "app/AnalyserWindow.h"
+#include "app/GeneratorWindow.h"
+#include "app/ResponseWindow.h"
 #include "app/ScopeImage.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/gui/app/SoundMeterFixture.h"
@@ -143,6 +145,24 @@ TEST_F(KeyboardTest, F2AndEscapeCloseTheAnalyser) {
     Press(closing, analyser);
     EXPECT_FALSE(analyser->isVisible());
     EXPECT_FALSE(window->Ended()) << "only the analyser closes";
+  }
+}
+
+TEST_F(KeyboardTest, F9AndF10OpenTheGeneratorAndTheResponseAndEscapeClosesThem) {
+  for (const Qt::Key key : {Qt::Key_F9, Qt::Key_F10}) {
+    SCOPED_TRACE(key == Qt::Key_F9 ? "F9" : "F10");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+    Press(key);
+    QWidget* opened = key == Qt::Key_F9 ? static_cast<QWidget*>(window->Generator())
+                                        : static_cast<QWidget*>(window->Response());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    opened->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == opened; }));
+    Press(Qt::Key_Escape, opened);
+    EXPECT_FALSE(opened->isVisible());
+    EXPECT_FALSE(window->Ended()) << "only the window closes";
   }
 }
 

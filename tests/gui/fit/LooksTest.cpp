@@ -131,9 +131,14 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   // The windows of their own follow the desktop.
   EXPECT_EQ(window->DataCapture->palette().color(QPalette::Window),
             theme.color(QPalette::Window));
+  window->Hold->click();  // the analyser takes no buffer under Hold
   window->AnalyserClick();
   ASSERT_NE(window->Analyser(), nullptr);
   EXPECT_EQ(window->Analyser()->palette().color(QPalette::Window), theme.color(QPalette::Window));
+  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  Pump();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Analyser()));
+  Keep(window->Analyser()->grab().toImage(), "analyser-" + name);
   window->Analyser()->close();
 
   // The calibration dialog, a window of its own, with a reading of the tone.

@@ -63,6 +63,22 @@ TEST(FrequencyFigure, ErrorTableAcrossTheBandAtEveryRate) {
   }
 }
 
+// Tones a few bins up, whose lobe reaches the DC's: their crossings give the frequency, and
+// where a buffer holds too few of them, nothing does; never the spectrum's rough guess.
+TEST(FrequencyFigure, TonesNearTheDcReadTheirCrossingsOrNothing) {
+  for (double hertz : {15.0, 20.0, 30.0, 60.0, 80.0}) {
+    for (double phase : {0.0, 1.0, 2.5, 4.0}) {
+      const AnalyserResult result = Analyse(Sine(20000, hertz / 44100, phase), 44100);
+      if (!result.A.FrequencyHz) continue;
+      EXPECT_NEAR(*result.A.FrequencyHz, hertz, hertz * 1e-4) << hertz << " Hz, phase " << phase;
+    }
+    const AnalyserChoices longer{SpectrumWindow::Hann, 1, true, 65536};
+    const AnalyserResult result = Analyse(Sine(20000, hertz / 44100), 44100, longer, 16);
+    ASSERT_TRUE(result.A.FrequencyHz) << hertz;
+    EXPECT_NEAR(*result.A.FrequencyHz, hertz, hertz * 1e-6) << hertz;
+  }
+}
+
 // A clean full-scale 16-bit tone reads its quantisation's SINAD, some 98 dB, wherever it lies
 // between two bins.
 TEST(DistortionFigures, FullScaleSixteenBitToneAtAnyBinOffset) {

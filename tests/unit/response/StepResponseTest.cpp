@@ -211,6 +211,21 @@ TEST(ResponseCsv, OneLineAStepInTheUsersDecimalsAndEmptyFieldsWhereNothingIsKnow
             "25,12;;;;50,0000\r\n");
 }
 
+TEST(RelativeTo, TheReferenceBetweenItsStepsIsTakenOff) {
+  const ResponsePoint reference[] = {{100, -1.0, 10.0, std::nullopt, std::nullopt},
+                                     {1000, -3.0, 30.0, std::nullopt, std::nullopt}};
+  const ResponsePoint points[] = {{100, -1.5, 12.0, 0.01, 0.02},
+                                  {std::sqrt(1e5), -2.5, 21.0, std::nullopt, std::nullopt},
+                                  {2000, -9.0, 0.0, std::nullopt, std::nullopt}};
+  const std::vector<ResponsePoint> relative = RelativeTo(points, reference);
+  EXPECT_NEAR(*relative[0].GainDb, -0.5, 1e-12);
+  EXPECT_NEAR(*relative[0].PhaseDeg, 2.0, 1e-12);
+  EXPECT_EQ(relative[0].ThdB, 0.01);
+  EXPECT_NEAR(*relative[1].GainDb, -0.5, 1e-12);  // halfway in log f: -2 dB, 20 degrees
+  EXPECT_NEAR(*relative[1].PhaseDeg, 1.0, 1e-12);
+  EXPECT_FALSE(relative[2].GainDb || relative[2].PhaseDeg);  // beyond the reference
+}
+
 TEST(UnwrapPhases, APhaseRunsOnPastHalfATurn) {
   std::vector<ResponsePoint> points(5);
   const std::optional<double> phases[] = {170, -170, std::nullopt, -10, 175};

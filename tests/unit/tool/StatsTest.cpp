@@ -186,6 +186,21 @@ TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
     EXPECT_NEAR(std::stod(rows[buffer].at("h3_dbc")), -40.0, 0.1);
     EXPECT_NEAR(std::stod(rows[buffer].at("frequency_hz")), 50.0, 1e-4);
   }
+  // The analyser window's length, kept in the settings, is the tool's without --fft.
+  WriteFile(folder.File("analyser.ini"), "[Analyser]\r\nPoints=65536\r\n");
+  const ToolRun kept = RunTool(
+      folder, {"--ini", folder.File("analyser.ini"), "--channel-b", "off", "--stats", wav});
+  ASSERT_EQ(kept.Status, 0) << kept.Err;
+  const auto keptRows = StatsLines(kept.Out);
+  ASSERT_EQ(keptRows.size(), rows.size());
+  for (std::size_t buffer = 0; buffer < rows.size(); ++buffer) {
+    for (const char* field : {"frequency_hz", "thd_percent", "sinad_db"}) {
+      EXPECT_EQ(keptRows[buffer].at(field), rows[buffer].at(field)) << buffer << " " << field;
+    }
+  }
+  const ToolRun given = RunTool(folder, {"--ini", folder.File("analyser.ini"), "--channel-b",
+                                         "off", "--fft", "4096", "--stats", wav});
+  EXPECT_EQ(StatsLines(given.Out)[0].at("frequency_hz").empty(), false);
 }
 
 // With an average of one, a buffer's spectrum is its own: a buffer 70 dB stronger before it

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "platform/waveout/OutputList.h"
 #include "platform/waveout/PlayQueue.h"
+#include "platform/waveout/null/NullOutput.h"
 
 namespace waveout {
 namespace {
@@ -52,6 +54,21 @@ TEST(PlayQueue, HandsBackEverythingOnResetAndRefusesAnEmptyBuffer) {
   queue.Add(a);
   EXPECT_FALSE(a.Done());
   EXPECT_EQ(queue.QueuedFrames(), 4u);
+}
+
+TEST(OutputList, JoinsTheBackendsInTheOrderAdded) {
+  OutputList list;
+  list.Add(std::make_unique<NullOutputBackend>());
+  list.Add(std::make_unique<NullOutputBackend>());
+  EXPECT_EQ(list.DeviceCount(), 2u);
+  EXPECT_EQ(list.DeviceName(1), "None");
+  EXPECT_FALSE(list.DeviceName(2));
+  EXPECT_EQ(list.Find("None"), 0u);
+  EXPECT_FALSE(list.Find("Speakers"));
+  std::unique_ptr<WaveOutDevice> device;
+  EXPECT_EQ(list.Open(2, {2, 48000}, [] {}, device), WaveOutResult::BadDevice);
+  EXPECT_EQ(list.Open(1, {2, 48000}, [] {}, device), WaveOutResult::Ok);
+  EXPECT_NE(device, nullptr);
 }
 
 }  // namespace

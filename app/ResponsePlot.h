@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "measure/StepResponse.h"
+
+// The response of a sweep against a logarithmic frequency axis: gain in dB on the left scale,
+// phase in degrees on the right, the reference sweep dashed when one is stored and shown, the
+// −3 dB points marked, and where the pointer stands the step nearest it read out.
+class ResponsePlot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ResponsePlot(QWidget* parent = nullptr);
+
+  void SetRange(double f1, double f2);
+  void SetPoints(std::vector<ResponsePoint> points);
+  void SetReference(std::vector<ResponsePoint> reference);
+  // The readout's text for the step nearest the frequency; empty without one.
+  QString Readout(double hertz) const;
+  std::vector<double> DropMarks() const { return GainDropFrequencies(points_, 3.0); }
+
+  QSize sizeHint() const override { return {720, 420}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QRectF Area() const;
+  double X(double hertz) const;
+  double Hertz(double x) const;
+
+  double f1_ = 20.0;
+  double f2_ = 20000.0;
+  std::vector<ResponsePoint> points_;
+  std::vector<ResponsePoint> reference_;
+  std::optional<double> cursorHz_;
+};

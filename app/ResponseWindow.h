@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "measure/StepResponse.h"
+#include "session/ResponseSweep.h"
+
+class OutputBox;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class ResponsePlot;
+namespace ui {
+class Prompts;
+}
+
+// The frequency response of what lies between the output and the inputs: a stepped-sine sweep
+// played on the output, channel A taking it back as the reference and B through the device
+// under test, gain and phase of B / A and B's distortion at every step. A stored reference
+// sweep (a loopback of the sound card alone) can be shown, or taken off the next sweep.
+class ResponseWindow : public QWidget {
+  Q_OBJECT
+ public:
+  using MakeOutputs = std::function<std::unique_ptr<waveout::WaveOutBackend>()>;
+  // The capture's sample rate while it runs; nothing while it is stopped.
+  using CaptureRate = std::function<std::optional<uint32_t>()>;
+
+  ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate, ui::Prompts& prompts,
+                 char decimalSeparator, QWidget* parent = nullptr);
+  ~ResponseWindow() override;
+
+  // Every buffer the panel captures (A and B of each frame in turn), while a sweep runs.
+  void Captured(std::span<const int16_t> frames, uint32_t sampleRate);
+  bool Running() const { return sweep_.Running(); }
+  const session::ResponseSweep& Sweep() const { return sweep_; }
+  // The figures as shown: the sweep's, or relative to the reference.
+  std::vector<ResponsePoint> Shown() const;
+
+  OutputBox* Output;
+  QDoubleSpinBox* F1;
+  QDoubleSpinBox* F2;
+  QSpinBox* PointsPerDecade;
+  QDoubleSpinBox* Level;
+  QCheckBox* AutoStep;
+  QDoubleSpinBox* StepSeconds;
+  QPushButton* StartStop;
+  QPushButton* StoreReference;
+  QCheckBox* Relative;
+  QPushButton* ExportCsv;
+  QPushButton* ExportPng;
+  QPushButton* SaveRecording;
+  QLabel* State;
+  ResponsePlot* Plot;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void StartStopClick();
+  void StoreReferenceClick();
+  void ExportCsvClick();
+  void ExportPngClick();
+  void SaveRecordingClick();
+  void ShowSweep();
+  std::optional<QString> SaveName(const QString& title, const QString& name,
+                                  const QString& filter, const QString& extension);
+  void Write(const QString& name, std::string_view bytes);
+
+  CaptureRate captureRate_;
+  ui::Prompts& prompts_;
+  char decimalSeparator_;
+  session::ResponseSweep sweep_;
+  double levelPlayed_ = 0.0;
+  std::vector<ResponsePoint> reference_;
+};

@@ -1,0 +1,51 @@
+// The generator and the frequency response, opened from the scope's menu and by F9 and F10:
+// beside the front panel, never changing what it shows.
+#include <QShortcut>
+
+#include "app/GeneratorWindow.h"
+#include "app/ResponseWindow.h"
+#include "app/TSoundMeter.h"
+
+namespace {
+
+// The key that opened a window closes it, and so does Escape (once an open list has closed).
+void ClosedBy(QWidget* window, Qt::Key key) {
+  for (const Qt::Key closing : {key, Qt::Key_Escape}) {
+    QObject::connect(new QShortcut(QKeySequence(closing), window), &QShortcut::activated, window,
+                     &QWidget::close);
+  }
+}
+
+void Show(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+void TSoundMeter::GeneratorClick() {
+  Guard([this] {
+    if (!generator_) {
+      generator_ = new GeneratorWindow(platform_.MakeOutputs, this);
+      ClosedBy(generator_, Qt::Key_F9);
+    }
+    Show(generator_);
+  });
+}
+
+void TSoundMeter::ResponseClick() {
+  Guard([this] {
+    if (!response_) {
+      response_ = new ResponseWindow(
+          platform_.MakeOutputs,
+          [this]() -> std::optional<uint32_t> {
+            if (!session_.HasDevices() || !session_.CaptureRunning()) return std::nullopt;
+            return session_.SampleRate();
+          },
+          *platform_.Prompts, platform_.DecimalSeparator, this);
+      ClosedBy(response_, Qt::Key_F10);
+    }
+    Show(response_);
+  });
+}

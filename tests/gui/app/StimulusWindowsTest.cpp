@@ -1,0 +1,203 @@
+// The generator and the response windows over a scripted output: what the generator plays, and
+// a sweep through a known filter measured, exported and saved so that the offline tool reads
+// the same figures from the recording.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "app/GeneratorWindow.h"
+#include "app/OutputBox.h"
+#include "app/ResponsePlot.h"
+#include "app/ResponseWindow.h"
+#include "measure/ResponseCsv.h"
+#include "measure/ToneFit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedOutput.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/unit/response/SweepSignal.h"
+
+namespace {
+
+// Scripted outputs for a window, the device of the last one made reachable.
+struct Outputs {
+  waveout::ScriptedOutputBackend* last = nullptr;
+  GeneratorWindow::MakeOutputs Make() {
+    return [this] {
+      auto backend = std::make_unique<waveout::ScriptedOutputBackend>();
+      last = backend.get();
+      return backend;
+    };
+  }
+  waveout::ScriptedOutputDevice& Device() const { return *last->Opened(); }
+};
+
+// Plays frames on the device as a card does, a period at a time, letting the window refill
+// what comes back after each.
+std::vector<int16_t> Play(waveout::ScriptedOutputDevice& device, std::size_t frames) {
+  std::vector<int16_t> played;
+  for (std::size_t done = 0; done < frames; done += 1024) {
+    const std::vector<int16_t> period = device.Play(std::min<std::size_t>(1024, frames - done));
+    played.insert(played.end(), period.begin(), period.end());
+    QCoreApplication::sendPostedEvents();
+  }
+  return played;
+}
+
+double LevelDbfs(const std::vector<int16_t>& frames, int channel, double hertz, uint32_t rate) {
+  std::vector<double> samples;
+  for (std::size_t i = std::size_t(channel); i < frames.size(); i += 2) samples.push_back(frames[i]);
+  return 20 * std::log10(FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
+}
+
+TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
+  Outputs outputs;
+  GeneratorWindow window(outputs.Make());
+  window.A.Frequency->setValue(997);
+  window.B.On->setChecked(false);
+  EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
+  window.StartStop->click();
+  ASSERT_TRUE(window.Playing()) << window.State->text().toStdString();
+  EXPECT_EQ(window.StartStop->text(), "Stop");
+  const uint32_t rate = GeneratorWindow::Rate;
+  const std::vector<int16_t> first = Play(outputs.Device(), rate / 2);
+  const std::vector<int16_t> settled(first.begin() + 2 * rate / 10, first.end());
+  EXPECT_NEAR(LevelDbfs(settled, 0, 997, rate), -30.0, 0.01);
+  EXPECT_LT(std::abs(settled[1]), 1);  // B is off
+  // A change is heard once what was queued before it has played.
+  window.A.Level->setValue(-20);
+  Play(outputs.Device(), rate);
+  EXPECT_NEAR(LevelDbfs(Play(outputs.Device(), rate / 2), 0, 997, rate), -20.0, 0.01);
+
+  window.StartStop->click();
+  EXPECT_TRUE(window.Stopping());
+  for (int i = 0; i < 20 && window.Playing(); ++i) Play(outputs.Device(), rate / 10);
+  EXPECT_FALSE(window.Playing());
+  EXPECT_EQ(window.StartStop->text(), "Start");
+}
+
+// The wire from the output to the inputs, as in the session's test: the card's latency, A the
+// stimulus, B through the filter; the window gets the capture a buffer at a time.
+void RunSweep(Outputs& outputs, ResponseWindow& window, LowPass& filter, uint32_t rate) {
+  std::deque<int16_t> wire(2 * 1500, 0);
+  for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
+    const std::vector<int16_t> played = Play(outputs.Device(), 4096);
+    for (std::size_t n = 0; n < played.size(); n += 2) {
+      wire.push_back(played[n]);
+      wire.push_back(int16_t(std::lround(filter(played[n + 1]))));
+    }
+    std::vector<int16_t> captured(wire.begin(), wire.begin() + 2 * 4096);
+    wire.erase(wire.begin(), wire.begin() + 2 * 4096);
+    window.Captured(captured, rate);
+  }
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
+  constexpr uint32_t Rate = 44100;
+  Outputs outputs;
+  ui::ScriptedPrompts prompts;
+  bool capturing = false;
+  ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
+    return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
+  }, prompts, '.');
+  window.StartStop->click();
+  EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"));
+  capturing = true;
+  window.StartStop->click();
+  ASSERT_TRUE(window.Running()) << window.State->text().toStdString();
+  EXPECT_EQ(window.StepSeconds->value(), 0.3);  // chosen for 20 Hz
+  LowPass filter(1000, 0.707, Rate);
+  RunSweep(outputs, window, filter, Rate);
+  ASSERT_EQ(window.Sweep().Status(), session::ResponseSweep::State::Done)
+      << window.State->text().toStdString();
+  EXPECT_EQ(window.State->text(), "31 steps measured at 44100 Hz");
+  const std::vector<double> drops = window.Plot->DropMarks();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_NEAR(drops[0], 1000, 10);
+  EXPECT_TRUE(window.Plot->Readout(1000).startsWith("1 kHz: gain -3.0"))
+      << window.Plot->Readout(1000).toStdString();
+
+  // The reference: the same filter again reads flat against it.
+  window.StoreReference->click();
+  window.Relative->setChecked(true);
+  LowPass again(1000, 0.707, Rate);
+  window.StartStop->click();
+  RunSweep(outputs, window, again, Rate);
+  for (const ResponsePoint& point : window.Shown()) {
+    if (point.FrequencyHz > 15000) continue;  // B is a count or two there at -30 dBFS
+    ASSERT_TRUE(point.GainDb) << point.FrequencyHz;
+    EXPECT_NEAR(*point.GainDb, 0, 0.05) << point.FrequencyHz;
+  }
+  window.Relative->setChecked(false);
+
+  const ScratchFolder folder;
+  const std::string csv = folder.File("response.csv");
+  const std::string wav = folder.File("sweep.wav");
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
+  window.ExportCsv->click();
+  EXPECT_EQ(Read(csv), ResponseCsv(window.Sweep().Points(), '.'));
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
+  window.SaveRecording->click();
+  const std::string sidecar = Read(wav + ".txt");
+  EXPECT_NE(sidecar.find("kalvinta-measure --response 20:20000:10:0.3"), std::string::npos)
+      << sidecar;
+
+  // The tool reads the window's figures from the recording.
+  std::FILE* pipe = ::popen((std::string(KALVINTA_MEASURE) + " --response 20:20000:10:0.3 '" +
+                             wav + "'").c_str(),
+                            "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char chunk[4096];
+  for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    out.append(chunk, read);
+  }
+  EXPECT_EQ(::pclose(pipe), 0);
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);  // the header
+  for (const ResponsePoint& point : window.Sweep().Points()) {
+    ASSERT_TRUE(std::getline(lines, line));
+    std::istringstream fields(line);
+    std::string hertz, gain, phase;
+    std::getline(fields, hertz, '\t');
+    std::getline(fields, gain, '\t');
+    std::getline(fields, phase, '\t');
+    EXPECT_NEAR(std::stod(hertz), point.FrequencyHz, 1e-6 * point.FrequencyHz);
+    if (!point.GainDb) {
+      EXPECT_EQ(gain, "") << hertz;
+      continue;
+    }
+    EXPECT_NEAR(std::stod(gain), *point.GainDb, 1e-5 * (1 + std::abs(*point.GainDb)));
+    EXPECT_NEAR(std::stod(phase), *point.PhaseDeg, 1e-4 * (1 + std::abs(*point.PhaseDeg)));
+  }
+  EXPECT_TRUE(prompts.Calls().size() == 2u);  // the two save dialogs, and no error box
+}
+
+TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
+  Outputs outputs;
+  ui::ScriptedPrompts prompts;
+  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(16000); }, prompts,
+                        '.');
+  window.StartStop->click();
+  EXPECT_FALSE(window.Running());
+  EXPECT_TRUE(window.State->text().contains("choose the fastest time base"))
+      << window.State->text().toStdString();
+}
+
+}  // namespace
