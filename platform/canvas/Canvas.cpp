@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +78,13 @@ struct Bounds {
   int64_t Bottom = 0;
 };
 
-// Sets the square of the pen's width around (x, y), as far as it lies on the raster.
-void Plot(const Raster& raster, int64_t x, int64_t y, int width, QRgb colour) {
-  const int64_t left = std::max<int64_t>(x - width / 2, 0);
-  const int64_t right = std::min<int64_t>(x - width / 2 + width, raster.Side);
-  const int64_t top = std::max<int64_t>(y - width / 2, 0);
-  const int64_t bottom = std::min<int64_t>(y - width / 2 + width, raster.Side);
+// Sets the pixels left <= x < right, top <= y < bottom, as far as they lie on the raster.
+void Fill(const Raster& raster, int64_t left, int64_t top, int64_t right, int64_t bottom,
+          QRgb colour) {
+  left = std::max<int64_t>(left, 0);
+  right = std::min<int64_t>(right, raster.Side);
+  top = std::max<int64_t>(top, 0);
+  bottom = std::min<int64_t>(bottom, raster.Side);
   for (int64_t row = top; row < bottom; ++row) {
     std::fill(raster.At(left, row), raster.At(std::max(left, right), row), colour);
   }
@@ -148,15 +150,28 @@ Bounds DrawLine(const Raster& raster, int64_t fromX, int64_t fromY, int64_t toX,
     }
     return box;
   }
-  for (int64_t t = first; t <= last; ++t, walk.Next()) {
-    const int64_t major = majorStart + majorStep * t;
-    const int64_t minor = minorStart + walk.Offset();
+  // The squares of the steps that keep one minor position make one box: each is set once.
+  const int64_t low = -width / 2;
+  const auto fill = [&](int64_t majorFrom, int64_t majorTo, int64_t minor) {
+    const int64_t majorLow = std::min(majorFrom, majorTo) + low;
+    const int64_t majorHigh = std::max(majorFrom, majorTo) + low + width;
     if (xMajor) {
-      Plot(raster, major, minor, width, colour);
+      Fill(raster, majorLow, minor + low, majorHigh, minor + low + width, colour);
     } else {
-      Plot(raster, minor, major, width, colour);
+      Fill(raster, minor + low, majorLow, minor + low + width, majorHigh, colour);
     }
+  };
+  int64_t runFrom = majorStart + majorStep * first;
+  int64_t runMinor = minorStart + walk.Offset();
+  for (int64_t t = first + 1; t <= last; ++t) {
+    walk.Next();
+    const int64_t minor = minorStart + walk.Offset();
+    if (minor == runMinor) continue;
+    fill(runFrom, majorStart + majorStep * (t - 1), runMinor);
+    runFrom = majorStart + majorStep * t;
+    runMinor = minor;
   }
+  fill(runFrom, majorStart + majorStep * last, runMinor);
   return box;
 }
 
@@ -173,27 +188,26 @@ QImage PaddedImage() {
       [](void* owned) { delete[] static_cast<QRgb*>(owned); }, pixels);
 }
 
-// For each row, the first row of the image with the same pixels; found through a table of the
-// rows' hashes on the stack, so that a reset allocates nothing even when its source is new.
-std::array<int16_t, Canvas::Size> FirstOfEqualRows(const QImage& image) {
-  constexpr size_t RowBytes = sizeof(QRgb) * Canvas::Size;
-  constexpr size_t Entries = 2 * Canvas::Size;  // a power of two, at most half full
+// For each row, the first row of the image with the same pixels, into `first`; found through
+// `table`, room for the rows' hashes (a power of two, at least twice the rows), so that a reset
+// allocates nothing even when its source is new.
+void FirstOfEqualRows(const QImage& image, std::span<int16_t> first, std::span<int16_t> table) {
+  const auto width = static_cast<size_t>(image.width());
+  const size_t rowBytes = sizeof(QRgb) * width;
+  const size_t mask = table.size() - 1;
   const auto row = [&image](int y) { return image.constScanLine(y); };
-  std::array<int16_t, Entries> table;
-  table.fill(-1);
-  std::array<int16_t, Canvas::Size> first{};
-  for (int y = 0; y < Canvas::Size; ++y) {
+  std::fill(table.begin(), table.end(), int16_t{-1});
+  for (int y = 0; y < image.height(); ++y) {
     uint64_t hash = 14695981039346656037u;  // FNV-1a, a word at a time
     const auto* words = reinterpret_cast<const uint32_t*>(row(y));
-    for (size_t k = 0; k < Canvas::Size; ++k) hash = (hash ^ words[k]) * 1099511628211u;
-    size_t entry = hash & (Entries - 1);
-    while (table[entry] >= 0 && std::memcmp(row(table[entry]), row(y), RowBytes) != 0) {
-      entry = (entry + 1) & (Entries - 1);
+    for (size_t k = 0; k < width; ++k) hash = (hash ^ words[k]) * 1099511628211u;
+    size_t entry = hash & mask;
+    while (table[entry] >= 0 && std::memcmp(row(table[entry]), row(y), rowBytes) != 0) {
+      entry = (entry + 1) & mask;
     }
     if (table[entry] < 0) table[entry] = static_cast<int16_t>(y);
     first[static_cast<size_t>(y)] = table[entry];
   }
-  return first;
 }
 
 uint64_t NextVersion() {
@@ -336,7 +350,11 @@ void Canvas::CopyFrom(const Canvas& other) {
   const uint64_t otherVersion = other.Version();
   if (source_ != &other || sourceVersion_ != otherVersion) {
     drawn_ = {0, 0, Size, Size};
-    sourceRows_ = FirstOfEqualRows(other.image_);
+    std::array<int16_t, 2 * Size> table;
+    FirstOfEqualRows(other.image_, sourceRows_, table);
+    if (screenScale_ != 1 && other.screenScale_ == screenScale_) {
+      FirstOfEqualRows(other.screen_, screenSourceRows_, screenRowTable_);
+    }
   }
   const Box reset = drawn_;
   if (drawn_.Left < drawn_.Right) {
@@ -366,11 +384,13 @@ void Canvas::CopyFrom(const Canvas& other) {
   const auto high = [this, side](int at) {
     return std::clamp(static_cast<int>(std::ceil(at * screenScale_)), 0, side);
   };
+  // Each row from the first of the source's rows with the same pixels, as the picture's.
   const int left = low(reset.Left);
   const auto bytes = static_cast<size_t>(high(reset.Right) - left) * sizeof(QRgb);
   for (int y = low(reset.Top); y < high(reset.Bottom); ++y) {
+    const uchar* from = other.screen_.constScanLine(screenSourceRows_[static_cast<size_t>(y)]);
     std::memcpy(reinterpret_cast<QRgb*>(screen_.scanLine(y)) + left,
-                reinterpret_cast<const QRgb*>(other.screen_.constScanLine(y)) + left, bytes);
+                reinterpret_cast<const QRgb*>(from) + left, bytes);
   }
 }
 
@@ -383,6 +403,11 @@ void Canvas::SetScreenScale(qreal scale) {
   const int side = static_cast<int>(std::ceil(Size * screenScale_));
   screen_ = image_.scaled(side, side);
   screen_.setDevicePixelRatio(screenScale_);
+  screenSourceRows_.assign(static_cast<size_t>(side), 0);
+  screenRowTable_.assign(std::bit_ceil(2 * static_cast<size_t>(side)), -1);
+  // The next copy into this canvas, and from it, is whole.
+  source_ = nullptr;
+  changedSinceVersion_ = true;
   changed_ = {0, 0, Size, Size};
 }
 

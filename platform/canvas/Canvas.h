@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -122,4 +123,7 @@ class Canvas {
 
   qreal screenScale_ = 1;
   QImage screen_;
+  // The screen copy's rows as sourceRows_ the picture's, and the room to find them.
+  std::vector<int16_t> screenSourceRows_;
+  std::vector<int16_t> screenRowTable_;
 };

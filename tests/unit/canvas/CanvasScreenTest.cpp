@@ -89,6 +89,19 @@ TEST(CanvasScreen, CopyTakesTheScreenCopyAndANewScaleStartsFromThePicture) {
   picture.CopyFrom(graticule);
   EXPECT_EQ(picture.ScreenImage(), graticule.ScreenImage());
 
+  // Traces, a scale of its own and back: each copy still puts back the graticule's screen.
+  picture.SetPenColour(Ink);
+  picture.MoveTo(0, 500);
+  picture.LineTo(511, 20);
+  picture.CopyFrom(graticule);
+  EXPECT_EQ(picture.ScreenImage(), graticule.ScreenImage());
+  picture.SetScreenScale(3);
+  picture.CopyFrom(graticule);
+  picture.SetScreenScale(2);
+  picture.LineTo(0, 300);
+  picture.CopyFrom(graticule);
+  EXPECT_EQ(picture.ScreenImage(), graticule.ScreenImage());
+
   picture.SetScreenScale(1.5);
   EXPECT_EQ(picture.ScreenImage().size(), QSize(768, 768));
   EXPECT_EQ(picture.ScreenImage().pixel(3, 3), Back);

@@ -95,6 +95,38 @@ TEST(CanvasTest, AWidePenCoversTheRowAboveAndTheRowOfTheLine) {
   EXPECT_EQ(CountPixels(canvas, Ink), 2 * Canvas::Size);
 }
 
+// A wide pen sets the square of its width around every point of the one-pixel line, and
+// nothing else: shallow, steep, diagonal and reversed lines, odd and even widths.
+TEST(CanvasTest, AWidePenSetsTheSquareAroundEveryPointOfTheLine) {
+  const LineCase lines[] = {{"shallow", 20, 30, 400, 90},   {"steep", 100, 20, 130, 480},
+                            {"diagonal", 50, 50, 300, 300}, {"back up", 450, 400, 30, 10},
+                            {"column", 200, 480, 200, 40},  {"step", 60, 100, 61, 300}};
+  for (const LineCase& line : lines) {
+    Canvas thin;
+    thin.SetPenColour(Ink);
+    thin.MoveTo(line.x0, line.y0);
+    thin.LineTo(line.x1, line.y1);
+    for (int width : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << line.name << ", width " << width);
+      Canvas expected;
+      expected.SetBrushColour(Ink);
+      for (int y = 0; y < Canvas::Size; ++y) {
+        for (int x = 0; x < Canvas::Size; ++x) {
+          const int left = x - width / 2;
+          if (thin.Pixel(x, y) == Ink) expected.FillRect(left, y - width / 2, left + width,
+                                                         y - width / 2 + width);
+        }
+      }
+      Canvas wide;
+      wide.SetPenColour(Ink);
+      wide.SetPenWidth(width);
+      wide.MoveTo(line.x0, line.y0);
+      wide.LineTo(line.x1, line.y1);
+      ASSERT_EQ(wide.Image(), expected.Image());
+    }
+  }
+}
+
 TEST(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips) {
   Canvas canvas;
   canvas.SetBrushColour(Ink);
