@@ -73,6 +73,8 @@ CalibrationDialog::CalibrationDialog(const Calibration& current, char decimalSep
   auto* buttons = new QDialogButtonBox;
   CalibrateButton = buttons->addButton("Calibrate", QDialogButtonBox::ApplyRole);
   CloseButton = buttons->addButton(QDialogButtonBox::Close);
+  // Return calibrates, from the value typed.
+  CalibrateButton->setDefault(true);
   connect(CalibrateButton, &QPushButton::clicked, this, &CalibrationDialog::CalibrateClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
   connect(ZeroFirst, &QCheckBox::toggled, this, [this](bool on) {

@@ -14,6 +14,7 @@
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "platform/wavein/alsa/AlsaBackend.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
+#include "platform/waveout/alsa/AlsaOutput.h"
 #endif
 
 // Where a sound server runs, its sources are what a desktop user knows by name: they come
@@ -35,6 +36,9 @@ std::unique_ptr<waveout::OutputList> CompiledOutputs() {
   outputs->Add(std::make_unique<waveout::NullOutputBackend>());
 #if KALVINTA_PULSE
   outputs->Add(std::make_unique<waveout::PulseOutputBackend>());
+#endif
+#if KALVINTA_ALSA
+  outputs->Add(std::make_unique<waveout::AlsaOutputBackend>());
 #endif
   return outputs;
 }

@@ -1,5 +1,7 @@
 // The calibration dialog, opened from the scope's menu and from the analyser: a calibration it
 // makes is written to the settings file and used from the next buffer on.
+#include <QScrollBar>
+
 #include "app/CalibrationDialog.h"
 #include "app/TSoundMeter.h"
 #include "settings/CalibrationFile.h"
@@ -27,6 +29,10 @@ std::string TSoundMeter::InstallCalibration(const Calibration& after) {
     // Nothing changes: a calibration that the next start would not find is not used now either.
     return "Unable to write the calibration to " + platform_.SettingsPath + ": " + reason;
   }
+  // The trigger levels are measured down from MaxLevel: the sliders move with it, so that each
+  // level stays at the counts it had.
+  const int shift = int(after.MaxLevel) - int(settings_.Cal.MaxLevel);
+  for (QScrollBar* level : {TrigLevelL, TrigLevelR}) level->setValue(level->value() + shift);
   settings_.Cal = after;
   Log("Calibration written: MaxLevel = " + std::to_string(after.MaxLevel), true);
   DrawGraticule();

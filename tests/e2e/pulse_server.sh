@@ -47,7 +47,8 @@ pulse_start() {
     E2E_PULSE=$!
   fi
   e2e_wait_for 10 pactl info >/dev/null 2>&1 || { cat "$dir/server.log" >&2; e2e_fail "no sound server"; }
-  pulse_configure load-module module-null-sink sink_name=kd_sink \
+  # At the graph's rate, which PipeWire's pulse server would not give it by itself.
+  pulse_configure load-module module-null-sink sink_name=kd_sink rate=44100 channels=2 \
     "sink_properties=\"device.description='Kalvinta Output'\""
   pulse_configure load-module module-pipe-source source_name=kd_source file="$dir/source.fifo" \
     format=s16le rate=44100 channels=2 "source_properties=\"device.description='Kalvinta Line In'\""

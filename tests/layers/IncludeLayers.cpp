@@ -53,6 +53,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/waveout"},
        {"platform/mixer"},
        {"platform/wavein/alsa", {"app/CompiledBackends.cpp"}},
+       {"platform/waveout/alsa", {"app/CompiledBackends.cpp"}},
        {"platform/wavein/generator", {"app/CompiledBackends.cpp"}},
        {"platform/wavein/pulse", {"app/CompiledBackends.cpp"}},
        {"platform/mixer/alsa", {"app/CompiledBackends.cpp"}},
@@ -114,6 +115,10 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/wavein/pulse", {{{"platform/wavein"}}, true}},
     {"platform/waveout", {{}, true}},
     {"platform/waveout/null", {{{"platform/waveout"}}, true}},
+    // ALSA's playback stands on its capture side's PCM handling, hints, messages and thread.
+    {"platform/waveout/alsa",
+     {{{"platform/waveout"}, {"platform/wavein/alsa"}, {"platform/wavein/BoundedThread.h"}},
+      true}},
     // The sound-server playback speaks over the connection of the sound-server wave-in backend.
     {"platform/waveout/pulse",
      {{{"platform/waveout"}, {"platform/wavein/pulse/PulseConnection.h"}}, true}},

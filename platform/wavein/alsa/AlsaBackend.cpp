@@ -2,11 +2,9 @@
 
 #include <alsa/asoundlib.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <utility>
 
-#include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/alsa/AlsaDevice.h"
 #include "platform/wavein/alsa/AlsaHints.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
@@ -21,43 +19,6 @@ std::optional<std::string> Take(char* text) {
   std::string copy(text);
   std::free(text);
   return copy;
-}
-
-// The first capture device of a card, if it has one.
-std::optional<int> FirstCaptureDevice(int card) {
-  snd_ctl_t* ctl = nullptr;
-  if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) return std::nullopt;
-  snd_pcm_info_t* info = nullptr;
-  std::optional<int> found;
-  if (snd_pcm_info_malloc(&info) == 0) {
-    for (int device = -1; !found && snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0;) {
-      snd_pcm_info_set_device(info, static_cast<unsigned>(device));
-      snd_pcm_info_set_subdevice(info, 0);
-      snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
-      if (snd_ctl_pcm_info(ctl, info) == 0) found = device;
-    }
-    snd_pcm_info_free(info);
-  }
-  snd_ctl_close(ctl);
-  return found;
-}
-
-// Why the PCM does not open for capture now; nothing when it does. An open that hangs (a file
-// plugin waiting for the writer of its FIFO) is left to itself.
-std::optional<std::string> CaptureFailure(const std::string& pcmName,
-                                          std::chrono::milliseconds wait) {
-  auto result = std::make_shared<std::atomic<int>>(0);
-  BoundedThread probe([pcmName, result] {
-    snd_pcm_t* pcm = nullptr;
-    const int err = snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (err == 0) snd_pcm_close(pcm);
-    *result = err;
-  });
-  if (!probe.Finish(wait)) {
-    return "no answer within " + std::to_string(wait.count()) + " ms";
-  }
-  if (*result < 0) return std::string(snd_strerror(*result));
-  return std::nullopt;
 }
 
 }  // namespace
@@ -102,7 +63,7 @@ WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferD
 
 void AlsaBackend::AddCards() {
   for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
-    const auto device = FirstCaptureDevice(card);
+    const auto device = AlsaFirstDevice(card, true);
     char* name = nullptr;
     if (!device || snd_card_get_name(card, &name) < 0) continue;
     const auto cardName = Take(name);
@@ -120,7 +81,7 @@ void AlsaBackend::AddHints() {
 }
 
 void AlsaBackend::AddIfItCaptures(Entry entry) {
-  if (const auto failure = CaptureFailure(entry.pcmName, ProbeWait)) {
+  if (const auto failure = AlsaOpenFailure(entry.pcmName, SND_PCM_STREAM_CAPTURE, ProbeWait)) {
     ReportAlsaMessage("Capture device " + entry.name + " (" + entry.pcmName +
                       ") left out: " + *failure);
     return;

@@ -38,9 +38,9 @@ bool StandsForASoundServer(const std::string& pcmName) {
   return type == "pulse" || type == "pipewire";
 }
 
-}  // namespace
-
-std::vector<AlsaHint> AlsaCaptureHints() {
+// The hinted PCMs but for those of the other direction (the IOID that a hint names is the one
+// direction it has).
+std::vector<AlsaHint> Hints(const std::string& direction) {
   // Picks up a configuration changed since the last listing.
   snd_config_update();
   std::vector<AlsaHint> found;
@@ -49,14 +49,37 @@ std::vector<AlsaHint> AlsaCaptureHints() {
   for (void** hint = hints; *hint != nullptr; ++hint) {
     const auto pcmName = Take(snd_device_name_get_hint(*hint, "NAME"));
     const auto description = Take(snd_device_name_get_hint(*hint, "DESC"));
-    const auto direction = Take(snd_device_name_get_hint(*hint, "IOID"));
-    if (!pcmName || !description || (direction && *direction != "Input")) continue;
+    const auto hintDirection = Take(snd_device_name_get_hint(*hint, "IOID"));
+    if (!pcmName || !description || (hintDirection && *hintDirection != direction)) continue;
     if (*pcmName == "null" || *pcmName == "default") continue;
     const std::string name = description->substr(0, description->find('\n'));
     if (name.empty() || StandsForASoundServer(*pcmName)) continue;
     found.push_back({name, *pcmName});
   }
   snd_device_name_free_hint(hints);
+  return found;
+}
+
+}  // namespace
+
+std::vector<AlsaHint> AlsaCaptureHints() { return Hints("Input"); }
+std::vector<AlsaHint> AlsaPlaybackHints() { return Hints("Output"); }
+
+std::optional<int> AlsaFirstDevice(int card, bool capture) {
+  snd_ctl_t* ctl = nullptr;
+  if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) return std::nullopt;
+  snd_pcm_info_t* info = nullptr;
+  std::optional<int> found;
+  if (snd_pcm_info_malloc(&info) == 0) {
+    for (int device = -1; !found && snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0;) {
+      snd_pcm_info_set_device(info, static_cast<unsigned>(device));
+      snd_pcm_info_set_subdevice(info, 0);
+      snd_pcm_info_set_stream(info, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK);
+      if (snd_ctl_pcm_info(ctl, info) == 0) found = device;
+    }
+    snd_pcm_info_free(info);
+  }
+  snd_ctl_close(ctl);
   return found;
 }
 

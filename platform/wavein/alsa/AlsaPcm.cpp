@@ -1,5 +1,8 @@
 #include "platform/wavein/alsa/AlsaPcm.h"
 
+#include <atomic>
+
+#include "platform/wavein/BoundedThread.h"
 #include "platform/wavein/alsa/AlsaMessages.h"
 
 namespace wavein {
@@ -83,6 +86,22 @@ WaveInResult OpenAlsaPcm(const std::string& name, unsigned channels, uint32_t ra
   pcm.rate = deviceRate;
   pcm.periodFrames = period;
   return WaveInResult::Ok;
+}
+
+std::optional<std::string> AlsaOpenFailure(const std::string& pcmName, snd_pcm_stream_t stream,
+                                           std::chrono::milliseconds wait) {
+  auto result = std::make_shared<std::atomic<int>>(0);
+  BoundedThread probe([pcmName, stream, result] {
+    snd_pcm_t* pcm = nullptr;
+    const int err = snd_pcm_open(&pcm, pcmName.c_str(), stream, SND_PCM_NONBLOCK);
+    if (err == 0) snd_pcm_close(pcm);
+    *result = err;
+  });
+  if (!probe.Finish(wait)) {
+    return "no answer within " + std::to_string(wait.count()) + " ms";
+  }
+  if (*result < 0) return std::string(snd_strerror(*result));
+  return std::nullopt;
 }
 
 }  // namespace wavein

@@ -2,10 +2,12 @@
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/wavein/WaveIn.h"
@@ -41,5 +43,11 @@ uint32_t ChooseDeviceRate(uint32_t asked, const std::function<bool(uint32_t)>& a
 // rate, Failed when ALSA refuses the set-up otherwise; each reported to the ALSA message sink
 // with ALSA's reason.
 WaveInResult OpenAlsaPcm(const std::string& name, unsigned channels, uint32_t rate, AlsaPcm& pcm);
+
+// Why the PCM does not open for the stream now; nothing when it does. The probe opens it without
+// waiting and closes it again; an open that hangs (a file plugin waiting for the other end of
+// its FIFO) is left to itself after wait.
+std::optional<std::string> AlsaOpenFailure(const std::string& pcmName, snd_pcm_stream_t stream,
+                                           std::chrono::milliseconds wait);
 
 }  // namespace wavein

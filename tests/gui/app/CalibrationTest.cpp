@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -79,6 +80,9 @@ TEST_F(CalibrationTest, AToneOfKnownRmsGivesTrueVoltsAtOnceAndAfterARestart) {
   EXPECT_NEAR(window->Analyser()->Result().A.Levels.Rms, ToneRms, ToneRms * 1e-3);
   // Range 2 keeps the volts per count it had: ten times those of range 1 before.
   const Calibration& cal = window->Config().Cal;
+  // The trigger levels stay at the counts they had: 16000 - 14400.
+  EXPECT_EQ(cal.MaxLevel - window->TrigLevelL->value(), 1600);
+  EXPECT_EQ(cal.MaxLevel - window->TrigLevelR->value(), 1600);
   EXPECT_NEAR(cal.RangeTable[2].Left * cal.VoltsPerCount, 10 * 0.1 / 16000, 1e-15);
 
   // The file: the full scale follows the label "0.3V", every other line as it was.

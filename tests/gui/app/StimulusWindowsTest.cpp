@@ -39,16 +39,18 @@ struct Outputs {
       return backend;
     };
   }
-  waveout::ScriptedOutputDevice& Device() const { return *last->Opened(); }
 };
 
-// Plays frames on the device as a card does, a period at a time, letting the window refill
-// what comes back after each.
-std::vector<int16_t> Play(waveout::ScriptedOutputDevice& device, std::size_t frames) {
+// Plays frames on the device open now as a card does, a period at a time, letting the window
+// refill what comes back after each; silence once the window has closed it.
+std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
   std::vector<int16_t> played;
   for (std::size_t done = 0; done < frames; done += 1024) {
-    const std::vector<int16_t> period = device.Play(std::min<std::size_t>(1024, frames - done));
-    played.insert(played.end(), period.begin(), period.end());
+    const std::size_t period = std::min<std::size_t>(1024, frames - done);
+    waveout::ScriptedOutputDevice* device = outputs.last->Opened();
+    const std::vector<int16_t> out =
+        device != nullptr ? device->Play(period) : std::vector<int16_t>(2 * period, 0);
+    played.insert(played.end(), out.begin(), out.end());
     QCoreApplication::sendPostedEvents();
   }
   return played;
@@ -70,18 +72,18 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   ASSERT_TRUE(window.Playing()) << window.State->text().toStdString();
   EXPECT_EQ(window.StartStop->text(), "Stop");
   const uint32_t rate = GeneratorWindow::Rate;
-  const std::vector<int16_t> first = Play(outputs.Device(), rate / 2);
+  const std::vector<int16_t> first = Play(outputs, rate / 2);
   const std::vector<int16_t> settled(first.begin() + 2 * rate / 10, first.end());
   EXPECT_NEAR(LevelDbfs(settled, 0, 997, rate), -30.0, 0.01);
   EXPECT_LT(std::abs(settled[1]), 1);  // B is off
   // A change is heard once what was queued before it has played.
   window.A.Level->setValue(-20);
-  Play(outputs.Device(), rate);
-  EXPECT_NEAR(LevelDbfs(Play(outputs.Device(), rate / 2), 0, 997, rate), -20.0, 0.01);
+  Play(outputs, rate);
+  EXPECT_NEAR(LevelDbfs(Play(outputs, rate / 2), 0, 997, rate), -20.0, 0.01);
 
   window.StartStop->click();
   EXPECT_TRUE(window.Stopping());
-  for (int i = 0; i < 20 && window.Playing(); ++i) Play(outputs.Device(), rate / 10);
+  for (int i = 0; i < 20 && window.Playing(); ++i) Play(outputs, rate / 10);
   EXPECT_FALSE(window.Playing());
   EXPECT_EQ(window.StartStop->text(), "Start");
 }
@@ -91,7 +93,7 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 void RunSweep(Outputs& outputs, ResponseWindow& window, LowPass& filter, uint32_t rate) {
   std::deque<int16_t> wire(2 * 1500, 0);
   for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
-    const std::vector<int16_t> played = Play(outputs.Device(), 4096);
+    const std::vector<int16_t> played = Play(outputs, 4096);
     for (std::size_t n = 0; n < played.size(); n += 2) {
       wire.push_back(played[n]);
       wire.push_back(int16_t(std::lround(filter(played[n + 1]))));

@@ -144,7 +144,9 @@ bool PulseServer::StartPipeWire() {
 
 bool PulseServer::AddDevices() {
   const bool added =
-      Configure("load-module module-null-sink sink_name=kd_sink " +
+      // At the graph's rate: PipeWire's pulse server would make it 48000 Hz, and the two
+      // conversions on the way through it take 30 dB off a 20 kHz tone.
+      Configure("load-module module-null-sink sink_name=kd_sink rate=44100 channels=2 " +
                 Described("sink_properties", "Kalvinta Output")) &&
       Configure("load-module module-pipe-source source_name=kd_source file=" + SourceFifo() +
                 " format=s16le rate=44100 channels=2 " +

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlsaPlayRig.h"
 #include "PulseServer.h"
 #include "platform/waveout/null/NullOutput.h"
 #include "platform/waveout/pulse/PulseOutput.h"
@@ -49,8 +50,16 @@ class PlaybackPromises : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = rig.Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_EQ(rig.backend.Open(rig.deviceIndex, {2, Rate}, [this] { ++notified; }, device),
+    ASSERT_EQ(Backend().Open(rig.deviceIndex, {2, Rate}, [this] { ++notified; }, device),
               WaveOutResult::Ok);
+  }
+
+  WaveOutBackend& Backend() {
+    if constexpr (requires { *rig.backend; }) {
+      return *rig.backend;
+    } else {
+      return rig.backend;
+    }
   }
 
   // Waits, a bounded time, until the condition holds.
@@ -69,7 +78,7 @@ class PlaybackPromises : public ::testing::Test {
   std::unique_ptr<WaveOutDevice> device;
 };
 
-using Rigs = ::testing::Types<NullRig, PulseRig>;
+using Rigs = ::testing::Types<NullRig, PulseRig, AlsaPlayRig>;
 TYPED_TEST_SUITE(PlaybackPromises, Rigs);
 
 TYPED_TEST(PlaybackPromises, PlaysBuffersInOrderAndInTime) {
