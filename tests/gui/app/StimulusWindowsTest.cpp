@@ -18,8 +18,10 @@
 
 #include "app/GeneratorWindow.h"
 #include "app/OutputBox.h"
+#include "app/DistortionPlot.h"
 #include "app/ResponsePlot.h"
 #include "app/ResponseWindow.h"
+#include "measure/LevelSweep.h"
 #include "measure/ResponseCsv.h"
 #include "measure/ToneFit.h"
 #include "tests/support/ScratchFolder.h"
@@ -89,14 +91,15 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 }
 
 // The wire from the output to the inputs, as in the session's test: the card's latency, A the
-// stimulus, B through the filter; the window gets the capture a buffer at a time.
-void RunSweep(Outputs& outputs, ResponseWindow& window, LowPass& filter, uint32_t rate) {
+// stimulus, B through the device under test; the window gets the capture a buffer at a time.
+template <class Device>
+void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate) {
   std::deque<int16_t> wire(2 * 1500, 0);
   for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
     const std::vector<int16_t> played = Play(outputs, 4096);
     for (std::size_t n = 0; n < played.size(); n += 2) {
       wire.push_back(played[n]);
-      wire.push_back(int16_t(std::lround(filter(played[n + 1]))));
+      wire.push_back(int16_t(std::lround(device(played[n + 1]))));
     }
     std::vector<int16_t> captured(wire.begin(), wire.begin() + 2 * 4096);
     wire.erase(wire.begin(), wire.begin() + 2 * 4096);
@@ -189,6 +192,51 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
     EXPECT_NEAR(std::stod(phase), *point.PhaseDeg, 1e-4 * (1 + std::abs(*point.PhaseDeg)));
   }
   EXPECT_TRUE(prompts.Calls().size() == 2u);  // the two save dialogs, and no error box
+}
+
+TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent) {
+  constexpr uint32_t Rate = 44100;
+  Outputs outputs;
+  ui::ScriptedPrompts prompts;
+  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, prompts,
+                        '.');
+  window.Mode->setCurrentIndex(1);
+  EXPECT_EQ(window.windowTitle(), "Distortion against level");
+  window.LevelFrom->setValue(-30);
+  window.LevelTo->setValue(0);
+  window.LevelStep->setValue(3);
+  window.Frequency->setValue(1000);
+  window.StartStop->click();
+  ASSERT_TRUE(window.Running()) << window.State->text().toStdString();
+  EXPECT_FALSE(window.Mode->isEnabled());
+  // y = u - u³/4 in full-scale units: THD+N passes 1 % where the peak's square is 16 / 103.
+  const auto softClip = [](double counts) {
+    const double u = counts / 32767;
+    return 32767 * (u - u * u * u / 4);
+  };
+  RunSweep(outputs, window, softClip, Rate);
+  ASSERT_EQ(window.Sweep().Status(), session::ResponseSweep::State::Done)
+      << window.State->text().toStdString();
+  ASSERT_EQ(window.Sweep().Points().size(), 11u);
+  const std::optional<double> clip = window.Distortion->ClipMark();
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(*clip, 10 * std::log10(16.0 / 103), 0.2);
+  EXPECT_TRUE(window.Distortion->Readout(0).startsWith("0.0 dBFS: THD+N 7.69"))
+      << window.Distortion->Readout(0).toStdString();
+
+  const ScratchFolder folder;
+  const std::string csv = folder.File("levels.csv");
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
+  window.ExportCsv->click();
+  EXPECT_EQ(Read(csv), LevelSweepCsv(SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
+  const std::string wav = folder.File("levels.wav");
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
+  window.SaveRecording->click();
+  const std::string sidecar = Read(wav + ".txt");
+  EXPECT_NE(sidecar.find("[LevelSweep]\nFrequency=1000\nL1Dbfs=-30\nL2Dbfs=0\nStepDb=3\n"),
+            std::string::npos)
+      << sidecar;
+  EXPECT_TRUE(prompts.Calls().size() == 2u);
 }
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
