@@ -152,8 +152,9 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
       painter.drawLine(QPointF(X(hertz), area.top()), QPointF(X(hertz), area.bottom()));
       painter.setPen(text);
       const QString label = HertzText(hertz);
+      // Below the half of the lowest gain label that hangs under the frame.
       painter.drawText(QPointF(X(hertz) - metrics.horizontalAdvance(label) / 2.0,
-                               area.bottom() + metrics.height()),
+                               area.bottom() + metrics.ascent() / 2.0 + metrics.height()),
                        label);
     }
   }

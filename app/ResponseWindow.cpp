@@ -98,7 +98,7 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
                        "four periods of the lowest frequency");
   StepSeconds = Spin(this, "StepSeconds", 0.05, 60, 0.3, 2, " s", "How long each step plays");
   StepSeconds->setEnabled(false);
-  StartStop = Button(this, "StartStop", "Start sweep",
+  StartStop = Button(this, "StartStop", "&Start sweep",
                      "Plays the sweep on the output and measures it in the capture: connect the "
                      "output to input A, and through the device under test to input B");
   StoreReference = Button(this, "StoreReference", "Store as reference",
@@ -111,9 +111,9 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   ShowDistortion->setObjectName("ShowDistortion");
   ShowDistortion->setToolTip("Shows B's THD+N and THD against frequency in place of gain and "
                              "phase");
-  ExportCsv = Button(this, "ExportCsv", "Export CSV…", "The figures of every step as a table");
-  ExportPng = Button(this, "ExportPng", "Export PNG…", "The plot as a picture");
-  SaveRecording = Button(this, "SaveRecording", "Save recording…",
+  ExportCsv = Button(this, "ExportCsv", "Export &CSV…", "The figures of every step as a table");
+  ExportPng = Button(this, "ExportPng", "Export &PNG…", "The plot as a picture");
+  SaveRecording = Button(this, "SaveRecording", "Save &recording…",
                          "Both inputs as a WAV file from the sweep's start, with the sweep's "
                          "settings beside it for kalvinta-measure --response");
   State = new QLabel(this);
@@ -315,7 +315,8 @@ std::vector<ResponsePoint> ResponseWindow::Shown() const {
 void ResponseWindow::ShowSweep() {
   using State_ = session::ResponseSweep::State;
   const session::ResponseSweep& s = sweep_;
-  StartStop->setText(s.Running() ? "Stop sweep" : "Start sweep");
+  // Alt+S starts it and stops it.
+  StartStop->setText(s.Running() ? "&Stop sweep" : "&Start sweep");
   Output->setEnabled(!s.Running());
   Mode->setEnabled(!s.Running());
   const bool measured = !s.Points().empty();
