@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -10,12 +11,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/DistortionPlot.h"
 #include "app/OutputBox.h"
 #include "app/ResponsePlot.h"
 #include "audio/OutputSignal.h"
 #include "export/PngWriter.h"
+#include "measure/LevelSweep.h"
 #include "measure/ResponseCsv.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/ui/Prompts.h"
@@ -71,6 +75,20 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   PointsPerDecade->setToolTip("The steps of the sweep");
   Level = Spin(this, "Level", -120, 0, audio::SafeLevelDbfs, 1, " dBFS",
                "The level of the sine played");
+  Mode = new QComboBox(this);
+  Mode->setObjectName("Mode");
+  Mode->addItems({"Frequency sweep", "Level sweep"});
+  Mode->setToolTip("Gain, phase and distortion against frequency at one level, or distortion "
+                   "against level at one frequency (where an amplifier clips)");
+  Frequency = Spin(this, "Frequency", 1, 100000, 1000, 1, " Hz",
+                   "The frequency the level sweep plays");
+  LevelFrom = Spin(this, "LevelFrom", session::ResponseSweep::LowestLevelDbfs, 0, -40, 1,
+                   " dBFS", "Where the level sweep starts");
+  LevelTo = Spin(this, "LevelTo", session::ResponseSweep::LowestLevelDbfs, 0, audio::SafeLevelDbfs,
+                 1, " dBFS",
+                 "Where it ends: raise it step by step towards 0 dBFS once the device under "
+                 "test is known to take it");
+  LevelStep = Spin(this, "LevelStep", 0.1, 20, 2, 1, " dB", "The steps of the level sweep");
   AutoStep = new QCheckBox("Step time chosen", this);
   AutoStep->setObjectName("AutoStep");
   AutoStep->setChecked(true);
@@ -87,6 +105,10 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   Relative = new QCheckBox("Relative to the reference", this);
   Relative->setObjectName("Relative");
   Relative->setToolTip("Shows the sweep less the stored reference");
+  ShowDistortion = new QCheckBox("Distortion", this);
+  ShowDistortion->setObjectName("ShowDistortion");
+  ShowDistortion->setToolTip("Shows B's THD+N and THD against frequency in place of gain and "
+                             "phase");
   ExportCsv = Button(this, "ExportCsv", "Export CSV…", "The figures of every step as a table");
   ExportPng = Button(this, "ExportPng", "Export PNG…", "The plot as a picture");
   SaveRecording = Button(this, "SaveRecording", "Save recording…",
@@ -96,23 +118,40 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   State->setObjectName("State");
   State->setWordWrap(true);
   Plot = new ResponsePlot(this);
+  Distortion = new DistortionPlot(this);
+  plots_ = new QStackedWidget(this);
+  plots_->addWidget(Plot);
+  plots_->addWidget(Distortion);
 
   auto* settings = new QGridLayout;
   settings->addWidget(new QLabel("Output:", this), 0, 0);
-  settings->addWidget(Output, 0, 1, 1, 3);
-  settings->addWidget(new QLabel("From", this), 1, 0);
-  settings->addWidget(F1, 1, 1);
-  settings->addWidget(new QLabel("to", this), 1, 2);
-  settings->addWidget(F2, 1, 3);
-  settings->addWidget(new QLabel("Steps", this), 2, 0);
-  settings->addWidget(PointsPerDecade, 2, 1);
-  settings->addWidget(new QLabel("Level", this), 2, 2);
-  settings->addWidget(Level, 2, 3);
-  settings->addWidget(AutoStep, 3, 0, 1, 2);
-  settings->addWidget(StepSeconds, 3, 3);
+  settings->addWidget(Output, 0, 1, 1, 5);
+  settings->addWidget(new QLabel("Mode", this), 1, 0);
+  settings->addWidget(Mode, 1, 1);
+  // The frequency sweep's fields and the level sweep's take the same place, one shown.
+  const auto row = [this](std::initializer_list<std::pair<const char*, QWidget*>> fields) {
+    auto* widget = new QWidget(this);
+    auto* layout = new QGridLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    int column = 0;
+    for (const auto& [label, field] : fields) {
+      layout->addWidget(new QLabel(label, widget), column / 6, column % 6);
+      layout->addWidget(field, column / 6, column % 6 + 1);
+      column += 2;
+    }
+    return widget;
+  };
+  frequencyFields_ = row({{"From", F1}, {"to", F2}, {"Level", Level}, {"Steps", PointsPerDecade}});
+  levelFields_ = row({{"From", LevelFrom}, {"to", LevelTo}, {"in steps of", LevelStep},
+                      {"Frequency", Frequency}});
+  settings->addWidget(frequencyFields_, 2, 0, 1, 6);
+  settings->addWidget(levelFields_, 3, 0, 1, 6);
+  settings->addWidget(AutoStep, 4, 0, 1, 2);
+  settings->addWidget(StepSeconds, 4, 2);
   auto* buttons = new QHBoxLayout;
-  for (QWidget* widget : std::initializer_list<QWidget*>{StartStop, StoreReference, Relative,
-                                                         ExportCsv, ExportPng, SaveRecording}) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{StartStop, StoreReference, Relative, ShowDistortion,
+                                       ExportCsv, ExportPng, SaveRecording}) {
     buttons->addWidget(widget);
   }
   buttons->addStretch();
@@ -120,7 +159,7 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   layout->addLayout(settings);
   layout->addLayout(buttons);
   layout->addWidget(State);
-  layout->addWidget(Plot, 1);
+  layout->addWidget(plots_, 1);
 
   connect(AutoStep, &QCheckBox::toggled, StepSeconds, [this](bool chosen) {
     StepSeconds->setEnabled(!chosen);
@@ -128,13 +167,34 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   connect(StartStop, &QPushButton::clicked, this, &ResponseWindow::StartStopClick);
   connect(StoreReference, &QPushButton::clicked, this, &ResponseWindow::StoreReferenceClick);
   connect(Relative, &QCheckBox::toggled, this, &ResponseWindow::ShowSweep);
+  connect(ShowDistortion, &QCheckBox::toggled, this, &ResponseWindow::ShowMode);
+  connect(Mode, &QComboBox::currentIndexChanged, this, &ResponseWindow::ShowMode);
   connect(ExportCsv, &QPushButton::clicked, this, &ResponseWindow::ExportCsvClick);
   connect(ExportPng, &QPushButton::clicked, this, &ResponseWindow::ExportPngClick);
   connect(SaveRecording, &QPushButton::clicked, this, &ResponseWindow::SaveRecordingClick);
-  ShowSweep();
+  ShowMode();
 }
 
 ResponseWindow::~ResponseWindow() { sweep_.Cancel(); }
+
+bool ResponseWindow::LevelMode() const { return Mode->currentIndex() == 1; }
+
+void ResponseWindow::ShowMode() {
+  const bool level = LevelMode();
+  frequencyFields_->setVisible(!level);
+  levelFields_->setVisible(level);
+  ShowDistortion->setVisible(!level);
+  StoreReference->setVisible(!level);
+  Relative->setVisible(!level);
+  setWindowTitle(level ? "Distortion against level" : "Frequency response");
+  ShowSweep();
+}
+
+std::vector<double> ResponseWindow::LevelsPlayed() const {
+  std::vector<double> levels;
+  for (const session::SweepTone& tone : sweep_.Tones()) levels.push_back(tone.LevelDbfs);
+  return levels;
+}
 
 void ResponseWindow::StartStopClick() {
   if (sweep_.Running()) {
@@ -153,21 +213,31 @@ void ResponseWindow::StartStopClick() {
     State->setText("No output to play on");
     return;
   }
-  if (!(F2->value() < *rate / 2.0)) {
+  const double highest = LevelMode() ? Frequency->value() : F2->value();
+  if (!(highest < *rate / 2.0)) {
     State->setText(QString("At %1 Hz the sweep can reach %2 Hz at most: lower its end, or choose "
                            "the fastest time base (1 ms/div, 44100 Hz) for the audio band")
                        .arg(*rate)
                        .arg(*rate / 2 - 1));
     return;
   }
+  const double lowest = LevelMode() ? Frequency->value() : F1->value();
   if (AutoStep->isChecked()) {
-    StepSeconds->setValue(session::ResponseSweep::AutoStepSeconds(F1->value(), *rate));
+    StepSeconds->setValue(session::ResponseSweep::AutoStepSeconds(lowest, *rate));
   }
-  const SweepPlan plan{F1->value(), F2->value(), PointsPerDecade->value(), StepSeconds->value()};
-  Plot->SetRange(plan.F1, plan.F2);
-  levelPlayed_ = Level->value();
-  if (const std::optional<std::string> why =
-          sweep_.Start(*Output->Outputs(), *output, plan, levelPlayed_, *rate)) {
+  std::optional<std::string> why;
+  levelSweep_ = LevelMode();
+  if (levelSweep_) {
+    const LevelSweepPlan plan{Frequency->value(), LevelFrom->value(), LevelTo->value(),
+                              LevelStep->value(), StepSeconds->value()};
+    why = sweep_.Start(*Output->Outputs(), *output, plan, *rate);
+  } else {
+    const SweepPlan plan{F1->value(), F2->value(), PointsPerDecade->value(),
+                         StepSeconds->value()};
+    levelPlayed_ = Level->value();
+    why = sweep_.Start(*Output->Outputs(), *output, plan, levelPlayed_, *rate);
+  }
+  if (why) {
     State->setText(Q(*why));
     return;
   }
@@ -190,7 +260,7 @@ bool ResponseWindow::event(QEvent* event) {
 }
 
 std::vector<ResponsePoint> ResponseWindow::Shown() const {
-  if (Relative->isChecked() && !reference_.empty()) return RelativeTo(sweep_.Points(), reference_);
+  if (!levelSweep_ && Relative->isChecked() && !reference_.empty()) return RelativeTo(sweep_.Points(), reference_);
   return sweep_.Points();
 }
 
@@ -199,8 +269,9 @@ void ResponseWindow::ShowSweep() {
   const session::ResponseSweep& s = sweep_;
   StartStop->setText(s.Running() ? "Stop sweep" : "Start sweep");
   Output->setEnabled(!s.Running());
+  Mode->setEnabled(!s.Running());
   const bool measured = !s.Points().empty();
-  StoreReference->setEnabled(!s.Running() && measured);
+  StoreReference->setEnabled(!s.Running() && measured && !levelSweep_);
   Relative->setEnabled(!reference_.empty());
   ExportCsv->setEnabled(measured);
   ExportPng->setEnabled(measured);
@@ -230,9 +301,31 @@ void ResponseWindow::ShowSweep() {
     text += QString("; the output ran dry for %1 frames").arg(s.UnderrunFrames());
   }
   State->setText(text);
+  // The plot of the sweep measured; before one, of the mode chosen.
+  const bool levels = s.Status() == State_::Idle ? LevelMode() : levelSweep_;
+  if (levels) {
+    Distortion->SetAxis(DistortionPlot::Axis::Level, LevelFrom->value(), LevelTo->value());
+    if (s.Status() != State_::Idle) {
+      const std::vector<double> played = LevelsPlayed();
+      if (!played.empty()) {
+        Distortion->SetAxis(DistortionPlot::Axis::Level, played.front(), played.back());
+      }
+      Distortion->SetPoints(played, s.Points());
+    }
+  } else {
+    const double f1 = s.Status() == State_::Idle ? F1->value() : s.Plan().F1;
+    const double f2 = s.Status() == State_::Idle ? F2->value() : s.Plan().F2;
+    Plot->SetRange(f1, f2);
+    Distortion->SetAxis(DistortionPlot::Axis::Frequency, f1, f2);
+    std::vector<double> frequencies;
+    for (const ResponsePoint& point : s.Points()) frequencies.push_back(point.FrequencyHz);
+    Distortion->SetPoints(frequencies, s.Points());
+  }
+  plots_->setCurrentWidget(levels || ShowDistortion->isChecked() ? static_cast<QWidget*>(Distortion)
+                                                                   : Plot);
   Plot->SetReference(Relative->isChecked() || reference_.empty() ? std::vector<ResponsePoint>{}
                                                                   : reference_);
-  Plot->SetPoints(Shown());
+  Plot->SetPoints(levels ? std::vector<ResponsePoint>{} : Shown());
 }
 
 void ResponseWindow::StoreReferenceClick() {
@@ -262,14 +355,16 @@ void ResponseWindow::Write(const QString& name, std::string_view bytes) {
 void ResponseWindow::ExportCsvClick() {
   if (const std::optional<QString> name = SaveName("Export the response", "response.csv",
                                                    "Response (*.csv)|*.csv", "csv")) {
-    Write(*name, ResponseCsv(Shown(), decimalSeparator_));
+    Write(*name, levelSweep_ ? LevelSweepCsv(LevelsPlayed(), sweep_.Points(), decimalSeparator_)
+                             : ResponseCsv(Shown(), decimalSeparator_));
   }
 }
 
 void ResponseWindow::ExportPngClick() {
   if (const std::optional<QString> name = SaveName("Export the response", "response.png",
                                                    "PNG picture (*.png)|*.png", "png")) {
-    if (const picture::WriteError error = picture::WritePng(Plot->grab().toImage(), *name)) {
+    if (const picture::WriteError error =
+            picture::WritePng(plots_->currentWidget()->grab().toImage(), *name)) {
       prompts_.Error("Unable to write " + *name + ": " + *error);
     }
   }
@@ -289,19 +384,30 @@ void ResponseWindow::SaveRecordingClick() {
     bytes += static_cast<char>(static_cast<uint16_t>(sample) >> 8);
   }
   Write(*name, bytes);
-  // The settings beside it, and how the offline tool measures it again.
+  // The settings beside it, and how the offline tool measures a frequency sweep again.
   const SweepPlan& plan = sweep_.Plan();
   const auto number = [](double value) { return QString::number(value, 'g', 10); };
-  const QString sweep = number(plan.F1) + ":" + number(plan.F2) + ":" +
-                        QString::number(plan.PointsPerDecade) + ":" + number(plan.StepSeconds);
-  const QString text = "[Sweep]\nF1=" + number(plan.F1) + "\nF2=" + number(plan.F2) +
-                       "\nPointsPerDecade=" + QString::number(plan.PointsPerDecade) +
-                       "\nStepSeconds=" + number(plan.StepSeconds) +
-                       "\nLevelDbfs=" + number(levelPlayed_) +
-                       "\nSampleRate=" + QString::number(sweep_.SampleRate()) +
-                       "\nOutput=" + Output->currentText() +
-                       "\n; measured again offline with:\n; kalvinta-measure --response " + sweep +
-                       " '" + *name + "'\n";
+  QString text;
+  if (levelSweep_) {
+    const std::vector<double> levels = LevelsPlayed();
+    text = "[LevelSweep]\nFrequency=" + number(plan.F1) +
+           "\nL1Dbfs=" + number(levels.empty() ? 0.0 : levels.front()) +
+           "\nL2Dbfs=" + number(levels.empty() ? 0.0 : levels.back()) +
+           "\nStepDb=" + number(levels.size() > 1 ? levels[1] - levels[0] : 0.0) +
+           "\nStepSeconds=" + number(plan.StepSeconds) +
+           "\nSampleRate=" + QString::number(sweep_.SampleRate()) +
+           "\nOutput=" + Output->currentText() + "\n";
+  } else {
+    const QString sweep = number(plan.F1) + ":" + number(plan.F2) + ":" +
+                          QString::number(plan.PointsPerDecade) + ":" + number(plan.StepSeconds);
+    text = "[Sweep]\nF1=" + number(plan.F1) + "\nF2=" + number(plan.F2) +
+           "\nPointsPerDecade=" + QString::number(plan.PointsPerDecade) +
+           "\nStepSeconds=" + number(plan.StepSeconds) + "\nLevelDbfs=" + number(levelPlayed_) +
+           "\nSampleRate=" + QString::number(sweep_.SampleRate()) +
+           "\nOutput=" + Output->currentText() +
+           "\n; measured again offline with:\n; kalvinta-measure --response " + sweep + " '" +
+           *name + "'\n";
+  }
   Write(*name + ".txt", text.toStdString());
 }
 

@@ -9,8 +9,11 @@
 #include "measure/StepResponse.h"
 #include "session/ResponseSweep.h"
 
+class DistortionPlot;
 class OutputBox;
 class QCheckBox;
+class QComboBox;
+class QStackedWidget;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -23,7 +26,9 @@ class Prompts;
 // The frequency response of what lies between the output and the inputs: a stepped-sine sweep
 // played on the output, channel A taking it back as the reference and B through the device
 // under test, gain and phase of B / A and B's distortion at every step. A stored reference
-// sweep (a loopback of the sound card alone) can be shown, or taken off the next sweep.
+// sweep (a loopback of the sound card alone) can be shown, or taken off the next sweep. Its
+// second mode steps the level at one frequency instead, B's distortion against the level
+// showing where the device under test starts to clip.
 class ResponseWindow : public QWidget {
   Q_OBJECT
  public:
@@ -43,20 +48,29 @@ class ResponseWindow : public QWidget {
   std::vector<ResponsePoint> Shown() const;
 
   OutputBox* Output;
+  QComboBox* Mode;  // "Frequency sweep", "Level sweep"
   QDoubleSpinBox* F1;
   QDoubleSpinBox* F2;
   QSpinBox* PointsPerDecade;
   QDoubleSpinBox* Level;
+  // The level sweep's frequency, and the levels it runs between in steps.
+  QDoubleSpinBox* Frequency;
+  QDoubleSpinBox* LevelFrom;
+  QDoubleSpinBox* LevelTo;
+  QDoubleSpinBox* LevelStep;
   QCheckBox* AutoStep;
   QDoubleSpinBox* StepSeconds;
   QPushButton* StartStop;
   QPushButton* StoreReference;
   QCheckBox* Relative;
+  QCheckBox* ShowDistortion;  // the frequency sweep's distortion in place of gain and phase
   QPushButton* ExportCsv;
   QPushButton* ExportPng;
   QPushButton* SaveRecording;
   QLabel* State;
   ResponsePlot* Plot;
+  DistortionPlot* Distortion;
+  bool LevelMode() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -69,6 +83,9 @@ class ResponseWindow : public QWidget {
   void ExportPngClick();
   void SaveRecordingClick();
   void ShowSweep();
+  void ShowMode();
+  // The levels the steps played: a level sweep's axis.
+  std::vector<double> LevelsPlayed() const;
   std::optional<QString> SaveName(const QString& title, const QString& name,
                                   const QString& filter, const QString& extension);
   void Write(const QString& name, std::string_view bytes);
@@ -79,4 +96,8 @@ class ResponseWindow : public QWidget {
   session::ResponseSweep sweep_;
   double levelPlayed_ = 0.0;
   std::vector<ResponsePoint> reference_;
+  bool levelSweep_ = false;  // what the sweep measured was a level sweep
+  QStackedWidget* plots_;
+  QWidget* frequencyFields_;
+  QWidget* levelFields_;
 };

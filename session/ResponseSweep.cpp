@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "audio/CaptureConstants.h"
-#include "session/SweepPlayer.h"
 
 namespace session {
 
@@ -21,18 +19,44 @@ std::optional<std::string> ResponseSweep::Start(waveout::WaveOutBackend& outputs
   Cancel();
   plan_ = plan;
   rate_ = sampleRate;
-  frequencies_ = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
+  tones_ = SweepTones(plan, levelDbfs);
+  if (tones_.empty() || !(plan.F2 < sampleRate / 2.0)) {
+    return "The sweep must run upwards and stay below half the sample rate (" +
+           std::to_string(sampleRate / 2) + " Hz)";
+  }
+  return Begin(outputs, index, std::make_shared<SweepPlayer>(plan, sampleRate, levelDbfs));
+}
+
+std::optional<std::string> ResponseSweep::Start(waveout::WaveOutBackend& outputs, unsigned index,
+                                                const LevelSweepPlan& plan,
+                                                uint32_t sampleRate) {
+  Cancel();
+  plan_ = plan.Timing();
+  rate_ = sampleRate;
+  tones_ = SweepTones(plan);
+  if (!(plan.FrequencyHz > 0.0) || !(plan.FrequencyHz < sampleRate / 2.0)) {
+    return "The level sweep's frequency must lie below half the sample rate (" +
+           std::to_string(sampleRate / 2) + " Hz)";
+  }
+  if (tones_.empty() || !(plan.L2Dbfs <= 0.0)) {
+    return "The level sweep must run upwards in steps to at most 0 dBFS";
+  }
+  // Its start is found where A rises above the noise: the first step must stand clear of it.
+  if (plan.L1Dbfs < LowestLevelDbfs) {
+    return "The level sweep must start at " + std::to_string(int(LowestLevelDbfs)) +
+           " dBFS or above, for its start to show on channel A";
+  }
+  return Begin(outputs, index, std::make_shared<SweepPlayer>(plan, sampleRate));
+}
+
+std::optional<std::string> ResponseSweep::Begin(waveout::WaveOutBackend& outputs, unsigned index,
+                                                std::shared_ptr<SweepPlayer> player) {
   failure_.clear();
   waited_ = 0;
   recording_.clear();
   points_.clear();
-  if (frequencies_.empty() || !(plan.F2 < sampleRate / 2.0)) {
-    return "The sweep must run upwards and stay below half the sample rate (" +
-           std::to_string(sampleRate / 2) + " Hz)";
-  }
-  auto player = std::make_shared<SweepPlayer>(plan, sampleRate, levelDbfs);
   if (std::optional<std::string> why = playback_.Open(
-          outputs, index, {2, sampleRate},
+          outputs, index, {2, rate_},
           [player](std::span<int16_t> frames) { player->Render(frames); })) {
     return why;
   }
@@ -77,19 +101,19 @@ void ResponseSweep::Captured(std::span<const int16_t> frames, uint32_t sampleRat
 void ResponseSweep::MeasureWhatIsIn() {
   const auto held = static_cast<int64_t>(recording_.size() / 2);
   bool measured = false;
-  while (points_.size() < frequencies_.size()) {
+  while (points_.size() < tones_.size()) {
     const StepFrames step = SweepStepFrames(plan_, points_.size(), rate_);
     if (held < step.Measured) break;
     points_.push_back(MeasureResponse(MeasuredFrames(recording_, step),
-                                      frequencies_[points_.size()], rate_));
+                                      tones_[points_.size()].FrequencyHz, rate_));
     measured = true;
   }
   if (measured) UnwrapPhases(points_);
   // The recording holds the whole sweep: every step to its end.
-  if (points_.size() == frequencies_.size() &&
-      held >= SweepStepFrames(plan_, frequencies_.size() - 1, rate_).End) {
+  if (points_.size() == tones_.size() &&
+      held >= SweepStepFrames(plan_, tones_.size() - 1, rate_).End) {
     recording_.resize(
-        static_cast<std::size_t>(2 * SweepStepFrames(plan_, frequencies_.size() - 1, rate_).End));
+        static_cast<std::size_t>(2 * SweepStepFrames(plan_, tones_.size() - 1, rate_).End));
     playback_.Close();
     state_ = State::Done;
   }

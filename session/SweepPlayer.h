@@ -5,27 +5,42 @@
 #include <vector>
 
 #include "audio/OutputSignal.h"
+#include "measure/LevelSweep.h"
 #include "measure/StepResponse.h"
 
 namespace session {
 
-// A stepped-sine sweep as the response measurement plays it: both channels the same sine at
-// the level, from the first frame on (faded in), each step at its frequency for its frames of
-// the plan without a break in the phase, faded out after the last step. Its frames, taken from
-// the first rendered on, are what the sweep's recording holds from its start.
+// What one step of a sweep plays on both channels: a sine at a frequency and a level.
+struct SweepTone {
+  double FrequencyHz = 0.0;
+  double LevelDbfs = 0.0;
+};
+
+// The tones of a frequency sweep at one level, and of a level sweep at one frequency.
+std::vector<SweepTone> SweepTones(const SweepPlan& plan, double levelDbfs);
+std::vector<SweepTone> SweepTones(const LevelSweepPlan& plan);
+
+// A stepped sweep as the response measurement plays it: both channels the same sine, from the
+// first frame on (faded in), each step's tone for its frames of the plan without a break in the
+// phase (a change of level ramps as the generator's do), faded out after the last step. Its
+// frames, taken from the first rendered on, are what the sweep's recording holds from its start.
 class SweepPlayer {
  public:
   SweepPlayer(const SweepPlan& plan, uint32_t sampleRate, double levelDbfs);
+  SweepPlayer(const LevelSweepPlan& plan, uint32_t sampleRate);
 
   void Render(std::span<int16_t> frames);
   // Every step has been played and faded out.
-  bool Finished() const { return step_ >= steps_.size() && synth_.Silent(); }
-  std::size_t Steps() const { return steps_.size(); }
+  bool Finished() const { return step_ >= tones_.size() && synth_.Silent(); }
+  std::size_t Steps() const { return tones_.size(); }
 
  private:
-  SweepPlan plan_;
+  SweepPlayer(std::vector<SweepTone> tones, const SweepPlan& timing, uint32_t sampleRate);
+  void Play(const SweepTone& tone);
+
+  SweepPlan timing_;  // of the steps: their length
   uint32_t rate_;
-  std::vector<double> steps_;
+  std::vector<SweepTone> tones_;
   audio::OutputSynth synth_;
   std::size_t step_ = 0;  // the step being played
   int64_t frame_ = 0;     // frames rendered so far

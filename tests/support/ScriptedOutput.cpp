@@ -2,6 +2,10 @@
 
 namespace waveout {
 
+ScriptedOutputDevice::~ScriptedOutputDevice() {
+  if (*slot_ == this) *slot_ = nullptr;
+}
+
 WaveOutResult ScriptedOutputDevice::Write(PlayBuffer& buffer) {
   if (failure_) return WaveOutResult::Failed;
   return queue_.Add(buffer);
@@ -47,7 +51,7 @@ WaveOutResult ScriptedOutputBackend::Open(unsigned index, const PlayFormat& form
                                           std::unique_ptr<WaveOutDevice>& device) {
   if (index != 0) return WaveOutResult::BadDevice;
   if (format.Channels != 2 || format.Rate == 0) return WaveOutResult::BadFormat;
-  auto scripted = std::make_unique<ScriptedOutputDevice>(std::move(notify));
+  auto scripted = std::make_unique<ScriptedOutputDevice>(std::move(notify), &opened_);
   opened_ = scripted.get();
   device = std::move(scripted);
   return WaveOutResult::Ok;

@@ -15,7 +15,10 @@ namespace waveout {
 // notifications come from the test's own calls.
 class ScriptedOutputDevice : public WaveOutDevice {
  public:
-  explicit ScriptedOutputDevice(BufferDoneNotify notify) : notify_(std::move(notify)) {}
+  // slot is where the backend keeps the device it opened last: cleared when this one closes.
+  ScriptedOutputDevice(BufferDoneNotify notify, ScriptedOutputDevice** slot)
+      : notify_(std::move(notify)), slot_(slot) {}
+  ~ScriptedOutputDevice() override;
   WaveOutResult Write(PlayBuffer& buffer) override;
   WaveOutResult Start() override;
   WaveOutResult Stop() override;
@@ -31,6 +34,7 @@ class ScriptedOutputDevice : public WaveOutDevice {
 
  private:
   BufferDoneNotify notify_;
+  ScriptedOutputDevice** slot_;
   PlayQueue queue_{2};
   bool started_ = false;
   std::optional<std::string> failure_;
@@ -43,7 +47,7 @@ class ScriptedOutputBackend : public WaveOutBackend {
   std::optional<std::string> DeviceName(unsigned index) override;
   WaveOutResult Open(unsigned index, const PlayFormat& format, BufferDoneNotify notify,
                      std::unique_ptr<WaveOutDevice>& device) override;
-  // The device opened last, while it is open: closing it (destroying it) leaves this dangling.
+  // The device opened last while it is open; nothing once it has been closed.
   ScriptedOutputDevice* Opened() const { return opened_; }
 
  private:

@@ -19,8 +19,10 @@
 
 #include "app/GeneratorWindow.h"
 #include "app/OutputBox.h"
+#include "app/DistortionPlot.h"
 #include "app/ResponsePlot.h"
 #include "app/ResponseWindow.h"
+#include "measure/LevelSweep.h"
 #include "measure/ResponseCsv.h"
 #include "measure/ToneFit.h"
 #include "tests/support/ScratchFolder.h"
@@ -40,16 +42,18 @@ struct Outputs {
       return backend;
     };
   }
-  waveout::ScriptedOutputDevice& Device() const { return *last->Opened(); }
 };
 
-// Plays frames on the device as a card does, a period at a time, letting the window refill
-// what comes back after each.
-std::vector<int16_t> Play(waveout::ScriptedOutputDevice& device, std::size_t frames) {
+// Plays frames on the device open now as a card does, a period at a time, letting the window
+// refill what comes back after each; silence once the window has closed it.
+std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
   std::vector<int16_t> played;
   for (std::size_t done = 0; done < frames; done += 1024) {
-    const std::vector<int16_t> period = device.Play(std::min<std::size_t>(1024, frames - done));
-    played.insert(played.end(), period.begin(), period.end());
+    const std::size_t period = std::min<std::size_t>(1024, frames - done);
+    waveout::ScriptedOutputDevice* device = outputs.last->Opened();
+    const std::vector<int16_t> out =
+        device != nullptr ? device->Play(period) : std::vector<int16_t>(2 * period, 0);
+    played.insert(played.end(), out.begin(), out.end());
     QCoreApplication::sendPostedEvents();
   }
   return played;
@@ -77,18 +81,18 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   ASSERT_TRUE(window.Playing()) << window.State->text().toStdString();
   EXPECT_EQ(window.StartStop->text(), "Stop");
   const uint32_t rate = GeneratorWindow::Rate;
-  const std::vector<int16_t> first = Play(outputs.Device(), rate / 2);
+  const std::vector<int16_t> first = Play(outputs, rate / 2);
   const std::vector<int16_t> settled(first.begin() + 2 * rate / 10, first.end());
   EXPECT_NEAR(LevelDbfs(settled, 0, 997, rate), -30.0, 0.01);
   EXPECT_LT(std::abs(settled[1]), 1);  // B is off
   // A change is heard once what was queued before it has played.
   window.A.Level->setValue(-20);
-  Play(outputs.Device(), rate);
-  EXPECT_NEAR(LevelDbfs(Play(outputs.Device(), rate / 2), 0, 997, rate), -20.0, 0.01);
+  Play(outputs, rate);
+  EXPECT_NEAR(LevelDbfs(Play(outputs, rate / 2), 0, 997, rate), -20.0, 0.01);
 
   window.StartStop->click();
   EXPECT_TRUE(window.Stopping());
-  for (int i = 0; i < 20 && window.Playing(); ++i) Play(outputs.Device(), rate / 10);
+  for (int i = 0; i < 20 && window.Playing(); ++i) Play(outputs, rate / 10);
   EXPECT_FALSE(window.Playing());
   EXPECT_EQ(window.StartStop->text(), "Start");
 }
@@ -168,14 +172,15 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
 }
 
 // The wire from the output to the inputs, as in the session's test: the card's latency, A the
-// stimulus, B through the filter; the window gets the capture a buffer at a time.
-void RunSweep(Outputs& outputs, ResponseWindow& window, LowPass& filter, uint32_t rate) {
+// stimulus, B through the device under test; the window gets the capture a buffer at a time.
+template <class Device>
+void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate) {
   std::deque<int16_t> wire(2 * 1500, 0);
   for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
-    const std::vector<int16_t> played = Play(outputs.Device(), 4096);
+    const std::vector<int16_t> played = Play(outputs, 4096);
     for (std::size_t n = 0; n < played.size(); n += 2) {
       wire.push_back(played[n]);
-      wire.push_back(int16_t(std::lround(filter(played[n + 1]))));
+      wire.push_back(int16_t(std::lround(device(played[n + 1]))));
     }
     std::vector<int16_t> captured(wire.begin(), wire.begin() + 2 * 4096);
     wire.erase(wire.begin(), wire.begin() + 2 * 4096);
@@ -263,6 +268,51 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
     EXPECT_NEAR(std::stod(phase), *point.PhaseDeg, 1e-4 * (1 + std::abs(*point.PhaseDeg)));
   }
   EXPECT_TRUE(prompts.Calls().size() == 2u);  // the two save dialogs, and no error box
+}
+
+TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent) {
+  constexpr uint32_t Rate = 44100;
+  Outputs outputs;
+  ui::ScriptedPrompts prompts;
+  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, prompts,
+                        '.');
+  window.Mode->setCurrentIndex(1);
+  EXPECT_EQ(window.windowTitle(), "Distortion against level");
+  window.LevelFrom->setValue(-30);
+  window.LevelTo->setValue(0);
+  window.LevelStep->setValue(3);
+  window.Frequency->setValue(1000);
+  window.StartStop->click();
+  ASSERT_TRUE(window.Running()) << window.State->text().toStdString();
+  EXPECT_FALSE(window.Mode->isEnabled());
+  // y = u - u³/4 in full-scale units: THD+N passes 1 % where the peak's square is 16 / 103.
+  const auto softClip = [](double counts) {
+    const double u = counts / 32767;
+    return 32767 * (u - u * u * u / 4);
+  };
+  RunSweep(outputs, window, softClip, Rate);
+  ASSERT_EQ(window.Sweep().Status(), session::ResponseSweep::State::Done)
+      << window.State->text().toStdString();
+  ASSERT_EQ(window.Sweep().Points().size(), 11u);
+  const std::optional<double> clip = window.Distortion->ClipMark();
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(*clip, 10 * std::log10(16.0 / 103), 0.2);
+  EXPECT_TRUE(window.Distortion->Readout(0).startsWith("0.0 dBFS: THD+N 7.69"))
+      << window.Distortion->Readout(0).toStdString();
+
+  const ScratchFolder folder;
+  const std::string csv = folder.File("levels.csv");
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
+  window.ExportCsv->click();
+  EXPECT_EQ(Read(csv), LevelSweepCsv(SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
+  const std::string wav = folder.File("levels.wav");
+  prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
+  window.SaveRecording->click();
+  const std::string sidecar = Read(wav + ".txt");
+  EXPECT_NE(sidecar.find("[LevelSweep]\nFrequency=1000\nL1Dbfs=-30\nL2Dbfs=0\nStepDb=3\n"),
+            std::string::npos)
+      << sidecar;
+  EXPECT_TRUE(prompts.Calls().size() == 2u);
 }
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {

@@ -34,6 +34,8 @@ class PulseServer {
   bool Running() const { return pulse_ > 0; }
   // The sine source is there (PipeWire's pulse server has no module for one).
   bool HasSine() const { return !pipeWire_; }
+  // PipeWire's pulse server, whose graph paces every source by its own clock.
+  bool IsPipeWire() const { return pipeWire_; }
   // The FIFO that kd_source reads, 44100 Hz stereo signed 16-bit little-endian.
   std::string SourceFifo() const { return folder_.File("source.fifo"); }
   // Ends the process that the clients talk to at once, as a crash would.

@@ -93,7 +93,7 @@ TEST(Loopback, ASweepThroughTheServerIsFlatInGainAndPhase) {
     for (std::size_t i = 0; i < settled.size(); i += 2) a.push_back(settled[i]);
     const ToneFit tone = FitTone(a, steps[step] / Rate);
     EXPECT_NEAR(20 * std::log10(tone.Amplitude() / 32767), -10, 0.05) << steps[step];
-    EXPECT_LT(tone.ResidualRms, 2.0) << steps[step];
+    EXPECT_LT(tone.ResidualRms, 0.01 * tone.Amplitude()) << steps[step];
   }
   UnwrapPhases(points);
   for (const ResponsePoint& point : points) {

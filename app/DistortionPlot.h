@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "measure/StepResponse.h"
+
+// B's distortion along a sweep, THD+N and THD in % on a logarithmic scale: against frequency
+// (a logarithmic axis) for a frequency sweep, against the level played (in dBFS) for a level
+// sweep, where the level at which THD+N passes 1 % is marked as where the device under test
+// starts to clip. Where the pointer stands the step nearest it is read out.
+class DistortionPlot : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Axis { Frequency, Level };
+
+  explicit DistortionPlot(QWidget* parent = nullptr);
+
+  void SetAxis(Axis axis, double low, double high);
+  // Each point with its place on the axis: its frequency, or the level it was played at.
+  void SetPoints(std::vector<double> at, std::vector<ResponsePoint> points);
+  QString Readout(double at) const;
+  // The level at which THD+N passes 1 %, on a level sweep that reaches it.
+  std::optional<double> ClipMark() const;
+
+  QSize sizeHint() const override { return {720, 420}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QRectF Area() const;
+  double X(double at) const;
+  double At(double x) const;
+  QString AxisText(double at) const;
+
+  Axis axis_ = Axis::Frequency;
+  double low_ = 20.0;
+  double high_ = 20000.0;
+  std::vector<double> at_;
+  std::vector<ResponsePoint> points_;
+  std::optional<double> cursor_;
+};
