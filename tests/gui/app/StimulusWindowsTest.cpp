@@ -128,7 +128,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
 // The output looped back into input A, whose counts are volts at a known factor.
 void Loopback(Outputs& outputs, GeneratorWindow& window, const ReadoutUnit& unit, double gain) {
   for (int buffer = 0; buffer < 100 && window.Measuring(); ++buffer) {
-    std::vector<int16_t> captured = Play(outputs.Device(), 4096);
+    std::vector<int16_t> captured = Play(outputs, 4096);
     for (std::size_t n = 0; n < captured.size(); n += 2) {
       captured[n] = int16_t(std::clamp(std::lround(captured[n] * gain), -32768L, 32767L));
     }
