@@ -55,9 +55,11 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
 }  // namespace
 
 ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
-                               ui::Prompts& prompts, char decimalSeparator, QWidget* parent)
+                               std::string settingsPath, ui::Prompts& prompts,
+                               char decimalSeparator, QWidget* parent)
     : QWidget(parent, Qt::Window),
       captureRate_(std::move(captureRate)),
+      settingsPath_(std::move(settingsPath)),
       prompts_(prompts),
       decimalSeparator_(decimalSeparator),
       sweep_([this] { QCoreApplication::postEvent(this, new QEvent(OutputDoneEvent)); }) {
@@ -172,10 +174,55 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   connect(ExportCsv, &QPushButton::clicked, this, &ResponseWindow::ExportCsvClick);
   connect(ExportPng, &QPushButton::clicked, this, &ResponseWindow::ExportPngClick);
   connect(SaveRecording, &QPushButton::clicked, this, &ResponseWindow::SaveRecordingClick);
+  ShowChoices(ReadResponseSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_));
   ShowMode();
 }
 
 ResponseWindow::~ResponseWindow() { sweep_.Cancel(); }
+
+void ResponseWindow::ShowChoices(const ResponseSettings& settings) {
+  Mode->setCurrentIndex(settings.LevelSweep ? 1 : 0);
+  F1->setValue(settings.F1);
+  F2->setValue(settings.F2);
+  PointsPerDecade->setValue(settings.PointsPerDecade);
+  Level->setValue(settings.LevelDbfs);
+  AutoStep->setChecked(settings.AutoStep);
+  StepSeconds->setValue(settings.StepSeconds);
+  Frequency->setValue(settings.FrequencyHz);
+  LevelFrom->setValue(settings.L1Dbfs);
+  LevelTo->setValue(settings.L2Dbfs);
+  LevelStep->setValue(settings.StepDb);
+  if (!settings.Output.empty()) {
+    Output->ListAnew();
+    if (const int index = Output->findText(Q(settings.Output)); index >= 0) {
+      Output->setCurrentIndex(index);
+    }
+  }
+}
+
+ResponseSettings ResponseWindow::Current() const {
+  ResponseSettings settings;
+  settings.LevelSweep = LevelMode();
+  settings.F1 = F1->value();
+  settings.F2 = F2->value();
+  settings.PointsPerDecade = PointsPerDecade->value();
+  settings.LevelDbfs = Level->value();
+  settings.AutoStep = AutoStep->isChecked();
+  settings.StepSeconds = StepSeconds->value();
+  settings.FrequencyHz = Frequency->value();
+  settings.L1Dbfs = LevelFrom->value();
+  settings.L2Dbfs = LevelTo->value();
+  settings.StepDb = LevelStep->value();
+  settings.Output = Output->currentText().toStdString();
+  return settings;
+}
+
+void ResponseWindow::SaveSettings() {
+  std::string reason;
+  if (!SaveResponseSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
+    prompts_.Error(Q("Unable to write " + settingsPath_ + ": " + reason));
+  }
+}
 
 bool ResponseWindow::LevelMode() const { return Mode->currentIndex() == 1; }
 
@@ -225,6 +272,7 @@ void ResponseWindow::StartStopClick() {
   if (AutoStep->isChecked()) {
     StepSeconds->setValue(session::ResponseSweep::AutoStepSeconds(lowest, *rate));
   }
+  SaveSettings();
   std::optional<std::string> why;
   levelSweep_ = LevelMode();
   if (levelSweep_) {
@@ -416,5 +464,6 @@ void ResponseWindow::closeEvent(QCloseEvent* event) {
     sweep_.Cancel();
     ShowSweep();
   }
+  SaveSettings();
   QWidget::closeEvent(event);
 }

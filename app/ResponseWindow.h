@@ -8,6 +8,7 @@
 
 #include "measure/StepResponse.h"
 #include "session/ResponseSweep.h"
+#include "settings/ResponseSettings.h"
 
 class DistortionPlot;
 class OutputBox;
@@ -36,8 +37,9 @@ class ResponseWindow : public QWidget {
   // The capture's sample rate while it runs; nothing while it is stopped.
   using CaptureRate = std::function<std::optional<uint32_t>()>;
 
-  ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate, ui::Prompts& prompts,
-                 char decimalSeparator, QWidget* parent = nullptr);
+  // The choices are kept in section Response of the settings file at settingsPath.
+  ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate, std::string settingsPath,
+                 ui::Prompts& prompts, char decimalSeparator, QWidget* parent = nullptr);
   ~ResponseWindow() override;
 
   // Every buffer the panel captures (A and B of each frame in turn), while a sweep runs.
@@ -84,6 +86,9 @@ class ResponseWindow : public QWidget {
   void SaveRecordingClick();
   void ShowSweep();
   void ShowMode();
+  void ShowChoices(const ResponseSettings& settings);
+  ResponseSettings Current() const;
+  void SaveSettings();
   // The levels the steps played: a level sweep's axis.
   std::vector<double> LevelsPlayed() const;
   std::optional<QString> SaveName(const QString& title, const QString& name,
@@ -91,6 +96,7 @@ class ResponseWindow : public QWidget {
   void Write(const QString& name, std::string_view bytes);
 
   CaptureRate captureRate_;
+  std::string settingsPath_;
   ui::Prompts& prompts_;
   char decimalSeparator_;
   session::ResponseSweep sweep_;

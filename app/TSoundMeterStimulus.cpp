@@ -44,7 +44,7 @@ void TSoundMeter::ResponseClick() {
             if (!session_.HasDevices() || !session_.CaptureRunning()) return std::nullopt;
             return session_.SampleRate();
           },
-          *platform_.Prompts, platform_.DecimalSeparator, this);
+          platform_.SettingsPath, *platform_.Prompts, platform_.DecimalSeparator, this);
       ClosedBy(response_, Qt::Key_F10);
     }
     Show(response_);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/SectionUpdate.h"
+
 namespace {
 
 constexpr std::array<std::pair<WindowSetting, std::string_view>, 4> WindowNames = {{
@@ -114,12 +116,8 @@ void WriteAnalyserSettings(profile::ProfileFile& file, const AnalyserSettings& s
 
 bool SaveAnalyserSettings(const std::string& path, const AnalyserSettings& settings,
                           char decimalSeparator, std::string* reason) {
-  // A file that is there but cannot be read is left alone: written from nothing, it would lose
-  // every other section.
-  bool missing = false;
-  std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, reason, &missing);
-  if (!file && !missing) return false;
-  if (!file) file.emplace();
-  WriteAnalyserSettings(*file, settings, decimalSeparator);
-  return file->Save(path, reason);
+  return UpdateSettingsFile(
+      path,
+      [&](profile::ProfileFile& file) { WriteAnalyserSettings(file, settings, decimalSeparator); },
+      reason);
 }

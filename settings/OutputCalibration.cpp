@@ -1,5 +1,7 @@
 #include "settings/OutputCalibration.h"
 
+#include "settings/SectionUpdate.h"
+
 std::optional<double> ReadOutputCalibration(const profile::ProfileFile& file,
                                             char decimalSeparator) {
   const double volts = file.ReadFloat(OutputSection, "VoltsAtFullScale", 0.0, decimalSeparator);
@@ -9,12 +11,10 @@ std::optional<double> ReadOutputCalibration(const profile::ProfileFile& file,
 
 bool SaveOutputCalibration(const std::string& path, double voltsAtFullScale,
                            char decimalSeparator, std::string* reason) {
-  // A file that is there but cannot be read is left alone: written from nothing, it would lose
-  // every other section.
-  bool missing = false;
-  std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, reason, &missing);
-  if (!file && !missing) return false;
-  if (!file) file.emplace();
-  file->WriteFloat(OutputSection, "VoltsAtFullScale", voltsAtFullScale, decimalSeparator);
-  return file->Save(path, reason);
+  return UpdateSettingsFile(
+      path,
+      [&](profile::ProfileFile& file) {
+        file.WriteFloat(OutputSection, "VoltsAtFullScale", voltsAtFullScale, decimalSeparator);
+      },
+      reason);
 }

@@ -193,9 +193,10 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   Outputs outputs;
   ui::ScriptedPrompts prompts;
   bool capturing = false;
+  const ScratchFolder settings;
   ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
     return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
-  }, prompts, '.');
+  }, settings.File("Kalvinta.ini"), prompts, '.');
   window.StartStop->click();
   EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"));
   capturing = true;
@@ -274,8 +275,10 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
   ui::ScriptedPrompts prompts;
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, prompts,
-                        '.');
+  const ScratchFolder folder;
+  const std::string settings = folder.File("Kalvinta.ini");
+  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
+                        prompts, '.');
   window.Mode->setCurrentIndex(1);
   EXPECT_EQ(window.windowTitle(), "Distortion against level");
   window.LevelFrom->setValue(-30);
@@ -300,7 +303,6 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   EXPECT_TRUE(window.Distortion->Readout(0).startsWith("0.0 dBFS: THD+N 7.69"))
       << window.Distortion->Readout(0).toStdString();
 
-  const ScratchFolder folder;
   const std::string csv = folder.File("levels.csv");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
   window.ExportCsv->click();
@@ -313,13 +315,25 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
             std::string::npos)
       << sidecar;
   EXPECT_TRUE(prompts.Calls().size() == 2u);
+
+  // The next window starts from the choices the sweep ran with.
+  ResponseWindow next(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
+                      prompts, '.');
+  EXPECT_EQ(next.Mode->currentIndex(), 1);
+  EXPECT_EQ(next.LevelFrom->value(), -30);
+  EXPECT_EQ(next.LevelTo->value(), 0);
+  EXPECT_EQ(next.LevelStep->value(), 3);
+  EXPECT_EQ(next.Frequency->value(), 1000);
+  EXPECT_EQ(next.StepSeconds->value(), window.StepSeconds->value());
+  EXPECT_NE(Read(settings).find("[Response]"), std::string::npos);
 }
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
   Outputs outputs;
   ui::ScriptedPrompts prompts;
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(16000); }, prompts,
-                        '.');
+  const ScratchFolder settings;
+  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(16000); },
+                        settings.File("Kalvinta.ini"), prompts, '.');
   window.StartStop->click();
   EXPECT_FALSE(window.Running());
   EXPECT_TRUE(window.State->text().contains("choose the fastest time base"))
