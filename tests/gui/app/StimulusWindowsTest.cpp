@@ -97,6 +97,29 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   EXPECT_EQ(window.StartStop->text(), "Start");
 }
 
+TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
+  Outputs outputs;
+  ScratchFolder folder;
+  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), '.');
+  window.StartStop->click();
+  Play(outputs, GeneratorWindow::Rate / 2);
+  EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
+      << window.State->text().toStdString();
+  // A second taken at once, with the window too busy to refill: more than it keeps queued.
+  outputs.last->Opened()->Play(GeneratorWindow::Rate);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(window.State->text().contains("underruns: 0 frames"))
+      << window.State->text().toStdString();
+  EXPECT_GT(window.State->text().split(' ').at(5).toULongLong(), 0u)
+      << window.State->text().toStdString();
+
+  outputs.last->Opened()->Fail("the sink went away");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(window.Playing());
+  EXPECT_EQ(window.State->text(), "The output stopped working: the sink went away");
+  EXPECT_EQ(window.StartStop->text(), "Start");
+}
+
 TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   Outputs outputs;
   ScratchFolder folder;
