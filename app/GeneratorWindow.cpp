@@ -8,9 +8,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+
+#include <cmath>
 
 #include "app/OutputBox.h"
+#include "measure/SignalLevels.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/ui/QtString.h"
+#include "settings/OutputCalibration.h"
 
 using ui::Q;
 
@@ -33,8 +40,11 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
 
 }  // namespace
 
-GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, QWidget* parent)
+GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath,
+                                 char decimalSeparator, QWidget* parent)
     : QWidget(parent, Qt::Window),
+      settingsPath_(std::move(settingsPath)),
+      decimalSeparator_(decimalSeparator),
       playback_([this] { QCoreApplication::postEvent(this, new QEvent(OutputDoneEvent)); }) {
   setObjectName("GeneratorWindow");
   setWindowTitle("Signal generator");
@@ -63,14 +73,45 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, QWidget* parent)
   Phase->setToolTip("The phase of channel B after channel A, when both play one frequency");
   grid->addWidget(new QLabel("Phase of B", this), 6, 0);
   grid->addWidget(Phase, 6, 2);
+  Unit = new QComboBox(this);
+  Unit->setObjectName("Unit");
+  Unit->addItems({"dBFS", "V RMS"});
+  Unit->setToolTip("Levels re a full-scale sine, or in volts RMS at the output once calibrated");
+  grid->addWidget(new QLabel("Level unit", this), 7, 0);
+  grid->addWidget(Unit, 7, 1);
+  FullScale = new QDoubleSpinBox(this);
+  FullScale->setObjectName("FullScale");
+  FullScale->setRange(0, MaxVoltsAtFullScale);
+  FullScale->setDecimals(4);
+  FullScale->setSuffix(" V RMS");
+  FullScale->setSpecialValueText("not calibrated");
+  FullScale->setToolTip("The RMS voltage at the output of a sine at 0 dBFS");
+  grid->addWidget(new QLabel("0 dBFS at the output =", this), 8, 0);
+  grid->addWidget(FullScale, 8, 1);
+  MeasureFullScale = new QPushButton("Measure", this);
+  MeasureFullScale->setObjectName("MeasureFullScale");
+  MeasureFullScale->setToolTip(
+      "Plays a sine on channel A; with the output connected to input A, calibrated on the "
+      "panel, the true RMS that A reads gives the voltage at 0 dBFS");
+  grid->addWidget(MeasureFullScale, 8, 2);
   StartStop = new QPushButton("Start", this);
   StartStop->setObjectName("StartStop");
   StartStop->setToolTip("Plays the signal, faded in, or fades it out");
-  grid->addWidget(StartStop, 7, 0);
+  grid->addWidget(StartStop, 9, 0);
   State = new QLabel(this);
   State->setObjectName("State");
   State->setWordWrap(true);
-  grid->addWidget(State, 7, 1, 1, 2);
+  grid->addWidget(State, 9, 1, 1, 2);
+
+  if (const std::optional<double> volts = ReadOutputCalibration(
+          profile::ProfileFile::Load(settingsPath_), decimalSeparator_)) {
+    FullScale->setValue(*volts);
+  }
+  UnitChanged();
+  connect(Unit, &QComboBox::currentIndexChanged, this, &GeneratorWindow::UnitChanged);
+  connect(FullScale, &QDoubleSpinBox::editingFinished, this,
+          [this] { SetFullScale(FullScale->value()); });
+  connect(MeasureFullScale, &QPushButton::clicked, this, &GeneratorWindow::MeasureClick);
 
   connect(StartStop, &QPushButton::clicked, this, &GeneratorWindow::StartStopClick);
   connect(Phase, &QDoubleSpinBox::valueChanged, this, &GeneratorWindow::SettingsChanged);
@@ -104,24 +145,23 @@ GeneratorWindow::ChannelControls GeneratorWindow::MakeChannel(const QString& nam
   c.Level = new QDoubleSpinBox(this);
   c.Level->setObjectName("Level" + name);
   c.Level->setRange(-120, 0);
-  c.Level->setDecimals(1);
+  c.Level->setDecimals(1);  // the unit, its range and decimals: ShowLevelsIn
   c.Level->setValue(audio::SafeLevelDbfs);
-  c.Level->setSuffix(" dBFS");
-  c.Level->setToolTip("The RMS level re a full-scale sine's; every wave carries the power of "
-                      "a sine at the same setting");
   return c;
 }
 
 audio::OutputSettings GeneratorWindow::Settings() const {
-  const auto channel = [](const ChannelControls& c) {
+  const auto channel = [this](const ChannelControls& c) {
     return audio::OutputChannel{c.On->isChecked(), Waves[std::max(0, c.Wave->currentIndex())].second,
-                                c.Frequency->value(), c.Level->value()};
+                                c.Frequency->value(), LevelDbfs(c.Level)};
   };
   return {channel(A), channel(B), Phase->value()};
 }
 
 void GeneratorWindow::StartStopClick() {
   if (playback_.IsOpen()) {
+    measuring_ = false;
+    MeasureFullScale->setEnabled(true);
     // Faded out, and closed once the fade has played.
     if (synth_) synth_->Stop();
     stopping_ = true;
@@ -148,6 +188,123 @@ void GeneratorWindow::StartStopClick() {
   }
   playback_.Start();
   ShowState();
+}
+
+std::optional<double> GeneratorWindow::VoltsAtFullScale() const {
+  if (FullScale->value() <= 0) return std::nullopt;
+  return FullScale->value();
+}
+
+double GeneratorWindow::LevelDbfs(const QDoubleSpinBox* level) const {
+  if (!levelsInVolts_) return level->value();
+  return std::clamp(20 * std::log10(level->value() / levelsVoltsAtFullScale_), -120.0, 0.0);
+}
+
+void GeneratorWindow::ShowLevelsIn(bool volts, double voltsAtFullScale) {
+  for (const ChannelControls* c : {&A, &B}) {
+    const double dbfs = LevelDbfs(c->Level);
+    // The same level in the new unit: nothing that plays changes.
+    const QSignalBlocker blocker(c->Level);
+    if (volts) {
+      c->Level->setSuffix(" V");
+      c->Level->setDecimals(6);
+      c->Level->setRange(voltsAtFullScale * 1e-6, voltsAtFullScale);
+      c->Level->setValue(voltsAtFullScale * std::pow(10.0, dbfs / 20));
+      c->Level->setToolTip("The RMS voltage at the output; a sine's peaks reach full scale at " +
+                           QString::number(voltsAtFullScale, 'g', 4) + " V");
+    } else {
+      c->Level->setSuffix(" dBFS");
+      c->Level->setDecimals(1);
+      c->Level->setRange(-120, 0);
+      c->Level->setValue(dbfs);
+      c->Level->setToolTip("The RMS level re a full-scale sine's; every wave carries the power "
+                           "of a sine at the same setting");
+    }
+  }
+  levelsInVolts_ = volts;
+  levelsVoltsAtFullScale_ = voltsAtFullScale;
+}
+
+void GeneratorWindow::UnitChanged() {
+  const std::optional<double> volts = VoltsAtFullScale();
+  // Volts only through a calibration.
+  auto* model = qobject_cast<QStandardItemModel*>(Unit->model());
+  if (QStandardItem* item = model->item(1)) item->setEnabled(volts.has_value());
+  if (!volts && Unit->currentIndex() != 0) {
+    Unit->setCurrentIndex(0);  // comes back here
+    return;
+  }
+  ShowLevelsIn(Unit->currentIndex() == 1, volts.value_or(0.0));
+}
+
+void GeneratorWindow::SetFullScale(double volts) {
+  {
+    const QSignalBlocker blocker(FullScale);
+    FullScale->setValue(volts);
+  }
+  UnitChanged();
+  std::string reason;
+  if (!SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_, &reason)) {
+    State->setText(Q("Unable to write " + settingsPath_ + ": " + reason));
+  }
+}
+
+void GeneratorWindow::MeasureClick() {
+  // A sine on A, at the level set, for the loopback into input A.
+  {
+    const QSignalBlocker blocker(A.Wave);
+    A.Wave->setCurrentIndex(0);
+  }
+  A.On->setChecked(true);
+  SettingsChanged();
+  if (!playback_.IsOpen() || stopping_) {
+    if (stopping_) return;
+    StartStopClick();
+    if (!playback_.IsOpen()) return;
+  }
+  measuring_ = true;
+  settleLeft_ = SettleSeconds;
+  measuredSeconds_ = 0;
+  sumOfSquares_ = 0;
+  MeasureFullScale->setEnabled(false);
+  State->setText("Measuring the output through input A");
+}
+
+void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
+                               uint32_t sampleRate) {
+  if (!measuring_ || sampleRate == 0) return;
+  const auto finish = [this](const QString& text) {
+    measuring_ = false;
+    MeasureFullScale->setEnabled(true);
+    State->setText(text);
+  };
+  if (!unitA.Calibrated) {
+    finish("Not measured: input A reads counts, not volts; calibrate it and choose "
+           "\"Calibrated\" on the panel");
+    return;
+  }
+  const double seconds = static_cast<double>(capture::FramesPerBuffer) / sampleRate;
+  if (settleLeft_ > 0) {
+    settleLeft_ -= seconds;
+    return;
+  }
+  const SignalLevels levels = MeasureLevels(frames, Channel::A, unitA);
+  if (levels.PeakDbfs && *levels.PeakDbfs > -0.1) {
+    finish("Not measured: input A is overloaded; lower the level or choose a higher range");
+    return;
+  }
+  sumOfSquares_ += levels.AcRms * levels.AcRms * seconds;
+  measuredSeconds_ += seconds;
+  if (measuredSeconds_ < MeasureSeconds) return;
+  const double rms = std::sqrt(sumOfSquares_ / measuredSeconds_);
+  const double fullScale = rms / std::pow(10.0, LevelDbfs(A.Level) / 20);
+  // Far below what the sine should give: nothing comes back.
+  if (!(fullScale > 1e-4 && fullScale <= MaxVoltsAtFullScale)) {
+    finish("Not measured: no sine on input A; connect the output's channel A to it");
+    return;
+  }
+  SetFullScale(fullScale);
+  finish(QString("0 dBFS at the output = %1 V RMS").arg(fullScale, 0, 'g', 4));
 }
 
 void GeneratorWindow::SettingsChanged() {

@@ -3,8 +3,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "audio/OutputSignal.h"
+#include "measure/BufferFrames.h"
+#include "measure/ReadoutUnit.h"
 #include "platform/waveout/WaveOut.h"
 #include "session/Playback.h"
 
@@ -17,14 +21,23 @@ class QPushButton;
 
 // The signal generator on the sound card's output: a device of those that play, and per channel
 // the wave, its frequency and level; B's phase after A's. It starts at a safe level, and every
-// change fades in, so that nothing is blown or clicks.
+// change fades in, so that nothing is blown or clicks. Levels are in dBFS, or in volts RMS once
+// the output is calibrated: "0 dBFS at the output = N V RMS", kept in the settings file and
+// measured through a loopback of the output into the calibrated input A.
 class GeneratorWindow : public QWidget {
   Q_OBJECT
  public:
   using MakeOutputs = std::function<std::unique_ptr<waveout::WaveOutBackend>()>;
   static constexpr uint32_t Rate = 48000;
 
-  explicit GeneratorWindow(MakeOutputs makeOutputs, QWidget* parent = nullptr);
+  // How long the measurement of the calibration lets the sine settle (the queue, the fade,
+  // the loopback's latency), and how long it then measures.
+  static constexpr double SettleSeconds = 1.0;
+  static constexpr double MeasureSeconds = 0.5;
+
+  // The output calibration is read from and kept in the settings file at settingsPath.
+  GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath, char decimalSeparator,
+                  QWidget* parent = nullptr);
   ~GeneratorWindow() override;
 
   OutputBox* Output;
@@ -37,6 +50,9 @@ class GeneratorWindow : public QWidget {
   ChannelControls A;
   ChannelControls B;
   QDoubleSpinBox* Phase;
+  QComboBox* Unit;              // "dBFS", or "V RMS" once calibrated
+  QDoubleSpinBox* FullScale;    // volts RMS of a sine at 0 dBFS; 0 for not calibrated
+  QPushButton* MeasureFullScale;
   QPushButton* StartStop;
   QLabel* State;
 
@@ -44,6 +60,11 @@ class GeneratorWindow : public QWidget {
   // Fading out: the device stays open until what is queued has played.
   bool Stopping() const { return stopping_; }
   audio::OutputSettings Settings() const;
+  std::optional<double> VoltsAtFullScale() const;
+  // The calibration is being measured: the panel's buffers are wanted.
+  bool Measuring() const { return measuring_; }
+  // Every buffer the panel captures while Measuring, channel A in unitA.
+  void Captured(BufferFrames frames, const ReadoutUnit& unitA, uint32_t sampleRate);
 
  protected:
   bool event(QEvent* event) override;
@@ -54,7 +75,22 @@ class GeneratorWindow : public QWidget {
   void StartStopClick();
   void SettingsChanged();
   void ShowState();
+  void UnitChanged();
+  void MeasureClick();
+  // Sets the calibration and keeps it in the settings file.
+  void SetFullScale(double volts);
+  // The level boxes in the unit chosen, showing the same levels.
+  void ShowLevelsIn(bool volts, double voltsAtFullScale);
+  double LevelDbfs(const QDoubleSpinBox* level) const;
 
+  const std::string settingsPath_;
+  const char decimalSeparator_;
+  bool levelsInVolts_ = false;
+  double levelsVoltsAtFullScale_ = 0.0;  // the calibration the boxes show volts by
+  bool measuring_ = false;
+  double settleLeft_ = 0.0;   // seconds
+  double measuredSeconds_ = 0.0;
+  double sumOfSquares_ = 0.0;  // of channel A in volts, over the frames measured
   std::unique_ptr<audio::OutputSynth> synth_;
   bool stopping_ = false;
   int64_t silentFrames_ = 0;  // rendered since the fade-out ended

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/AnalyserWindow.h"
+#include "app/GeneratorWindow.h"
 #include "app/ResponseWindow.h"
 #include "app/CompiledBackends.h"
 #include "app/LastInput.h"
@@ -77,6 +78,10 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   });
   session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
     if (response_ && response_->Running()) response_->Captured(buffer.Frames, buffer.SampleRate);
+    if (generator_ && generator_->Measuring()) {
+      generator_->Captured(buffer.Frames, UnitOf(buffer.Pass.Mode, buffer.Pass.Mode.A, buffer.Cal),
+                           buffer.SampleRate);
+    }
     return false;
   });
 }

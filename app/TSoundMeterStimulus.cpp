@@ -27,7 +27,8 @@ void Show(QWidget* window) {
 void TSoundMeter::GeneratorClick() {
   Guard([this] {
     if (!generator_) {
-      generator_ = new GeneratorWindow(platform_.MakeOutputs, this);
+      generator_ = new GeneratorWindow(platform_.MakeOutputs, platform_.SettingsPath,
+                                       platform_.DecimalSeparator, this);
       ClosedBy(generator_, Qt::Key_F9);
     }
     Show(generator_);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QComboBox>
 #include <QSpinBox>
 #include <cmath>
 #include <cstdio>
@@ -64,9 +65,15 @@ double LevelDbfs(const std::vector<int16_t>& frames, int channel, double hertz, 
   return 20 * std::log10(FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
 }
 
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   Outputs outputs;
-  GeneratorWindow window(outputs.Make());
+  ScratchFolder folder;
+  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), '.');
   window.A.Frequency->setValue(997);
   window.B.On->setChecked(false);
   EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
@@ -90,6 +97,103 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   EXPECT_EQ(window.StartStop->text(), "Start");
 }
 
+TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
+  Outputs outputs;
+  ScratchFolder folder;
+  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), '.');
+  window.StartStop->click();
+  Play(outputs, GeneratorWindow::Rate / 2);
+  EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
+      << window.State->text().toStdString();
+  // A second taken at once, with the window too busy to refill: more than it keeps queued.
+  outputs.last->Opened()->Play(GeneratorWindow::Rate);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(window.State->text().contains("underruns: 0 frames"))
+      << window.State->text().toStdString();
+  EXPECT_GT(window.State->text().split(' ').at(5).toULongLong(), 0u)
+      << window.State->text().toStdString();
+
+  outputs.last->Opened()->Fail("the sink went away");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(window.Playing());
+  EXPECT_EQ(window.State->text(), "The output stopped working: the sink went away");
+  EXPECT_EQ(window.StartStop->text(), "Start");
+}
+
+TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
+  Outputs outputs;
+  ScratchFolder folder;
+  const std::string settings = folder.File("Kalvinta.ini");
+  {
+    GeneratorWindow uncalibrated(outputs.Make(), settings, '.');
+    EXPECT_FALSE(uncalibrated.VoltsAtFullScale());
+    uncalibrated.Unit->setCurrentIndex(1);
+    EXPECT_EQ(uncalibrated.Unit->currentText(), "dBFS") << "volts need a calibration";
+  }
+  std::ofstream(settings) << "[Devices]\nDevice=Line\n[Output]\nVoltsAtFullScale=2,5\n";
+  GeneratorWindow window(outputs.Make(), settings, ',');
+  ASSERT_EQ(window.VoltsAtFullScale(), 2.5);
+  window.Unit->setCurrentIndex(1);
+  EXPECT_NEAR(window.A.Level->value(), 2.5 * std::pow(10, -30.0 / 20), 1e-6);
+  EXPECT_NEAR(window.Settings().A.LevelDbfs, -30.0, 1e-4) << "the unit changes no level";
+  window.A.Level->setValue(1.25);
+  EXPECT_NEAR(window.Settings().A.LevelDbfs, -6.0206, 1e-3);
+  window.Unit->setCurrentIndex(0);
+  EXPECT_NEAR(window.A.Level->value(), -6.0, 0.05);
+  // A calibration typed in is kept, the file's other sections with it.
+  window.FullScale->setValue(1.5);
+  emit window.FullScale->editingFinished();
+  const std::string text = Read(settings);
+  EXPECT_NE(text.find("VoltsAtFullScale=1,5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
+}
+
+// The output looped back into input A, whose counts are volts at a known factor.
+void Loopback(Outputs& outputs, GeneratorWindow& window, const ReadoutUnit& unit, double gain) {
+  for (int buffer = 0; buffer < 100 && window.Measuring(); ++buffer) {
+    std::vector<int16_t> captured = Play(outputs, 4096);
+    for (std::size_t n = 0; n < captured.size(); n += 2) {
+      captured[n] = int16_t(std::clamp(std::lround(captured[n] * gain), -32768L, 32767L));
+    }
+    window.Captured(BufferFrames(captured.data(), captured.size()), unit, GeneratorWindow::Rate);
+  }
+}
+
+TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
+  Outputs outputs;
+  ScratchFolder folder;
+  const std::string settings = folder.File("Kalvinta.ini");
+  GeneratorWindow window(outputs.Make(), settings, '.');
+  window.A.Wave->setCurrentIndex(1);  // a square: the measurement plays a sine
+  window.MeasureFullScale->click();
+  ASSERT_TRUE(window.Playing() && window.Measuring()) << window.State->text().toStdString();
+  EXPECT_EQ(window.A.Wave->currentText(), "Sine");
+  // 0.1 mV a count: full scale's sine is 32767 / sqrt 2 counts RMS, 2.317 V.
+  Loopback(outputs, window, {0, 1e-4, true}, 1.0);
+  EXPECT_FALSE(window.Measuring());
+  const double expected = 32767 / std::sqrt(2.0) * 1e-4;
+  ASSERT_TRUE(window.VoltsAtFullScale()) << window.State->text().toStdString();
+  EXPECT_NEAR(*window.VoltsAtFullScale(), expected, expected * 0.002);
+  EXPECT_NE(Read(settings).find("[Output]"), std::string::npos);
+
+  // What cannot give a calibration leaves the one there.
+  struct Case {
+    ReadoutUnit unit;
+    double gain;
+    const char* says;
+  } const cases[] = {{{0, 1.0, false}, 1.0, "reads counts"},
+                     {{0, 1e-4, true}, 0.0, "no sine"},
+                     {{0, 1e-4, true}, 40.0, "overloaded"}};
+  for (const Case& c : cases) {
+    window.MeasureFullScale->click();
+    ASSERT_TRUE(window.Measuring());
+    Loopback(outputs, window, c.unit, c.gain);
+    EXPECT_FALSE(window.Measuring());
+    EXPECT_TRUE(window.State->text().contains(c.says)) << window.State->text().toStdString();
+    EXPECT_NEAR(*window.VoltsAtFullScale(), expected, expected * 0.002);
+  }
+}
+
 // The wire from the output to the inputs, as in the session's test: the card's latency, A the
 // stimulus, B through the device under test; the window gets the capture a buffer at a time.
 template <class Device>
@@ -105,11 +209,6 @@ void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t
     wire.erase(wire.begin(), wire.begin() + 2 * 4096);
     window.Captured(captured, rate);
   }
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
