@@ -237,16 +237,18 @@ void GeneratorWindow::UnitChanged() {
   ShowLevelsIn(Unit->currentIndex() == 1, volts.value_or(0.0));
 }
 
-void GeneratorWindow::SetFullScale(double volts) {
+bool GeneratorWindow::SetFullScale(double volts) {
   {
     const QSignalBlocker blocker(FullScale);
     FullScale->setValue(volts);
   }
   UnitChanged();
   std::string reason;
-  if (!SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_, &reason)) {
-    State->setText(Q("Unable to write " + settingsPath_ + ": " + reason));
+  if (SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_, &reason)) {
+    return true;
   }
+  State->setText(Q("Unable to write " + settingsPath_ + ": " + reason));
+  return false;
 }
 
 void GeneratorWindow::MeasureClick() {
@@ -303,8 +305,11 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
     finish("Not measured: no sine on input A; connect the output's channel A to it");
     return;
   }
-  SetFullScale(fullScale);
-  finish(QString("0 dBFS at the output = %1 V RMS").arg(fullScale, 0, 'g', 4));
+  measuring_ = false;
+  MeasureFullScale->setEnabled(true);
+  if (SetFullScale(fullScale)) {
+    State->setText(QString("0 dBFS at the output = %1 V RMS").arg(fullScale, 0, 'g', 4));
+  }
 }
 
 void GeneratorWindow::SettingsChanged() {

@@ -77,8 +77,9 @@ class GeneratorWindow : public QWidget {
   void ShowState();
   void UnitChanged();
   void MeasureClick();
-  // Sets the calibration and keeps it in the settings file.
-  void SetFullScale(double volts);
+  // Sets the calibration and keeps it in the settings file; false, and the reason shown, when
+  // the file cannot be written.
+  bool SetFullScale(double volts);
   // The level boxes in the unit chosen, showing the same levels.
   void ShowLevelsIn(bool volts, double voltsAtFullScale);
   double LevelDbfs(const QDoubleSpinBox* level) const;

@@ -89,9 +89,19 @@ OutputSynth::OutputSynth(uint32_t sampleRate, const OutputSettings& settings)
     : rate_(sampleRate),
       playing_(settings),
       target_(settings),
+      amplitudeA_(Amplitude(settings.A)),
+      amplitudeB_(Amplitude(settings.B)),
       fadeFrames_(std::max<int64_t>(1, std::llround(FadeSeconds * sampleRate))) {}
 
-void OutputSynth::Set(const OutputSettings& settings) { target_ = settings; }
+void OutputSynth::Set(const OutputSettings& settings) {
+  target_ = settings;
+  amplitudeA_ = Amplitude(settings.A);
+  amplitudeB_ = Amplitude(settings.B);
+}
+
+double OutputSynth::Amplitude(const OutputChannel& setting) {
+  return std::pow(10.0, setting.LevelDbfs / 20.0);
+}
 
 void OutputSynth::Start() {
   if (running_) return;
@@ -109,9 +119,9 @@ bool OutputSynth::Silent() const {
   return !running_ && a_.Gain == 0.0 && b_.Gain == 0.0 && a_.Left == 0 && b_.Left == 0;
 }
 
-double OutputSynth::Goal(const OutputChannel& target, bool shapeKept) const {
+double OutputSynth::Goal(const OutputChannel& target, double amplitude, bool shapeKept) const {
   if (!running_ || !shapeKept || !target.On || target.Wave == OutputWave::Silence) return 0.0;
-  return std::pow(10.0, target.LevelDbfs / 20.0);
+  return amplitude;
 }
 
 void OutputSynth::Ramp(Channel& channel, double goal) const {
@@ -194,8 +204,8 @@ void OutputSynth::Render(std::span<int16_t> frames) {
     const bool keptB = ShapeKept(playing_.B, target_.B) && playing_.PhaseDeg == target_.PhaseDeg;
     if (keptA) playing_.A = target_.A;
     if (keptB) playing_.B = target_.B;
-    Ramp(a_, Goal(target_.A, keptA));
-    Ramp(b_, Goal(target_.B, keptB));
+    Ramp(a_, Goal(target_.A, amplitudeA_, keptA));
+    Ramp(b_, Goal(target_.B, amplitudeB_, keptB));
     if (!keptA && a_.Gain == 0.0 && a_.Left == 0) playing_.A = target_.A;
     if (!keptB && b_.Gain == 0.0 && b_.Left == 0) {
       playing_.B = target_.B;

@@ -82,8 +82,10 @@ class OutputSynth {
     double Pink[7] = {};
   };
 
-  // The amplitude a channel ramps to now: its level, or zero to fade out first.
-  double Goal(const OutputChannel& target, bool shapeKept) const;
+  // The amplitude of a setting's level, worked out when it is set rather than for every frame.
+  static double Amplitude(const OutputChannel& setting);
+  // The amplitude a channel ramps to now: its level's, or zero to fade out first.
+  double Goal(const OutputChannel& target, double amplitude, bool shapeKept) const;
   void Ramp(Channel& channel, double goal) const;
   // One sample of the wave at unit RMS re a full-scale sine, its phases moved on a frame.
   double Wave(Channel& channel, const OutputChannel& setting, double phaseOffset);
@@ -92,6 +94,8 @@ class OutputSynth {
   double rate_;
   OutputSettings playing_;  // what is rendered: the target once a fade-out has reached zero
   OutputSettings target_;
+  double amplitudeA_;  // of the target's levels
+  double amplitudeB_;
   bool running_ = false;
   int64_t fadeFrames_;
   Channel a_;

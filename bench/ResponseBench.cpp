@@ -108,7 +108,11 @@ int Generator(waveout::WaveOutBackend& outputs, unsigned sink, double seconds) {
     for (int n = pending.exchange(0); n > 0; --n) playback.BufferDone();
   };
   const Clock::time_point settle = Clock::now();
-  while (Since(settle) < 1) handle();  // past the first fill and the sink's start
+  // Past the first fill and the sink's start.
+  while (Since(settle) < 1) {
+    handle();
+    std::this_thread::sleep_for(10ms);
+  }
   const double cpuBefore = ProcessSeconds();
   const Clock::time_point start = Clock::now();
   while (Since(start) < seconds && playback.IsOpen()) {

@@ -146,6 +146,13 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   const std::string text = Read(settings);
   EXPECT_NE(text.find("VoltsAtFullScale=1,5"), std::string::npos) << text;
   EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
+
+  // A settings file that cannot be written is named.
+  GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), '.');
+  unwritable.FullScale->setValue(1.5);
+  emit unwritable.FullScale->editingFinished();
+  EXPECT_TRUE(unwritable.State->text().startsWith("Unable to write"))
+      << unwritable.State->text().toStdString();
 }
 
 // The output looped back into input A, whose counts are volts at a known factor.
