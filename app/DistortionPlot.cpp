@@ -150,8 +150,9 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(X(tick), area.top()), QPointF(X(tick), area.bottom()));
     painter.setPen(text);
     const QString label = axis_ == Axis::Level ? QString::number(tick, 'g', 4) : AxisText(tick);
+    // Below the half of the lowest % label that hangs under the frame.
     painter.drawText(QPointF(X(tick) - metrics.horizontalAdvance(label) / 2.0,
-                             area.bottom() + metrics.height()),
+                             area.bottom() + metrics.ascent() / 2.0 + metrics.height()),
                      label);
   }
   painter.setPen(text);
@@ -199,7 +200,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     const QString title = "Level played (dBFS)";
     painter.drawText(QPointF(area.right() - metrics.horizontalAdvance(title),
-                             area.bottom() + 2 * metrics.height() + 2),
+                             area.bottom() + metrics.ascent() / 2.0 + 2 * metrics.height()),
                      title);
   }
   if (cursor_) {
