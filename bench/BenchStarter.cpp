@@ -57,11 +57,11 @@ class BenchStarterPlugin : public QGenericPlugin {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "BenchStarter.json")
  public:
-  QObject* create(const QString& key, const QString& specification) override {
+  QObject* create(const QString& key, const QString& arguments) override {
     if (key.compare("kalvintabench", Qt::CaseInsensitive) != 0) return nullptr;
-    const qsizetype colon = specification.indexOf(':');
+    const qsizetype colon = arguments.indexOf(':');
     if (colon < 0) return nullptr;
-    return new Starter(specification.left(colon) == "analyser", specification.mid(colon + 1));
+    return new Starter(arguments.left(colon) == "analyser", arguments.mid(colon + 1));
   }
 };
 

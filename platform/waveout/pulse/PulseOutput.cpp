@@ -65,19 +65,20 @@ class PulseOutputDevice::Playback {
 WaveOutResult PulseOutputDevice::Playback::Connect(pa_context* context,
                                                    PulseConnection& connection,
                                                    const std::string& sinkName) {
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, format_.Rate, static_cast<uint8_t>(format_.Channels)};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, format_.Rate,
+                                    static_cast<uint8_t>(format_.Channels)};
   pa_channel_map map;
   if (pa_channel_map_init_auto(&map, format_.Channels, PA_CHANNEL_MAP_DEFAULT) == nullptr) {
     return WaveOutResult::BadFormat;
   }
-  pa_stream* stream = pa_stream_new(context, "Generator", &spec, &map);
+  pa_stream* stream = pa_stream_new(context, "Generator", &sampleFormat, &map);
   if (stream == nullptr) return WaveOutResult::Failed;
   pa_stream_set_state_callback(stream, StateChanged, this);
   pa_stream_set_write_callback(stream, Writable, this);
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(
-      std::chrono::duration_cast<std::chrono::microseconds>(ServerAhead).count(), &spec));
+      std::chrono::duration_cast<std::chrono::microseconds>(ServerAhead).count(), &sampleFormat));
   attributes.prebuf = 0;  // plays from the first frame written: silence is written anyway
   attributes.minreq = static_cast<uint32_t>(-1);
   attributes.fragsize = static_cast<uint32_t>(-1);
