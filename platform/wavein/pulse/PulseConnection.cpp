@@ -261,4 +261,51 @@ void PulseConnection::OnClose(std::function<void()> action, std::shared_ptr<void
   keep_ = std::move(keep);
 }
 
+bool AwaitStream(PulseConnection& connection, pa_stream* stream) {
+  return connection.WaitUntil([stream] {
+    return pa_stream_get_state(stream) != PA_STREAM_CREATING &&
+           pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED;
+  }) && pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+void EndStream(pa_stream* stream) {
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  pa_stream_set_read_callback(stream, nullptr, nullptr);
+  pa_stream_set_write_callback(stream, nullptr, nullptr);
+  pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+}
+
+void CorkStream(pa_stream* stream, bool cork) {
+  if (pa_operation* operation = pa_stream_cork(stream, cork ? 1 : 0, nullptr, nullptr)) {
+    pa_operation_unref(operation);
+  }
+}
+
+void PulseNotifier::Attach() {
+  event_ = api_->defer_new(api_, Pending, this);
+  api_->defer_enable(event_, 0);
+}
+
+void PulseNotifier::Detach() {
+  if (event_ != nullptr) api_->defer_free(event_);
+  event_ = nullptr;
+}
+
+void PulseNotifier::Now(std::size_t count) {
+  for (std::size_t i = 0; i < count && notify_ && !closed_; ++i) notify_();
+}
+
+void PulseNotifier::Later(std::size_t count) {
+  if (count == 0 || event_ == nullptr) return;
+  later_ += count;
+  api_->defer_enable(event_, 1);
+}
+
+void PulseNotifier::Pending(pa_mainloop_api* api, pa_defer_event* event, void* userdata) {
+  auto* notifier = static_cast<PulseNotifier*>(userdata);
+  api->defer_enable(event, 0);
+  notifier->Now(std::exchange(notifier->later_, 0));
+}
+
 }  // namespace wavein

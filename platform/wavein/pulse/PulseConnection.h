@@ -2,7 +2,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -108,6 +110,45 @@ class PulseConnection {
   pa_context* context_;
   std::function<void()> closeAction_;
   std::shared_ptr<void> keep_;
+};
+
+// What a stream of either direction needs of the loop, shared by capture and playback.
+
+// With the lock held: waits until the server has the stream; true when it is ready to run.
+bool AwaitStream(PulseConnection& connection, pa_stream* stream);
+// With the lock held: ends a stream, its callbacks cleared first so that none comes after.
+void EndStream(pa_stream* stream);
+// With the lock held: corks or uncorks the stream, without waiting for the server.
+void CorkStream(pa_stream* stream, bool cork);
+
+// The buffer-done notifications of a device on the loop: made at once from the loop's own
+// callbacks, or soon by the loop's thread when asked from another; none once the device is
+// closed, which is said without the lock, so that a loop that never gives it back still
+// notifies nothing.
+class PulseNotifier {
+ public:
+  PulseNotifier(std::function<void()> notify, pa_threaded_mainloop* loop)
+      : notify_(std::move(notify)), api_(pa_threaded_mainloop_get_api(loop)) {}
+
+  // With the lock held: makes and frees what carries the later notifications.
+  void Attach();
+  void Detach();
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+
+  // From the loop's thread.
+  void Now(std::size_t count);
+  // From any thread, with the lock held.
+  void Later(std::size_t count);
+
+ private:
+  static void Pending(pa_mainloop_api* api, pa_defer_event* event, void* notifier);
+
+  const std::function<void()> notify_;
+  pa_mainloop_api* const api_;
+  std::atomic<bool> closed_{false};
+  pa_defer_event* event_ = nullptr;
+  std::size_t later_ = 0;
 };
 
 }  // namespace wavein

@@ -1,6 +1,5 @@
 #include "platform/wavein/pulse/PulseDevice.h"
 
-#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -12,17 +11,16 @@
 
 namespace wavein {
 
-// Everything the loop's callbacks touch. Every member is used with the loop's lock held, but
-// closed, which the device sets without it so that a loop that never gives the lock back still
-// delivers nothing once the device is gone.
+// Everything the loop's callbacks touch, used with the loop's lock held; the notifier's close
+// is said without it, so that a loop that never gives the lock back still delivers nothing once
+// the device is gone.
 class PulseDevice::Capture {
  public:
   Capture(unsigned channels, uint32_t rate, BufferDoneNotify notify, pa_threaded_mainloop* loop)
       : channels_(channels),
         frameBytes_(size_t{channels} * sizeof(int16_t)),
-        notify_(std::move(notify)),
         loop_(loop),
-        api_(pa_threaded_mainloop_get_api(loop)),
+        notifier_(std::move(notify), loop),
         queue_(channels, size_t{RingSeconds} * rate) {}
 
   // Makes the stream, corked, and waits until the server has it. Nothing but Ok leaves a
@@ -35,7 +33,7 @@ class PulseDevice::Capture {
   const std::optional<std::string>& Failure() const { return failure_; }
   uint64_t LostFrames() const { return queue_.LostFrames() + holeFrames_; }
   uint64_t ReceivedFrames() const { return receivedFrames_; }
-  void Close() { closed_ = true; }
+  void Close() { notifier_.Close(); }
 
   WaveInResult Start();
   void Stop();
@@ -46,7 +44,6 @@ class PulseDevice::Capture {
  private:
   static void Readable(pa_stream*, size_t, void* capture);
   static void StateChanged(pa_stream*, void* capture);
-  static void NotifyPending(pa_mainloop_api*, pa_defer_event*, void* capture);
 
   // The one place where frames go from the stream to the buffers: every fragment the stream
   // holds is taken, converted and pushed through the ring. Returns how many buffers were handed
@@ -56,21 +53,13 @@ class PulseDevice::Capture {
   void DropReadable();
   void Cork(bool cork);
   void Fail(std::string reason);
-  // From the loop's thread, now.
-  void Notify(size_t count);
-  // From another thread: the loop's thread makes them soon.
-  void NotifyLater(size_t count);
 
   const unsigned channels_;
   const size_t frameBytes_;
-  const BufferDoneNotify notify_;
   pa_threaded_mainloop* const loop_;
-  pa_mainloop_api* const api_;
-  std::atomic<bool> closed_{false};
+  PulseNotifier notifier_;
 
   pa_stream* stream_ = nullptr;
-  pa_defer_event* notifier_ = nullptr;
-  size_t laterNotifications_ = 0;
   std::optional<Resampler> resampler_;  // only while the stream runs at another rate
   std::vector<int16_t> fragment_;
   std::vector<int16_t> converted_;
@@ -104,33 +93,21 @@ WaveInResult PulseDevice::Capture::Connect(pa_context* context, PulseConnection&
                                                     PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream, source.name.c_str(), &attributes, flags) < 0 ||
-      !connection.WaitUntil([stream] {
-        return pa_stream_get_state(stream) != PA_STREAM_CREATING &&
-               pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED;
-      }) ||
-      pa_stream_get_state(stream) != PA_STREAM_READY) {
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+      !AwaitStream(connection, stream)) {
+    EndStream(stream);
     return WaveInResult::BadDevice;
   }
   stream_ = stream;
   pace_ = RealTimePace(streamRate);
-  notifier_ = api_->defer_new(api_, NotifyPending, this);
-  api_->defer_enable(notifier_, 0);
+  notifier_.Attach();
   if (streamRate != rate) resampler_.emplace(streamRate, rate, channels_);
   return WaveInResult::Ok;
 }
 
 void PulseDevice::Capture::Disconnect() {
-  if (notifier_ != nullptr) api_->defer_free(notifier_);
-  notifier_ = nullptr;
+  notifier_.Detach();
   if (stream_ == nullptr) return;
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  pa_stream_set_read_callback(stream_, nullptr, nullptr);
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  EndStream(stream_);
   stream_ = nullptr;
 }
 
@@ -150,7 +127,7 @@ void PulseDevice::Capture::Stop() {
   Cork(true);
   // What reached us before the stop belongs to the capture that ends.
   const size_t filled = failure_ ? 0 : TakeStream();
-  NotifyLater(filled + (queue_.HandBackFront() ? 1 : 0));
+  notifier_.Later(filled + (queue_.HandBackFront() ? 1 : 0));
 }
 
 void PulseDevice::Capture::Reset() {
@@ -158,39 +135,31 @@ void PulseDevice::Capture::Reset() {
   Cork(true);
   DropReadable();
   queue_.ClearRing();
-  NotifyLater(queue_.HandBackAll());
+  notifier_.Later(queue_.HandBackAll());
 }
 
 void PulseDevice::Capture::Fill() {
-  if (started_ && !failure_) NotifyLater(queue_.Drain());
+  if (started_ && !failure_) notifier_.Later(queue_.Drain());
 }
 
 void PulseDevice::Capture::Readable(pa_stream*, size_t, void* userdata) {
   auto* capture = static_cast<Capture*>(userdata);
-  if (capture->closed_) return;
+  if (capture->notifier_.Closed()) return;
   if (!capture->started_ || capture->failure_) {
     capture->DropReadable();
     return;
   }
-  capture->Notify(capture->TakeStream());
+  capture->notifier_.Now(capture->TakeStream());
 }
 
 void PulseDevice::Capture::StateChanged(pa_stream* stream, void* userdata) {
   auto* capture = static_cast<Capture*>(userdata);
   pa_threaded_mainloop_signal(capture->loop_, 0);
-  if (capture->closed_ || capture->stream_ == nullptr) return;
+  if (capture->notifier_.Closed() || capture->stream_ == nullptr) return;
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
     capture->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
   }
-}
-
-void PulseDevice::Capture::NotifyPending(pa_mainloop_api* api, pa_defer_event* event,
-                                         void* userdata) {
-  auto* capture = static_cast<Capture*>(userdata);
-  api->defer_enable(event, 0);
-  if (capture->closed_) return;
-  capture->Notify(std::exchange(capture->laterNotifications_, 0));
 }
 
 size_t PulseDevice::Capture::TakeStream() {
@@ -233,26 +202,13 @@ void PulseDevice::Capture::DropReadable() {
 }
 
 void PulseDevice::Capture::Cork(bool cork) {
-  if (stream_ == nullptr || failure_) return;
-  if (pa_operation* operation = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr)) {
-    pa_operation_unref(operation);
-  }
+  if (stream_ != nullptr && !failure_) CorkStream(stream_, cork);
 }
 
 void PulseDevice::Capture::Fail(std::string reason) {
   if (failure_) return;
   failure_ = std::move(reason);
-  Notify(1);
-}
-
-void PulseDevice::Capture::Notify(size_t count) {
-  for (size_t i = 0; i < count && notify_ && !closed_; ++i) notify_();
-}
-
-void PulseDevice::Capture::NotifyLater(size_t count) {
-  if (count == 0 || notifier_ == nullptr) return;
-  laterNotifications_ += count;
-  api_->defer_enable(notifier_, 1);
+  notifier_.Now(1);
 }
 
 WaveInResult PulseDevice::Open(const std::string& sourceName, const std::string& shownName,

@@ -1,7 +1,6 @@
 #include "platform/waveout/pulse/PulseOutput.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -10,18 +9,21 @@
 
 namespace waveout {
 
+using wavein::AwaitStream;
+using wavein::CorkStream;
+using wavein::EndStream;
 using wavein::PulseConnection;
+using wavein::PulseNotifier;
 
-// Everything the loop's callbacks touch, used with the loop's lock held; closed is set without
-// it, so that a loop that never gives the lock back still notifies nothing once the device is
-// gone.
+// Everything the loop's callbacks touch, used with the loop's lock held; the notifier's close
+// is said without it, so that a loop that never gives the lock back still notifies nothing once
+// the device is gone.
 class PulseOutputDevice::Playback {
  public:
   Playback(const PlayFormat& format, BufferDoneNotify notify, pa_threaded_mainloop* loop)
       : format_(format),
-        notify_(std::move(notify)),
         loop_(loop),
-        api_(pa_threaded_mainloop_get_api(loop)),
+        notifier_(std::move(notify), loop),
         queue_(format.Channels) {}
 
   // Makes the stream, corked, and waits until the server has it.
@@ -31,7 +33,7 @@ class PulseOutputDevice::Playback {
 
   PlayQueue& Queue() { return queue_; }
   const std::optional<std::string>& Failure() const { return failure_; }
-  void Close() { closed_ = true; }
+  void Close() { notifier_.Close(); }
 
   WaveOutResult Start();
   void Stop();
@@ -40,22 +42,15 @@ class PulseOutputDevice::Playback {
  private:
   static void Writable(pa_stream*, size_t bytes, void* playback);
   static void StateChanged(pa_stream*, void* playback);
-  static void NotifyPending(pa_mainloop_api*, pa_defer_event*, void* playback);
 
   void Cork(bool cork);
   void Fail(std::string reason);
-  void Notify(std::size_t count);
-  void NotifyLater(std::size_t count);
 
   const PlayFormat format_;
-  const BufferDoneNotify notify_;
   pa_threaded_mainloop* const loop_;
-  pa_mainloop_api* const api_;
-  std::atomic<bool> closed_{false};
+  PulseNotifier notifier_;
 
   pa_stream* stream_ = nullptr;
-  pa_defer_event* notifier_ = nullptr;
-  std::size_t laterNotifications_ = 0;
   std::vector<int16_t> frames_;
   PlayQueue queue_;
   bool started_ = false;
@@ -88,31 +83,19 @@ WaveOutResult PulseOutputDevice::Playback::Connect(pa_context* context,
                                                     PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_playback(stream, sinkName.c_str(), &attributes, flags, nullptr,
                                  nullptr) < 0 ||
-      !connection.WaitUntil([stream] {
-        return pa_stream_get_state(stream) != PA_STREAM_CREATING &&
-               pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED;
-      }) ||
-      pa_stream_get_state(stream) != PA_STREAM_READY) {
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+      !AwaitStream(connection, stream)) {
+    EndStream(stream);
     return WaveOutResult::BadDevice;
   }
   stream_ = stream;
-  notifier_ = api_->defer_new(api_, NotifyPending, this);
-  api_->defer_enable(notifier_, 0);
+  notifier_.Attach();
   return WaveOutResult::Ok;
 }
 
 void PulseOutputDevice::Playback::Disconnect() {
-  if (notifier_ != nullptr) api_->defer_free(notifier_);
-  notifier_ = nullptr;
+  notifier_.Detach();
   if (stream_ == nullptr) return;
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  pa_stream_set_write_callback(stream_, nullptr, nullptr);
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  EndStream(stream_);
   stream_ = nullptr;
 }
 
@@ -139,12 +122,12 @@ void PulseOutputDevice::Playback::Reset() {
       pa_operation_unref(operation);
     }
   }
-  NotifyLater(queue_.HandBackAll());
+  notifier_.Later(queue_.HandBackAll());
 }
 
 void PulseOutputDevice::Playback::Writable(pa_stream* stream, size_t bytes, void* userdata) {
   auto* playback = static_cast<Playback*>(userdata);
-  if (playback->closed_ || playback->failure_) return;
+  if (playback->notifier_.Closed() || playback->failure_) return;
   const std::size_t frameBytes = std::size_t{playback->format_.Channels} * sizeof(int16_t);
   playback->frames_.resize(bytes / frameBytes * playback->format_.Channels);
   // The server asks while corked too (to fill its buffer before the start): that silence is
@@ -160,48 +143,27 @@ void PulseOutputDevice::Playback::Writable(pa_stream* stream, size_t bytes, void
     playback->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
     return;
   }
-  playback->Notify(handedBack);
+  playback->notifier_.Now(handedBack);
 }
 
 void PulseOutputDevice::Playback::StateChanged(pa_stream* stream, void* userdata) {
   auto* playback = static_cast<Playback*>(userdata);
   pa_threaded_mainloop_signal(playback->loop_, 0);
-  if (playback->closed_ || playback->stream_ == nullptr) return;
+  if (playback->notifier_.Closed() || playback->stream_ == nullptr) return;
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
     playback->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
   }
 }
 
-void PulseOutputDevice::Playback::NotifyPending(pa_mainloop_api* api, pa_defer_event* event,
-                                                void* userdata) {
-  auto* playback = static_cast<Playback*>(userdata);
-  api->defer_enable(event, 0);
-  if (playback->closed_) return;
-  playback->Notify(std::exchange(playback->laterNotifications_, 0));
-}
-
 void PulseOutputDevice::Playback::Cork(bool cork) {
-  if (stream_ == nullptr || failure_) return;
-  if (pa_operation* operation = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr)) {
-    pa_operation_unref(operation);
-  }
+  if (stream_ != nullptr && !failure_) CorkStream(stream_, cork);
 }
 
 void PulseOutputDevice::Playback::Fail(std::string reason) {
   if (failure_) return;
   failure_ = std::move(reason);
-  Notify(1);
-}
-
-void PulseOutputDevice::Playback::Notify(std::size_t count) {
-  for (std::size_t i = 0; i < count && notify_ && !closed_; ++i) notify_();
-}
-
-void PulseOutputDevice::Playback::NotifyLater(std::size_t count) {
-  if (count == 0 || notifier_ == nullptr) return;
-  laterNotifications_ += count;
-  api_->defer_enable(notifier_, 1);
+  notifier_.Now(1);
 }
 
 WaveOutResult PulseOutputDevice::Open(const std::string& sinkName, const PlayFormat& format,
