@@ -1,6 +1,5 @@
 #include "app/DistortionPlot.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -17,9 +16,8 @@ QString Percent(double percent) { return QString::number(percent, 'g', 3) + " %"
 
 }  // namespace
 
-DistortionPlot::DistortionPlot(QWidget* parent) : QWidget(parent) {
+DistortionPlot::DistortionPlot(QWidget* parent) : CursorPlot(parent) {
   setObjectName("DistortionPlot");
-  setMouseTracking(true);
   setMinimumSize(480, 280);
   setToolTip("THD+N and THD of B in % on a logarithmic scale; the pointer reads out the nearest "
              "step");
@@ -188,7 +186,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
 
   painter.setPen(text);
   painter.drawText(QPointF(area.left(), metrics.ascent() + 2),
-                   cursor_ ? Readout(*cursor_) : QString("Distortion of B (%)"));
+                   Cursor() ? Readout(*Cursor()) : QString("Distortion of B (%)"));
   const QString thdn = "THD+N", thd = "THD (dashed)";
   double x = area.right() - metrics.horizontalAdvance(thdn + "   " + thd);
   painter.setPen(ThdnColour);
@@ -203,20 +201,5 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
                              area.bottom() + metrics.ascent() / 2.0 + 2 * metrics.height()),
                      title);
   }
-  if (cursor_) {
-    painter.setPen(QPen(text, 1, Qt::DashLine));
-    painter.drawLine(QPointF(X(*cursor_), area.top()), QPointF(X(*cursor_), area.bottom()));
-  }
-}
-
-void DistortionPlot::mouseMoveEvent(QMouseEvent* event) {
-  const QRectF area = Area();
-  const double x = event->position().x();
-  cursor_ = x >= area.left() && x <= area.right() ? std::optional(At(x)) : std::nullopt;
-  update();
-}
-
-void DistortionPlot::leaveEvent(QEvent*) {
-  cursor_.reset();
-  update();
+  DrawCursor(painter, text);
 }

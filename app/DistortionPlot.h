@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "app/CursorPlot.h"
 #include "measure/StepResponse.h"
 
 // B's distortion along a sweep, THD+N and THD in % on a logarithmic scale: against frequency
 // (a logarithmic axis) for a frequency sweep, against the level played (in dBFS) for a level
 // sweep, where the level at which THD+N passes 1 % is marked as where the device under test
 // starts to clip. Where the pointer stands the step nearest it is read out.
-class DistortionPlot : public QWidget {
+class DistortionPlot : public CursorPlot {
   Q_OBJECT
  public:
   enum class Axis { Frequency, Level };
@@ -28,13 +28,11 @@ class DistortionPlot : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
-  QRectF Area() const;
-  double X(double at) const;
-  double At(double x) const;
+  QRectF Area() const override;
+  double X(double at) const override;
+  double At(double x) const override;
   QString AxisText(double at) const;
 
   Axis axis_ = Axis::Frequency;
@@ -42,5 +40,4 @@ class DistortionPlot : public QWidget {
   double high_ = 20000.0;
   std::vector<double> at_;
   std::vector<ResponsePoint> points_;
-  std::optional<double> cursor_;
 };

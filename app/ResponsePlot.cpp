@@ -1,6 +1,5 @@
 #include "app/ResponsePlot.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -44,9 +43,8 @@ QString HertzText(double hertz) {
 
 }  // namespace
 
-ResponsePlot::ResponsePlot(QWidget* parent) : QWidget(parent) {
+ResponsePlot::ResponsePlot(QWidget* parent) : CursorPlot(parent) {
   setObjectName("ResponsePlot");
-  setMouseTracking(true);
   setMinimumSize(480, 280);
   setToolTip("Gain (left scale) and phase (right scale) against frequency; the pointer reads "
              "out the nearest step");
@@ -81,7 +79,7 @@ double ResponsePlot::X(double hertz) const {
   return area.left() + area.width() * std::log(hertz / f1_) / std::log(f2_ / f1_);
 }
 
-double ResponsePlot::Hertz(double x) const {
+double ResponsePlot::At(double x) const {
   const QRectF area = Area();
   return f1_ * std::pow(f2_ / f1_, (x - area.left()) / area.width());
 }
@@ -206,26 +204,11 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
 
   painter.setPen(text);
   painter.drawText(QPointF(area.left(), metrics.ascent() + 2),
-                   cursorHz_ ? Readout(*cursorHz_) : QString("Gain (dB)"));
+                   Cursor() ? Readout(*Cursor()) : QString("Gain (dB)"));
   painter.setPen(PhaseColour);
   const QString phaseTitle = "Phase (°)";
   painter.drawText(QPointF(area.right() - metrics.horizontalAdvance(phaseTitle),
                            metrics.ascent() + 2 + metrics.height()),
                    phaseTitle);
-  if (cursorHz_) {
-    painter.setPen(QPen(text, 1, Qt::DashLine));
-    painter.drawLine(QPointF(X(*cursorHz_), area.top()), QPointF(X(*cursorHz_), area.bottom()));
-  }
-}
-
-void ResponsePlot::mouseMoveEvent(QMouseEvent* event) {
-  const QRectF area = Area();
-  const double x = event->position().x();
-  cursorHz_ = x >= area.left() && x <= area.right() ? std::optional(Hertz(x)) : std::nullopt;
-  update();
-}
-
-void ResponsePlot::leaveEvent(QEvent*) {
-  cursorHz_.reset();
-  update();
+  DrawCursor(painter, text);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "app/CursorPlot.h"
 #include "measure/StepResponse.h"
 
 // The response of a sweep against a logarithmic frequency axis: gain in dB on the left scale,
 // phase in degrees on the right, the reference sweep dashed when one is stored and shown, the
 // −3 dB points marked, and where the pointer stands the step nearest it read out.
-class ResponsePlot : public QWidget {
+class ResponsePlot : public CursorPlot {
   Q_OBJECT
  public:
   explicit ResponsePlot(QWidget* parent = nullptr);
@@ -25,17 +25,14 @@ class ResponsePlot : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
-  QRectF Area() const;
-  double X(double hertz) const;
-  double Hertz(double x) const;
+  QRectF Area() const override;
+  double X(double hertz) const override;
+  double At(double x) const override;
 
   double f1_ = 20.0;
   double f2_ = 20000.0;
   std::vector<ResponsePoint> points_;
   std::vector<ResponsePoint> reference_;
-  std::optional<double> cursorHz_;
 };
