@@ -21,6 +21,7 @@
 #include "app/ProgramIcon.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
+#include "app/ServerSurface.h"
 #include "audio/FatalFailure.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/Launcher.h"
@@ -88,6 +89,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
 
 TSoundMeter::~TSoundMeter() {
   if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
+  ServerSurface::SetReport({});
 }
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
@@ -251,6 +253,8 @@ bool TSoundMeter::FormCreate() {
       }
     });
   }
+  // So does why the picture is painted through Qt where the display server could show it.
+  ServerSurface::SetReport([this](const std::string& line) { LogLibraryMessage(line); });
   if (settings_.DeviceName == NotConfigured || settings_.LineInName == NotConfigured) {
     platform_.Prompts->Message(
         "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...");

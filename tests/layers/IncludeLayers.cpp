@@ -34,8 +34,8 @@ struct Rules {
 // nothing of ours but the file replacement, and a backend over its own contract and at most one
 // header of a neighbour's. A folder without rules fails the test until it is given some.
 const std::map<std::string, Rules, std::less<>> Table = {
-    // The program: the session and the core, the backends its build holds, and the X11 shared
-    // memory only behind the one seam that knows it.
+    // The program: the session and the core, the backends its build holds, and the display
+    // servers' shared memory only behind the one seam that knows it.
     {"app",
      {{{"session"},
        {"settings"},
@@ -48,7 +48,8 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/files"},
        {"platform/ui"},
        {"platform/canvas"},
-       {"platform/screen", {"app/ServerSurface.cpp"}},
+       {"platform/screen", {"app/ServerSurfaceX11.cpp"}},
+       {"platform/screen/wayland", {"app/ServerSurfaceWayland.cpp"}},
        {"platform/wavein"},
        {"platform/waveout"},
        {"platform/mixer"},
@@ -108,6 +109,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/files", {{}, true}},
     {"platform/canvas", {}},
     {"platform/screen", {}},
+    {"platform/screen/wayland", {}},
     {"platform/ui", {}},
     {"platform/wavein", {{}, true}},
     {"platform/wavein/alsa", {{{"platform/wavein"}}, true}},
