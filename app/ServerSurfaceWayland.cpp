@@ -40,8 +40,14 @@ class Wayland : public QObject, public ServerSurface::Way {
     if (window == nullptr || window->handle() == nullptr) return true;
     auto* parent = static_cast<wl_surface*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
-    // Not on the screen: the window's surface comes with its next showing, and a paint with it.
-    if (parent == nullptr) return true;
+    if (parent == nullptr) {
+      // Not on the screen: the window's surface comes with its next showing, and a paint with
+      // it. On the screen without one Qt tells of, the widget is Qt's to paint.
+      if (!window->isExposed()) return true;
+      Retire();
+      *reason = "Qt tells of no Wayland surface of the window: the pictures are painted through Qt";
+      return false;
+    }
     if (parent != parent_) {
       surface_.reset();
       surface_ = std::make_unique<WaylandSubsurface>(client_, parent);
@@ -63,10 +69,7 @@ class Wayland : public QObject, public ServerSurface::Way {
       case WaylandSubsurface::Outcome::Failed:
         break;
     }
-    // Qt paints the widget from now on, with no surface of ours over it.
-    widget_->removeEventFilter(this);
-    if (watched_ != nullptr) watched_->removeEventFilter(this);
-    surface_.reset();
+    Retire();
     *reason = "The Wayland compositor shares no memory for a picture of " +
               std::to_string(size.width()) + " x " + std::to_string(size.height()) +
               " pixels at a scale of " + std::to_string(scale) + ": it is painted through Qt";
@@ -105,6 +108,13 @@ class Wayland : public QObject, public ServerSurface::Way {
     const QPointF onSurface = inWindow * (window->devicePixelRatio() / scale);
     const QMargins frame = window->handle()->frameMargins();
     return onSurface.toPoint() + QPoint(frame.left(), frame.top());
+  }
+
+  // Qt paints the widget from now on, with no surface of ours over it.
+  void Retire() {
+    widget_->removeEventFilter(this);
+    if (watched_ != nullptr) watched_->removeEventFilter(this);
+    surface_.reset();
   }
 
   void WatchWindow() {
