@@ -165,7 +165,7 @@ void TSoundMeter::WaveInDevicesChange() {
   Guard([this] {
     session_.WaveInDevicesChange();
     // The input in use now, after the change or its roll-back, is the one to start on next.
-    const DeviceSelection& selection = session_.Selection();
+    const audio::DeviceSelection& selection = session_.Selection();
     const unsigned device = session_.Engine().SelectedDevice();
     if (device >= selection.WaveInName().size()) return;
     std::string reason;
@@ -346,7 +346,7 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
   if (ended_) return false;
   try {
     work();
-  } catch (const FatalFailure& failure) {
+  } catch (const audio::FatalFailure& failure) {
     // Work under way when a handler it let run ended the program may fail after that end; the
     // user has been told once.
     if (!ended_) Fatal(failure);
@@ -354,7 +354,7 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
   return !ended_;
 }
 
-void TSoundMeter::Fatal(const FatalFailure& failure) {
+void TSoundMeter::Fatal(const audio::FatalFailure& failure) {
   session_.Recording().End();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));

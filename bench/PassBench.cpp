@@ -32,9 +32,9 @@ int16_t Sine(double amplitude, double hertz, int32_t frame) {
 }
 
 // 1 kHz on A and 3 kHz on B at 44100 Hz, well above the crossing level.
-std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+std::array<int16_t, 2 * audio::FramesPerBuffer> SineBuffer() {
+  std::array<int16_t, 2 * audio::FramesPerBuffer> samples{};
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     samples[2 * frame] = Sine(8000, 1000, frame);
     samples[2 * frame + 1] = Sine(4000, 3000, frame);
   }
@@ -72,7 +72,7 @@ std::array<int32_t, 4> BareSums(const int16_t* samples) {
   constexpr int32_t Lanes = 32;
   std::array<int32_t, Lanes> sums{};
   std::array<int32_t, Lanes> crossings{};
-  for (int32_t block = Lanes; block < 2 * capture::FramesPerBuffer; block += Lanes) {
+  for (int32_t block = Lanes; block < 2 * audio::FramesPerBuffer; block += Lanes) {
     for (int32_t lane = 0; lane < Lanes; ++lane) {
       const int32_t sample = samples[block + lane];
       sums[lane] += std::abs(sample);

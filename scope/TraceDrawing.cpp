@@ -43,10 +43,10 @@ void ResetPicture(Canvas& picture, const Canvas& graticuleBitmap, bool holdDown)
 
 void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart,
                 const TraceView& view) {
-  if (view.HoldDown || triggerStart >= capture::FramesPerBuffer) return;
+  if (view.HoldDown || triggerStart >= audio::FramesPerBuffer) return;
   // A window that would run past the buffer ends with the buffer's last frame.
   const int32_t points =
-      std::min<int32_t>(WindowLength, capture::FramesPerBuffer - 1 - triggerStart) + 1;
+      std::min<int32_t>(WindowLength, audio::FramesPerBuffer - 1 - triggerStart) + 1;
   std::array<std::array<int32_t, WindowLength + 1>, 2> ys;
   std::array<Canvas::ColumnLine, 2> lines;
   size_t drawn = 0;

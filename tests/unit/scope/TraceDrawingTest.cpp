@@ -112,7 +112,7 @@ TEST_F(TraceDrawingTest, AZeroSignalLiesOnTheShiftedZeroLineAtEveryGain) {
 }
 
 TEST_F(TraceDrawingTest, GainHundredFlattensAnySignal) {
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     buffer_.Set(Channel::A, frame, static_cast<int16_t>((frame * 997) % 60000 - 30000));
   }
   view_.A.Gain = 100;
@@ -136,7 +136,7 @@ TEST_F(TraceDrawingTest, BIsDrawnOverA) {
 }
 
 TEST_F(TraceDrawingTest, ASignalBeyondThePictureIsCutOffAtTopAndBottom) {
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     buffer_.Set(Channel::A, frame, frame % 2 == 0 ? 1 : -1);
   }
   view_.A.TraceScale = 1e12;
@@ -164,7 +164,7 @@ TEST_F(TraceDrawingTest, TheFirstColumnShowsTheTriggerStartAndTheWindowEndsAfter
 }
 
 TEST_F(TraceDrawingTest, AWindowPastTheBufferEndsWithItsLastFrame) {
-  Pass(capture::FramesPerBuffer - 100);
+  Pass(audio::FramesPerBuffer - 100);
   EXPECT_EQ(Count(Yellow), 99);
   EXPECT_EQ(picture_.Pixel(98, 256), Yellow);
 }
