@@ -165,7 +165,7 @@ const ValueOption ValueOptions[] = {
     {"--average", "a whole number of buffers from 1 to 100",
      [](MeasureOptions& o, std::string_view text) {
        o.Average = Whole<int32_t>(text);
-       return o.Average && *o.Average >= 1 && *o.Average <= AnalyserSettings::MaxAverage;
+       return o.Average && *o.Average >= 1 && *o.Average <= settings::AnalyserSettings::MaxAverage;
      }},
     {"--bandwidth", "20-20000, 22-22000 or full", StoreName(&MeasureOptions::Band, BandwidthNames)},
     {"--weighting", "none or A", StoreName(&MeasureOptions::Weight, WeightingNames)},
@@ -294,7 +294,7 @@ int32_t StartTrigLevelPosition(uint16_t maxLevel) {
   return std::clamp(level, 0, TrigLevelTravel);
 }
 
-PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings) {
+PanelChoice ChoosePanel(const MeasureOptions& options, const settings::Settings& settings) {
   PanelChoice choice;
   const Calibration& calibration = settings.Cal;
   const bool calibrated = calibration.IsCalibrated();

@@ -48,8 +48,8 @@ void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
 }
 
 struct ToolSettings {
-  Settings Program;
-  AnalyserSettings Analyser;
+  settings::Settings Program;
+  settings::AnalyserSettings Analyser;
 };
 
 // An explicitly named settings file must be there and be one: the defaults in its place would
@@ -57,9 +57,10 @@ struct ToolSettings {
 std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decimalSeparator,
                                              std::ostream& err) {
   if (path.empty()) {
-    const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator),
-                        ReadAnalyserSettings(defaults, decimalSeparator)};
+    const profile::ProfileFile defaults =
+        profile::ProfileFile::FromText(settings::DefaultSettingsText());
+    return ToolSettings{settings::ReadSettings(defaults, decimalSeparator),
+                        settings::ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -67,11 +68,11 @@ std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decim
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  ToolSettings settings{ReadSettings(*file, decimalSeparator),
-                        ReadAnalyserSettings(*file, decimalSeparator)};
+  ToolSettings settings{settings::ReadSettings(*file, decimalSeparator),
+                        settings::ReadAnalyserSettings(*file, decimalSeparator)};
   // The defaults take the place of values that are not used, as in the program, which says so.
-  for (const UnusedValue& unused : settings.Program.Unused) {
-    err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
+  for (const settings::UnusedValue& unused : settings.Program.Unused) {
+    err << Program << "warning: " << path << ": " << settings::UnusedValueLine(unused) << '\n';
   }
   return settings;
 }
@@ -91,7 +92,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   const std::optional<ToolSettings> loaded =
       ReadToolSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
-  const Settings* settings = &loaded->Program;
+  const settings::Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);
   if (!choice.Error.empty()) {
     err << Program << choice.Error << '\n';
@@ -144,7 +145,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   std::optional<Analyser> analyser;
   std::optional<TwoThreadStats> twoThreads;
   if (options.Stats || options.SpectrumBuffer) {
-    const AnalyserSettings& chosen = loaded->Analyser;
+    const settings::AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
     choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
