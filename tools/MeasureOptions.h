@@ -44,6 +44,8 @@ struct MeasureOptions {
   std::optional<Bandwidth> Band;
   std::optional<Weighting> Weight;
   std::optional<SpectrumWindow> Window;
+  // --stats on one thread or two; unset, two where the tool may run on two cores or more.
+  std::optional<int32_t> Threads;
   std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;

@@ -15,6 +15,7 @@
 #include "measure/FrequencyLevelsCsv.h"
 #include "tools/SampledRecording.h"
 #include "tools/StatsOutput.h"
+#include "tools/TwoThreadStats.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
@@ -141,8 +142,8 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   // Made only when asked for: its transform is planned once, here.
   std::optional<Analyser> analyser;
+  std::optional<TwoThreadStats> twoThreads;
   if (options.Stats || options.SpectrumBuffer) {
-    analyser.emplace();
     const settings::AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
     choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
@@ -154,7 +155,16 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     choices.Band = options.Band.value_or(static_cast<Bandwidth>(chosen.Bandwidth));
     choices.Weight =
         options.Weight.value_or(chosen.AWeighting ? Weighting::A : Weighting::None);
-    analyser->SetChoices(choices);
+    // Both channels' figures alone are measured on two threads where two are worth running.
+    const PanelSnapshot& panel = choice.Panel;
+    if (options.Stats && !options.SpectrumBuffer && panel.A.SwitchDown && panel.B.SwitchDown &&
+        options.Threads.value_or(TwoThreadStats::UsableThreads()) == 2) {
+      twoThreads.emplace(choices, AnalysisResult{SetUpMode(panel, settings->Cal), {}, {}, {}},
+                         panel, settings->Cal, rate, out);
+    } else {
+      analyser.emplace();
+      analyser->SetChoices(choices);
+    }
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -191,6 +201,11 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    if (twoThreads) {
+      twoThreads->Add(samples);
+      progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
+      continue;
+    }
     // The figures alone need of the pass only its mode.
     const AnalysisResult result =
         options.Stats && !recording
@@ -210,6 +225,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
+  if (twoThreads) twoThreads->Finish();
   progress.Finish();
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());

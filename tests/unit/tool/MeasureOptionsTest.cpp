@@ -48,6 +48,8 @@ TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
        "--window takes hann, flattop, blackman-harris or rectangular, not 'hamming'"},
       {{"a.wav", "--fft", "8192"},
        "--fft, --average, --bandwidth, --weighting and --window go with --stats or --spectrum"},
+      {{"a.wav", "--stats", "--threads", "3"}, "--threads takes 1 or 2, not '3'"},
+      {{"a.wav", "--spectrum", "0", "s.csv", "--threads", "2"}, "--threads goes with --stats"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.arguments).Error, c.error) << testing::PrintToString(c.arguments);
