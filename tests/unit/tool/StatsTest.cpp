@@ -215,12 +215,12 @@ TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
     return int16_t(std::lround(500 + 15000 * std::sin(2 * std::numbers::pi * (200 + 550 * t) * t)));
   };
   const Signal toneThenSilence = [](int64_t frame) {
-    if (frame > 40 * capture::FramesPerBuffer) return int16_t{0};
+    if (frame > 40 * audio::FramesPerBuffer) return int16_t{0};
     const double t = double(frame) / 44100;
     return int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 997 * t) +
                                90 * std::sin(2 * std::numbers::pi * 2991 * t)));
   };
-  WriteFile(wav, Wav(44100, Frames(buffers * capture::FramesPerBuffer, glide, toneThenSilence)));
+  WriteFile(wav, Wav(44100, Frames(buffers * audio::FramesPerBuffer, glide, toneThenSilence)));
   for (const std::vector<std::string>& choices : std::vector<std::vector<std::string>>{
            {}, {"--fft", "16384", "--average", "3"}, {"--raw", "on", "--weighting", "A"}}) {
     std::vector<std::string> arguments{"--channel-a", "on", "--channel-b", "on", "--stats", wav};
