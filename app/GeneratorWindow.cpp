@@ -81,7 +81,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   grid->addWidget(Unit, 7, 1);
   FullScale = new QDoubleSpinBox(this);
   FullScale->setObjectName("FullScale");
-  FullScale->setRange(0, MaxVoltsAtFullScale);
+  FullScale->setRange(0, settings::MaxVoltsAtFullScale);
   FullScale->setDecimals(4);
   FullScale->setSuffix(" V RMS");
   FullScale->setSpecialValueText("not calibrated");
@@ -103,7 +103,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   State->setWordWrap(true);
   grid->addWidget(State, 9, 1, 1, 2);
 
-  if (const std::optional<double> volts = ReadOutputCalibration(
+  if (const std::optional<double> volts = settings::ReadOutputCalibration(
           profile::ProfileFile::Load(settingsPath_), decimalSeparator_)) {
     FullScale->setValue(*volts);
   }
@@ -244,7 +244,8 @@ bool GeneratorWindow::SetFullScale(double volts) {
   }
   UnitChanged();
   std::string reason;
-  if (SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_, &reason)) {
+  if (settings::SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_,
+                                      &reason)) {
     return true;
   }
   State->setText(Q("Unable to write " + settingsPath_ + ": " + reason));
@@ -301,7 +302,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
   const double rms = std::sqrt(sumOfSquares_ / measuredSeconds_);
   const double fullScale = rms / std::pow(10.0, LevelDbfs(A.Level) / 20);
   // Far below what the sine should give: nothing comes back.
-  if (!(fullScale > 1e-4 && fullScale <= MaxVoltsAtFullScale)) {
+  if (!(fullScale > 1e-4 && fullScale <= settings::MaxVoltsAtFullScale)) {
     finish("Not measured: no sine on input A; connect the output's channel A to it");
     return;
   }

@@ -101,8 +101,8 @@ void TSoundMeter::Log(const std::string& line, bool flush) {
 
 void TSoundMeter::LoadSettings() {
   const profile::ProfileFile file = profile::ProfileFile::Load(platform_.SettingsPath);
-  settings_ = ReadSettings(file, platform_.DecimalSeparator);
-  const Settings& s = settings_;
+  settings_ = settings::ReadSettings(file, platform_.DecimalSeparator);
+  const settings::Settings& s = settings_;
 
   // Channel A's switch is not yet releasable here, so the old key cannot release it.
   if (s.ChannelR) ChA->SetDown(true);
@@ -122,8 +122,8 @@ void TSoundMeter::LoadSettings() {
   }
   ExplainRanges();
 
-  const VisibleCaptions& v = s.Visible;
-  const PanelCaptions& p = s.Panel;
+  const settings::VisibleCaptions& v = s.Visible;
+  const settings::PanelCaptions& p = s.Panel;
   setWindowTitle(Q(v.Caption));
   ChannelL->setTitle(Q(v.ChannelA));
   ChannelR->setTitle(Q(v.ChannelB));
@@ -176,7 +176,7 @@ void TSoundMeter::WaveInDevicesChange() {
 }
 
 void TSoundMeter::BringPanelToStartState() {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   StartStop->SetFontColor(ClGreen);
   StartStop->setText(Q(p.Start));
   for (QScrollBar* bar : {LZero, RZero, LGain, RGain}) bar->setValue(0);
@@ -236,10 +236,11 @@ bool TSoundMeter::FormCreate() {
     }
   }
   // A value of the file that is not used is said, never measured with in silence.
-  for (const UnusedValue& unused : settings_.Unused) {
-    Log("Kalvinta.ini " + UnusedValueLine(unused));
+  for (const settings::UnusedValue& unused : settings_.Unused) {
+    Log("Kalvinta.ini " + settings::UnusedValueLine(unused));
   }
-  if (!settings_.Unused.empty()) StatusBar1->showMessage(Q(UnusedValuesSummary(settings_.Unused)));
+  if (!settings_.Unused.empty())
+    StatusBar1->showMessage(Q(settings::UnusedValuesSummary(settings_.Unused)));
   // The sound system's own complaints go to the debug log, from whichever thread they come.
   if (platform_.SetDeviceMessageSink) {
     platform_.SetDeviceMessageSink([this](const std::string& line) {
@@ -251,7 +252,8 @@ bool TSoundMeter::FormCreate() {
       }
     });
   }
-  if (settings_.DeviceName == NotConfigured || settings_.LineInName == NotConfigured) {
+  if (settings_.DeviceName == settings::NotConfigured ||
+      settings_.LineInName == settings::NotConfigured) {
     platform_.Prompts->Message(
         "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...");
     debugLog_.Close();
@@ -319,7 +321,7 @@ void TSoundMeter::StartOrStopCapture() {
 }
 
 void TSoundMeter::ShowCaptureRunning(bool running) {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   if (StartStop->Down() != running) StartStop->SetDown(running);
   StartStop->SetFontColor(running ? ClRed : ClGreen);
   StartStop->setText(Q(running ? p.Stop : p.Start));

@@ -51,7 +51,7 @@ class SpeedButton;
 struct SoundMeterPlatform {
   // Builds the wave-in devices once the settings are known (the generator reads its signals
   // from them).
-  std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> MakeDevices;
+  std::function<std::unique_ptr<wavein::WaveInBackend>(const settings::Settings&)> MakeDevices;
   std::function<std::unique_ptr<mixer::MixerBackend>()> MakeMixers;
   // The playback devices for the generator and the response, listed anew on each call.
   std::function<std::unique_ptr<waveout::WaveOutBackend>()> MakeOutputs;
@@ -94,7 +94,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   TDataCapture* DataCapture = nullptr;
   TAboutForm* AboutForm = nullptr;
 
-  const Settings& Config() const { return settings_; }
+  const settings::Settings& Config() const { return settings_; }
   session::CaptureSession& Session() { return session_; }
   bool RawMode() const { return rawMode_; }
   bool TriggerEnabled() const { return triggerEnabled_; }
@@ -275,7 +275,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void StopTimer() override;
 
   SoundMeterPlatform platform_;
-  Settings settings_;
+  settings::Settings settings_;
   DebugLog debugLog_;
   std::unique_ptr<ComboDeviceBox> deviceBox_;
   session::CaptureSession session_;

@@ -152,7 +152,7 @@ void TSoundMeter::ChBClick() {
 }
 
 void TSoundMeter::TriggerEnableClick() {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   if (!triggerEnabled_) {
     TriggerEnable->setText(Q(p.TriggerDisable));
     TriggerL->setEnabled(true);
@@ -168,13 +168,13 @@ void TSoundMeter::TriggerEnableClick() {
 }
 
 void TSoundMeter::HoldClick() {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   Hold->SetFontColor(Hold->Down() ? ClRed : ClGreen);
   Hold->setText(Q(Hold->Down() ? p.Release : p.Hold));
 }
 
 void TSoundMeter::RawDataClick() {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   if (!rawMode_) {
     RawData->setText(Q(p.RawData));
     rawMode_ = true;

@@ -71,7 +71,7 @@ record::RecordingDefinition TSoundMeter::NextRecording() const {
 void TSoundMeter::LockRecordType(bool locked) { DataCapture->SamplingType->setEnabled(!locked); }
 
 void TSoundMeter::ShowSaving(bool recording) {
-  const PanelCaptions& p = settings_.Panel;
+  const settings::PanelCaptions& p = settings_.Panel;
   Saving->SetDown(recording);
   Saving->SetFontColor(recording ? ClRed : ClGreen);
   Saving->setText(Q(recording ? p.StopSaving : p.StartSaving));

@@ -100,6 +100,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
     out.FrequencyHz.reset();
     out.Harmonics.reset();
     out.Gap = FigureGap::FramesComing;
+    out.Averaged = 0;
     if (choices_.Spectrum) out.Spectrum.clear();
     return;
   }
@@ -107,6 +108,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   transform_->Power(true, analysed_);
   const double dcPower = transform_->DcPower();
   Average(analysed_, state.Figures, state.FiguresAveraged);
+  out.Averaged = state.FiguresAveraged;
   ReadFigures(out, state, dcPower);
 
   if (!choices_.Spectrum) return;

@@ -11,7 +11,7 @@ namespace session {
 using ui::Q;
 
 CaptureSession::CaptureSession(SessionView& view, record::RecordingPanel& panel,
-                               ui::Prompts& prompts, const Settings& settings,
+                               ui::Prompts& prompts, const settings::Settings& settings,
                                char decimalSeparator)
     : view_(view),
       panel_(panel),

@@ -45,7 +45,7 @@ class CaptureSession {
  public:
   // panel is the one the recordings run on; settings and the panel outlive the session.
   CaptureSession(SessionView& view, record::RecordingPanel& panel, ui::Prompts& prompts,
-                 const Settings& settings, char decimalSeparator);
+                 const settings::Settings& settings, char decimalSeparator);
   // Puts back the mixer lines that the selection turned up.
   ~CaptureSession();
   CaptureSession(const CaptureSession&) = delete;
@@ -113,7 +113,7 @@ class CaptureSession {
   SessionView& view_;
   record::RecordingPanel& panel_;
   ui::Prompts& prompts_;
-  const Settings& settings_;
+  const settings::Settings& settings_;
   char decimalSeparator_;
   record::RecordingControl recording_;
   std::unique_ptr<wavein::WaveInBackend> devices_;

@@ -15,6 +15,7 @@
 #include "measure/FrequencyLevelsCsv.h"
 #include "tools/SampledRecording.h"
 #include "tools/StatsOutput.h"
+#include "tools/TwoThreadStats.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
@@ -47,8 +48,8 @@ void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
 }
 
 struct ToolSettings {
-  Settings Program;
-  AnalyserSettings Analyser;
+  settings::Settings Program;
+  settings::AnalyserSettings Analyser;
 };
 
 // An explicitly named settings file must be there and be one: the defaults in its place would
@@ -56,9 +57,10 @@ struct ToolSettings {
 std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decimalSeparator,
                                              std::ostream& err) {
   if (path.empty()) {
-    const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator),
-                        ReadAnalyserSettings(defaults, decimalSeparator)};
+    const profile::ProfileFile defaults =
+        profile::ProfileFile::FromText(settings::DefaultSettingsText());
+    return ToolSettings{settings::ReadSettings(defaults, decimalSeparator),
+                        settings::ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -66,11 +68,11 @@ std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decim
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  ToolSettings settings{ReadSettings(*file, decimalSeparator),
-                        ReadAnalyserSettings(*file, decimalSeparator)};
+  ToolSettings settings{settings::ReadSettings(*file, decimalSeparator),
+                        settings::ReadAnalyserSettings(*file, decimalSeparator)};
   // The defaults take the place of values that are not used, as in the program, which says so.
-  for (const UnusedValue& unused : settings.Program.Unused) {
-    err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
+  for (const settings::UnusedValue& unused : settings.Program.Unused) {
+    err << Program << "warning: " << path << ": " << settings::UnusedValueLine(unused) << '\n';
   }
   return settings;
 }
@@ -90,7 +92,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   const std::optional<ToolSettings> loaded =
       ReadToolSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
-  const Settings* settings = &loaded->Program;
+  const settings::Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);
   if (!choice.Error.empty()) {
     err << Program << choice.Error << '\n';
@@ -141,9 +143,9 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   // Made only when asked for: its transform is planned once, here.
   std::optional<Analyser> analyser;
+  std::optional<TwoThreadStats> twoThreads;
   if (options.Stats || options.SpectrumBuffer) {
-    analyser.emplace();
-    const AnalyserSettings& chosen = loaded->Analyser;
+    const settings::AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
     choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
@@ -154,7 +156,16 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     choices.Band = options.Band.value_or(static_cast<Bandwidth>(chosen.Bandwidth));
     choices.Weight =
         options.Weight.value_or(chosen.AWeighting ? Weighting::A : Weighting::None);
-    analyser->SetChoices(choices);
+    // Both channels' figures alone are measured on two threads where two are worth running.
+    const PanelSnapshot& panel = choice.Panel;
+    if (options.Stats && !options.SpectrumBuffer && panel.A.SwitchDown && panel.B.SwitchDown &&
+        options.Threads.value_or(TwoThreadStats::UsableThreads()) == 2) {
+      twoThreads.emplace(choices, AnalysisResult{SetUpMode(panel, settings->Cal), {}, {}, {}},
+                         panel, settings->Cal, rate, out);
+    } else {
+      analyser.emplace();
+      analyser->SetChoices(choices);
+    }
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -191,6 +202,11 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
+    if (twoThreads) {
+      twoThreads->Add(samples);
+      progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
+      continue;
+    }
     // The figures alone need of the pass only its mode.
     const AnalysisResult result =
         options.Stats && !recording
@@ -210,6 +226,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
+  if (twoThreads) twoThreads->Finish();
   progress.Finish();
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());

@@ -42,8 +42,9 @@ std::string ProgramFolder() {
 // settings that the program would write on its first start.
 std::string ProgramSettingsFile(const std::string& programFolder) {
   std::error_code error;
-  const std::string found = FindSettingsFile(
-      programFolder, UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  const std::string found = settings::FindSettingsFile(
+      programFolder,
+      settings::UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
   return !found.empty() && std::filesystem::exists(found, error) ? found : std::string();
 }
 

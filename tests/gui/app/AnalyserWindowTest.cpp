@@ -518,7 +518,13 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   EXPECT_EQ(analyser.Cell("Window", 0), "Blackman-Harris 7");
   EXPECT_EQ(analyser.Cell("Bandwidth", 0), QString::fromUtf8("0 Hz \u2013 22.05 kHz"));
   EXPECT_EQ(analyser.Cell("Weighting", 1), "A");
+  // The average says how far it has filled, then what it is.
+  for (const char* filled : {"1 of 4", "2 of 4", "3 of 4"}) {
+    EXPECT_EQ(analyser.Cell("Average", 0), filled);
+    Feed(SineBuffer());
+  }
   EXPECT_EQ(analyser.Cell("Average", 0), "4");
+  EXPECT_EQ(analyser.Cell("Average", 1), "4");
   analyser.BandwidthChoice->setCurrentIndex(0);
   Feed(SineBuffer());
   EXPECT_EQ(analyser.Cell("Bandwidth", 0), QString::fromUtf8("20 Hz \u2013 20 kHz"));

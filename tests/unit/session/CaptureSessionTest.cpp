@@ -123,7 +123,7 @@ class CaptureSessionTest : public testing::Test {
   }
 
   ScratchFolder scratch;
-  Settings settings;
+  settings::Settings settings;
   PlainPanel panel;
   ListBox box;
   ui::ScriptedPrompts prompts;

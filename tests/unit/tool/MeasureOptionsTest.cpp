@@ -48,6 +48,8 @@ TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
        "--window takes hann, flattop, blackman-harris or rectangular, not 'hamming'"},
       {{"a.wav", "--fft", "8192"},
        "--fft, --average, --bandwidth, --weighting and --window go with --stats or --spectrum"},
+      {{"a.wav", "--stats", "--threads", "3"}, "--threads takes 1 or 2, not '3'"},
+      {{"a.wav", "--spectrum", "0", "s.csv", "--threads", "2"}, "--threads goes with --stats"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.arguments).Error, c.error) << testing::PrintToString(c.arguments);
@@ -121,8 +123,8 @@ TEST(MeasureOptions, ReadsValuesInBothFormsAndTheLastCounts) {
   EXPECT_EQ(version.Error, "");
 }
 
-Settings Uncalibrated() {
-  Settings settings;
+settings::Settings Uncalibrated() {
+  settings::Settings settings;
   settings.Cal.RangeTable[3].Right = 0.0;
   return settings;
 }
@@ -131,7 +133,7 @@ Settings Uncalibrated() {
 // trigger off with both sliders at 0.9 x MaxLevel, raw data exactly when uncalibrated.
 TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
   const MeasureOptions none;
-  const PanelChoice plain = ChoosePanel(none, Settings{});
+  const PanelChoice plain = ChoosePanel(none, settings::Settings{});
   ASSERT_EQ(plain.Error, "");
   const PanelSnapshot& p = plain.Panel;
   EXPECT_TRUE(p.A.SwitchDown);
@@ -144,7 +146,7 @@ TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
   EXPECT_EQ(p.B.TrigLevelPosition, 14400);
   EXPECT_FALSE(plain.RawDataDown);
 
-  Settings channelL;
+  settings::Settings channelL;
   channelL.ChannelL = true;
   EXPECT_TRUE(ChoosePanel(none, channelL).Panel.B.SwitchDown);
 
@@ -159,8 +161,8 @@ TEST(MeasureOptions, RawDataButton) {
   off.Raw = false;
   MeasureOptions on;
   on.Raw = true;
-  EXPECT_FALSE(ChoosePanel(off, Settings{}).Panel.RawMode);
-  EXPECT_TRUE(ChoosePanel(on, Settings{}).Panel.RawMode);
+  EXPECT_FALSE(ChoosePanel(off, settings::Settings{}).Panel.RawMode);
+  EXPECT_TRUE(ChoosePanel(on, settings::Settings{}).Panel.RawMode);
   EXPECT_TRUE(ChoosePanel(off, Uncalibrated()).Panel.RawMode);
   const PanelChoice uncalibratedOn = ChoosePanel(on, Uncalibrated());
   EXPECT_TRUE(uncalibratedOn.Panel.RawMode);
@@ -170,7 +172,7 @@ TEST(MeasureOptions, RawDataButton) {
 TEST(MeasureOptions, RangesOnlyWhereTheirButtonsWork) {
   MeasureOptions options;
   options.RangeB = 4;
-  EXPECT_EQ(ChoosePanel(options, Settings{}).Panel.B.Range, 4);
+  EXPECT_EQ(ChoosePanel(options, settings::Settings{}).Panel.B.Range, 4);
   EXPECT_EQ(ChoosePanel(options, Uncalibrated()).Error,
             "the range buttons are disabled: the settings have a calibration factor of 0");
 }
@@ -189,24 +191,24 @@ TEST(MeasureOptions, TriggerSourceAndLevels) {
   MeasureOptions options;
   options.Trigger = TriggerSource::A;
   options.TriggerLevelA = 1000;
-  const PanelSnapshot onA = ChoosePanel(options, Settings{}).Panel;
+  const PanelSnapshot onA = ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onA.A.TriggerEnabled && onA.B.TriggerEnabled && onA.A.TriggerDown);
   EXPECT_FALSE(onA.B.TriggerDown);
   EXPECT_EQ(onA.A.TrigLevelPosition, 15000);
   EXPECT_EQ(onA.B.TrigLevelPosition, 14400);
 
   options.Trigger = TriggerSource::B;
-  const PanelSnapshot onB = ChoosePanel(options, Settings{}).Panel;
+  const PanelSnapshot onB = ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onB.B.TriggerDown);
   EXPECT_FALSE(onB.A.TriggerDown);
 }
 
 TEST(MeasureOptions, TriggerLevelsWithinTheSlidersReach) {
-  const Settings plain;
-  Settings high;
+  const settings::Settings plain;
+  settings::Settings high;
   high.Cal.MaxLevel = 20000;
   struct Case {
-    const Settings& settings;
+    const settings::Settings& settings;
     int32_t level;
     std::string error;
   } cases[] = {

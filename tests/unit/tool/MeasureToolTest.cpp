@@ -32,7 +32,9 @@ PanelSnapshot StartPanel() {
 
 // The calibration of the default settings, which the tool reads without a settings file.
 Calibration DefaultCalibration() {
-  return ReadSettings(profile::ProfileFile::FromText(DefaultSettingsText()), '.').Cal;
+  return settings::ReadSettings(profile::ProfileFile::FromText(settings::DefaultSettingsText()),
+                                '.')
+      .Cal;
 }
 
 std::vector<AnalysisResult> ProgramPasses(const std::vector<int16_t>& samples,
@@ -137,13 +139,14 @@ TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
     std::vector<std::string> arguments = c.options;
     arguments.push_back(folder.File("in.wav"));
     // Without a settings file, the default settings that the program writes on its first start.
-    std::string_view ini = DefaultSettingsText();
+    std::string_view ini = settings::DefaultSettingsText();
     if (!c.ini.empty()) {
       WriteFile(folder.File("Kalvinta.ini"), c.ini);
       arguments.insert(arguments.begin(), {"--ini", folder.File("Kalvinta.ini")});
       ini = c.ini;
     }
-    const Settings settings = ReadSettings(profile::ProfileFile::FromText(ini), '.');
+    const settings::Settings settings =
+        settings::ReadSettings(profile::ProfileFile::FromText(ini), '.');
     PanelSnapshot panel = StartPanel();
     panel.B.SwitchDown = settings.ChannelL;
     c.panel(panel);

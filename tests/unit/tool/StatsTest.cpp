@@ -203,6 +203,42 @@ TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
   EXPECT_EQ(StatsLines(given.Out)[0].at("frequency_hz").empty(), false);
 }
 
+// Two threads, a channel each, write what one thread writes, to the byte: over batches of
+// buffers and a part batch at the end, with figures that carry over from buffer to buffer (a
+// longer transform, an average), on channels unlike each other and changing along the file.
+TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
+  const ScratchFolder folder;
+  const std::string wav = folder.File("two.wav");
+  constexpr int64_t buffers = 75;
+  const Signal glide = [](int64_t frame) {  // 200 Hz rising to 8 kHz, with a DC
+    const double t = double(frame) / 44100;
+    return int16_t(std::lround(500 + 15000 * std::sin(2 * std::numbers::pi * (200 + 550 * t) * t)));
+  };
+  const Signal toneThenSilence = [](int64_t frame) {
+    if (frame > 40 * capture::FramesPerBuffer) return int16_t{0};
+    const double t = double(frame) / 44100;
+    return int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 997 * t) +
+                               90 * std::sin(2 * std::numbers::pi * 2991 * t)));
+  };
+  WriteFile(wav, Wav(44100, Frames(buffers * capture::FramesPerBuffer, glide, toneThenSilence)));
+  for (const std::vector<std::string>& choices : std::vector<std::vector<std::string>>{
+           {}, {"--fft", "16384", "--average", "3"}, {"--raw", "on", "--weighting", "A"}}) {
+    std::vector<std::string> arguments{"--channel-a", "on", "--channel-b", "on", "--stats", wav};
+    arguments.insert(arguments.end(), choices.begin(), choices.end());
+    std::vector<std::string> two = arguments;
+    arguments.insert(arguments.end(), {"--threads", "1"});
+    two.insert(two.end(), {"--threads", "2"});
+    const ToolRun one = RunTool(folder, arguments);
+    const ToolRun both = RunTool(folder, two);
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    ASSERT_EQ(both.Status, 0) << both.Err;
+    const auto rows = StatsLines(one.Out);
+    ASSERT_EQ(rows.size(), std::size_t{2 * buffers}) << testing::PrintToString(choices);
+    EXPECT_NE(rows.back().at("rms"), rows.front().at("rms"));
+    EXPECT_TRUE(one.Out == both.Out) << testing::PrintToString(choices);
+  }
+}
+
 // With an average of one, a buffer's spectrum is its own: a buffer 70 dB stronger before it
 // leaves nothing in it.
 TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
