@@ -133,7 +133,7 @@ void TSoundMeter::LoadSettings() {
   TimeBase->setTitle(Q(v.TimeBase));
   Definition->setText(Q(v.SavingDefinition));
   RawData->setText(Q(p.RawData));
-  Saving->SetFontColor(ClGreen);
+  Saving->SetFontColor(canvas::ClGreen);
   Saving->setText(Q(p.StartSaving));
   About->setText(Q(v.About));
   Help->setText(Q(v.Help));
@@ -177,12 +177,12 @@ void TSoundMeter::WaveInDevicesChange() {
 
 void TSoundMeter::BringPanelToStartState() {
   const settings::PanelCaptions& p = settings_.Panel;
-  StartStop->SetFontColor(ClGreen);
+  StartStop->SetFontColor(canvas::ClGreen);
   StartStop->setText(Q(p.Start));
   for (QScrollBar* bar : {LZero, RZero, LGain, RGain}) bar->setValue(0);
   Hold->SetDown(false);
   Hold->SetReleasable(true);
-  Hold->SetFontColor(ClGreen);
+  Hold->SetFontColor(canvas::ClGreen);
   Hold->setText(Q(p.Hold));
   ChA->SetReleasable(true);
   ChB->SetReleasable(true);
@@ -323,7 +323,7 @@ void TSoundMeter::StartOrStopCapture() {
 void TSoundMeter::ShowCaptureRunning(bool running) {
   const settings::PanelCaptions& p = settings_.Panel;
   if (StartStop->Down() != running) StartStop->SetDown(running);
-  StartStop->SetFontColor(running ? ClRed : ClGreen);
+  StartStop->SetFontColor(running ? canvas::ClRed : canvas::ClGreen);
   StartStop->setText(Q(running ? p.Stop : p.Start));
   WaveInDevices->setEnabled(!running);
   if (running) {

@@ -252,7 +252,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void ShowCaptureRunning(bool running) override;
   PanelSnapshot TakeSnapshot() const override;
   scope::TraceControls TakeTraceControls() const override;
-  Canvas& Picture() override;
+  canvas::Canvas& Picture() override;
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
   // A sound library's message: held while the start-up block is written, logged after it.

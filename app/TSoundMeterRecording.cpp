@@ -73,7 +73,7 @@ void TSoundMeter::LockRecordType(bool locked) { DataCapture->SamplingType->setEn
 void TSoundMeter::ShowSaving(bool recording) {
   const settings::PanelCaptions& p = settings_.Panel;
   Saving->SetDown(recording);
-  Saving->SetFontColor(recording ? ClRed : ClGreen);
+  Saving->SetFontColor(recording ? canvas::ClRed : canvas::ClGreen);
   Saving->setText(Q(recording ? p.StopSaving : p.StartSaving));
 }
 

@@ -98,16 +98,16 @@ BENCHMARK(BareLoop);
 
 // A picture with the shape of the scope's graticule, drawn without fonts: teal with a grid of
 // ten divisions and a band of distinct rows at the top where the legend goes.
-Canvas GraticuleLike() {
-  Canvas graticule;
+canvas::Canvas GraticuleLike() {
+  canvas::Canvas graticule;
   graticule.SetBrushColour(qRgb(0, 128, 128));
-  graticule.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  graticule.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
   graticule.SetPenColour(qRgb(255, 255, 255));
-  for (int at = 0; at < Canvas::Size; at += 51) {
+  for (int at = 0; at < canvas::Canvas::Size; at += 51) {
     graticule.MoveTo(at, 0);
-    graticule.LineTo(at, Canvas::Size);
+    graticule.LineTo(at, canvas::Canvas::Size);
     graticule.MoveTo(0, at);
-    graticule.LineTo(Canvas::Size, at);
+    graticule.LineTo(canvas::Canvas::Size, at);
   }
   for (int y = 8; y < 20; ++y) {
     graticule.SetBrushColour(qRgb(255, 255, 0));
@@ -126,8 +126,8 @@ void WholePasses(benchmark::State& state, bool coldCaches) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   const scope::TraceControls traces;
-  const Canvas graticule = GraticuleLike();
-  Canvas picture;
+  const canvas::Canvas graticule = GraticuleLike();
+  canvas::Canvas picture;
   std::vector<unsigned char> evictor(coldCaches ? size_t{64} << 20 : 0);
   unsigned char fill = 0;
   const uint64_t allocationsBefore = Allocations.load();
@@ -160,7 +160,7 @@ void WholePassWithoutReset(benchmark::State& state) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   scope::TraceView view;
-  Canvas picture;
+  canvas::Canvas picture;
   for (auto _ : state) {
     const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
     view.A.TraceScale = result.Mode.A.TraceScale;

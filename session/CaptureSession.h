@@ -86,8 +86,8 @@ class CaptureSession {
 
   record::RecordingControl& Recording() { return recording_; }
   // The bare graticule that every pass resets the picture from; the panel draws it.
-  Canvas& GraticuleBitmap() { return graticuleBitmap_; }
-  const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
+  canvas::Canvas& GraticuleBitmap() { return graticuleBitmap_; }
+  const canvas::Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
   const audio::DeviceSelection& Selection() const { return *selection_; }
   audio::CaptureEngine& Engine() { return *engine_; }
@@ -120,7 +120,7 @@ class CaptureSession {
   std::unique_ptr<mixer::MixerBackend> mixers_;
   std::unique_ptr<audio::CaptureEngine> engine_;
   std::unique_ptr<audio::DeviceSelection> selection_;
-  Canvas graticuleBitmap_;
+  canvas::Canvas graticuleBitmap_;
   std::vector<PassFeed> feeds_;
   long buffersConsumed_ = 0;
   bool deviceStoppedShown_ = false;

@@ -53,7 +53,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
   PanelSnapshot TakeSnapshot() const override { return snapshot; }
   scope::TraceControls TakeTraceControls() const override { return {}; }
-  Canvas& Picture() override { return picture; }
+  canvas::Canvas& Picture() override { return picture; }
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);
     pictureChanges += pictureChanged;
@@ -90,7 +90,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   int posted = 0;
   std::optional<bool> shownRunning;
   PanelSnapshot snapshot;
-  Canvas picture;
+  canvas::Canvas picture;
   std::vector<AnalysisResult> passes;
   int pictureChanges = 0;
   record::RecordingDefinition definition;
