@@ -301,7 +301,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
            "\"Calibrated\" on the panel");
     return;
   }
-  const double seconds = static_cast<double>(capture::FramesPerBuffer) / sampleRate;
+  const double seconds = static_cast<double>(audio::FramesPerBuffer) / sampleRate;
   if (settleLeft_ > 0) {
     settleLeft_ -= seconds;
     return;

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stats_reference: cannot read %s\n", argv[1]);
     return 1;
   }
-  constexpr int N = capture::FramesPerBuffer;
+  constexpr int N = audio::FramesPerBuffer;
   std::vector<double> window(N);
   for (int n = 0; n < N; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / N);
   double* in = fftw_alloc_real(N);

@@ -74,11 +74,11 @@ void Measure(std::istream& in, std::size_t size) {
   WavReader reader(in, size);
   std::ostringstream csv;
   SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
-  std::vector<int16_t> samples(2 * capture::FramesPerBuffer);
+  std::vector<int16_t> samples(2 * audio::FramesPerBuffer);
   const PanelSnapshot panel;
   const Calibration calibration;
   for (uint64_t buffer = 0; buffer < recording.BuffersNeeded(); ++buffer) {
-    if (reader.Read(samples) < std::size_t{capture::FramesPerBuffer}) break;
+    if (reader.Read(samples) < std::size_t{audio::FramesPerBuffer}) break;
     const AnalysisResult result = AnalyseBuffer(BufferFrames(samples.data(), samples.size()),
                                                 panel, calibration, reader.SampleRate(), '.');
     recording.BufferDone(buffer, result.A.Display, result.B.Display);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(reader.SampleRate() > 0, "sample rate");
   const std::size_t available = file.size() - std::min(file.size(), chunk->Offset);
   // A chunk that says 0 bytes before at least a buffer's worth is read to the end.
-  const bool unsized = chunk->Size == 0 && available >= capture::BufferBytes;
+  const bool unsized = chunk->Size == 0 && available >= audio::BufferBytes;
   const uint64_t frames = (unsized ? available : std::min<uint64_t>(chunk->Size, available)) / 4;
   Check(reader.Frames() == frames, "frame count");
   Check(reader.Warning().empty() == (!unsized && chunk->Size <= available), "warning");

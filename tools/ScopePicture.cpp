@@ -40,8 +40,8 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   inputs.LabelB = calibration.LabelR[panel.B.Range];
   inputs.DecimalSeparator = decimalSeparator;
 
-  Canvas picture;
-  Canvas graticuleBitmap;
+  canvas::Canvas picture;
+  canvas::Canvas graticuleBitmap;
   ScopePicture drawn;
   drawn.Failure = scope::DrawGraticule(picture, graticuleBitmap, inputs);
   scope::TraceControls traces;

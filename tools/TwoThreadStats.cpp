@@ -11,7 +11,7 @@ namespace {
 // Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
 // of work a channel, 512 KiB of frames.
 constexpr int32_t BatchBuffers = 32;
-constexpr std::size_t BufferSamples = 2 * capture::FramesPerBuffer;
+constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
 
 PanelSnapshot WithOnly(const PanelSnapshot& panel, Channel channel) {
   PanelSnapshot only = panel;

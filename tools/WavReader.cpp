@@ -150,7 +150,7 @@ std::string WavReader::TakeData(uint32_t chunkSize) {
     return {};
   }
   uint64_t bytes = chunkSize;
-  if (chunkSize == 0 && remaining_ >= capture::BufferBytes) {
+  if (chunkSize == 0 && remaining_ >= audio::BufferBytes) {
     warning_ = "the data chunk's header says 0 bytes where " + Number(remaining_) +
                " bytes follow; read to the end of the file";
     bytes = remaining_;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t BufferFrames = capture::FramesPerBuffer;
+constexpr std::size_t BufferFrames = audio::FramesPerBuffer;
 constexpr std::size_t HeaderBytes = 44;
 
 // Samples that differ from frame to frame and from one channel to the other, so that a frame
