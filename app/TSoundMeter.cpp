@@ -15,7 +15,7 @@
 #include "app/GeneratorWindow.h"
 #include "app/ResponseWindow.h"
 #include "app/CompiledBackends.h"
-#include "app/LastInput.h"
+#include "app/LastChoice.h"
 #include "app/ComboDeviceBox.h"
 #include "app/TAboutForm.h"
 #include "app/ProgramIcon.h"
@@ -151,7 +151,7 @@ void TSoundMeter::SelectInputDevice() {
   // Settings that name the built-in generator, as the shipped ones do, start on the input last
   // chosen in the device box while it is there; an input the user named in the file wins.
   if (settings_.DeviceName == GeneratorName()) {
-    if (const std::optional<std::string> last = LastInput(platform_.LastInputPath).Read()) {
+    if (const std::optional<std::string> last = LastChoice(platform_.LastInputPath).Read()) {
       for (unsigned i = 0; i < devices->DeviceCount(); ++i) {
         if (devices->DeviceName(i) == *last) settings_.DeviceName = *last;
       }
@@ -169,7 +169,7 @@ void TSoundMeter::WaveInDevicesChange() {
     const unsigned device = session_.Engine().SelectedDevice();
     if (device >= selection.WaveInName().size()) return;
     std::string reason;
-    if (!LastInput(platform_.LastInputPath).Write(selection.WaveInName()[device], &reason)) {
+    if (!LastChoice(platform_.LastInputPath).Write(selection.WaveInName()[device], &reason)) {
       Log("The input chosen could not be kept for the next start: " + reason, true);
     }
   });

@@ -61,8 +61,10 @@ struct SoundMeterPlatform {
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
-  // Where the input last chosen in the device box is kept (LastInput); none when empty.
+  // Where the input last chosen in the device box and the generator's last output are kept
+  // (LastChoice); none when empty.
   std::string LastInputPath;
+  std::string LastOutputPath;
   char DecimalSeparator = '.';
   // Where the sound system's own messages go: the sink is called from any thread, and an empty
   // one drops them. Left unset, nothing is routed.
