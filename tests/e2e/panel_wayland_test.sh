@@ -61,7 +61,7 @@ mkdir -p "$work/wayland" "$work/runtime" "$work/shots"
 chmod 700 "$work/runtime"
 printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n%s\n%s\n' \
   "focus-animation=none" "panel-position=none" > "$work/weston.ini"
-XDG_RUNTIME_DIR=$work/runtime weston --backend=headless-backend.so --use-pixman --debug \
+XDG_RUNTIME_DIR=$work/runtime "${E2E_TIED[@]}" weston --backend=headless-backend.so --use-pixman --debug \
   --socket=e2e --width=1024 --height=768 --idle-time=0 \
   --config="$work/weston.ini" >"$out/weston.log" 2>&1 &
 weston=$!
@@ -72,7 +72,7 @@ e2e_install "$program" "$work/wayland/app"
 e2e_feed_settings "$defaultIni" "$work/wayland/app/Kalvinta.ini"
 (cd "$work/wayland/app" && exec env -u DISPLAY -u QT_SCALE_FACTOR QT_QPA_PLATFORM=wayland \
   XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=e2e QT_PLUGIN_PATH="$plugins" \
-  QT_QPA_GENERIC_PLUGINS="kalvintabench:panel:$work/started" ./Kalvinta) \
+  QT_QPA_GENERIC_PLUGINS="kalvintabench:panel:$work/started" "${E2E_TIED[@]}" ./Kalvinta) \
   >"$out/wayland.log" 2>&1 &
 E2E_APP=$!
 started() { [ -f "$work/started" ]; }

@@ -2,6 +2,7 @@
 // the widget's place in the window, before, after and under what a person does to the window.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ class Weston {
     const std::string runtime = folder_.path().toStdString();
     pid_ = fork();
     if (pid_ == 0) {
+      // Ended with the test, however it ends (its time limit kills it).
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       std::freopen("/dev/null", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
@@ -353,5 +356,9 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "wayland", 1);
   unsetenv("QT_SCALE_FACTOR");
   QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // Qt 6.4's connection to the compositor is left idle before it is closed: events still
+  // arriving as it closes can leave its reading thread waiting for ever.
+  QTest::qWait(100);
+  return status;
 }
