@@ -39,6 +39,16 @@ void TSoundMeter::BeforeDeviceList() {
   });
 }
 
+// A sound server that hangs may answer the listing only after the list has opened: the list
+// then shows what is there now.
+void TSoundMeter::ListingAnswered() {
+  Guard([this] {
+    if (!session_.ListingPending()) return;
+    if (const std::optional<std::string> why = session_.ListingAnswered()) ShowStatus(*why);
+    static_cast<DeviceComboBox*>(WaveInDevices)->ShowListAgain();
+  });
+}
+
 void TSoundMeter::WatchInput() {
   Guard([this] {
     const auto silent = session_.Engine().SilentFor(std::chrono::steady_clock::now());

@@ -10,6 +10,14 @@ namespace session {
 
 using ui::Q;
 
+namespace {
+
+// How long opening the device box waits for the inputs to be listed anew: time enough for a
+// machine's cards and a sound server that answers, short enough not to be felt.
+constexpr std::chrono::milliseconds ListingWait(250);
+
+}  // namespace
+
 CaptureSession::CaptureSession(SessionView& view, record::RecordingPanel& panel,
                                ui::Prompts& prompts, const Settings& settings,
                                char decimalSeparator)
@@ -37,7 +45,8 @@ void CaptureSession::SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> de
   DeviceSelection::Window window{[this](const std::string& line, bool flush) { Log(line, flush); },
                                  [this](const std::string& text) { prompts_.Message(Q(text)); },
                                  [this] { view_.LetMessagesRun(); },
-                                 [this] { view_.PostBufferDone(); }};
+                                 [this] { view_.PostBufferDone(); },
+                                 [this] { view_.PostListingAnswered(); }};
   selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, box, window);
   selection_->StartUp(settings_.DeviceName, settings_.LineInName);
 }
@@ -78,9 +87,23 @@ std::optional<std::string> CaptureSession::ListDevicesAnew() {
   if (engine_->CaptureRunning()) return std::nullopt;
   deviceStoppedShown_ = false;
   overrunsLogged_ = 0;
-  std::optional<std::string> why = selection_->Reopen();
-  if (why) deviceStoppedShown_ = true;
-  return why;
+  return Listed(selection_->ListAnew(ListingWait));
+}
+
+std::optional<std::string> CaptureSession::ListingAnswered() {
+  if (!selection_->ListingPending()) return std::nullopt;
+  return Listed(selection_->FinishListing());
+}
+
+std::optional<std::string> CaptureSession::Listed(std::optional<std::string> why) {
+  if (selection_->ListingPending()) return std::nullopt;
+  if (why) {
+    deviceStoppedShown_ = true;
+    return why;
+  }
+  const std::string unanswered = selection_->Unanswered();
+  if (!unanswered.empty()) return unanswered;
+  return std::nullopt;
 }
 
 void CaptureSession::WaveInDevicesChange() {

@@ -72,8 +72,14 @@ class CaptureSession {
   // that does not open again is said, and the capture stays stopped.
   void ChangeSampleRate(uint16_t rate);
   // Before the device box shows its list: the devices listed anew, the one in use found again
-  // by its name and opened. Why it is not open, when it is not; nothing while capture runs.
+  // by its name and opened. For the status line, why it is not open, or what the listing
+  // lacks; nothing while capture runs. A listing that does not answer at once (a sound server
+  // that hangs) is left on its way, the box showing what it showed, and ListingAnswered follows.
   std::optional<std::string> ListDevicesAnew();
+  bool ListingPending() const { return selection_ && selection_->ListingPending(); }
+  // The listing that ListDevicesAnew left on its way has answered: the box filled anew, and
+  // ListDevicesAnew's answer.
+  std::optional<std::string> ListingAnswered();
   uint16_t SampleRate() const { return engine_->SampleRate(); }
   // The program ends: a recording ends with all it holds, and the capture stops.
   void End();
@@ -109,6 +115,8 @@ class CaptureSession {
   // user may choose another device.
   void DeviceStopped(const std::string& reason);
   void ReportDeviceStopped(const std::string& reason);
+  // The answer of a listing for the status line.
+  std::optional<std::string> Listed(std::optional<std::string> why);
 
   SessionView& view_;
   record::RecordingPanel& panel_;

@@ -56,6 +56,14 @@ pulse_start() {
   pulse_configure set-default-source kd_source
 }
 
+# pulse_alsa_default DIR: ALSA's default capture device leads to the server started in DIR, as on
+# a desktop, through the pulse plugin of ALSA's plugins (libasound2-plugins).
+pulse_alsa_default() {
+  printf '%s\n' '</usr/share/alsa/alsa.conf>' 'pcm.!default { type pulse }' \
+    'ctl.!default { type pulse }' > "$1/asoundrc"
+  export ALSA_CONFIG_PATH="$1/asoundrc"
+}
+
 # pulse_configure ARGUMENTS...: runs pactl until the server takes it.
 pulse_configure() {
   e2e_wait_for 10 pactl "$@" >/dev/null 2>&1 || e2e_fail "the sound server refused: pactl $*"
