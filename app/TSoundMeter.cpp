@@ -316,7 +316,10 @@ void TSoundMeter::StartStopClick() {
 
 void TSoundMeter::StartOrStopCapture() {
   if (!session_.CaptureRunning()) {
-    if (!session_.StartCapture()) return;
+    if (!session_.StartCapture()) {
+      if (session_.ListingPending()) ShowListingPending();
+      return;
+    }
   } else {
     session_.StopCapture();
   }

@@ -238,6 +238,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void BeforeDeviceList();
   // The device box filled anew by a listing that answered late.
   void ListingAnswered();
+  // Start waits for a listing that has not answered yet: said in the status line until it has.
+  void ShowListingPending();
   void WatchInput();
   // How long the input has been silent, or nothing: the line hidden (samples came, or the
   // capture stopped).

@@ -50,7 +50,8 @@ class DeviceSelection {
   // Waits for the listing, which bounds its own waits, however long it takes.
   std::optional<std::string> Reopen();
   // Reopen without waiting more than wait: a listing that has not answered by then is left on
-  // its way (ListingPending()), the box keeps what it shows, and the window is told when it answers.
+  // its way (ListingPending()), the box keeps what it shows, and the window is told when it
+  // answers.
   std::optional<std::string> ListAnew(std::chrono::milliseconds wait);
   bool ListingPending() const { return relisting_ != nullptr; }
   // Once the listing left on its way has answered: Reopen's answer. A device opened meanwhile

@@ -1,6 +1,7 @@
 #include "session/CaptureSession.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/CaptureConstants.h"
 #include "audio/FatalFailure.h"
@@ -63,10 +64,16 @@ bool CaptureSession::Open() {
   return engine_->OpenViaCallBack([this] { view_.PostBufferDone(); });
 }
 
-bool CaptureSession::Reopen() {
+bool CaptureSession::Reopen(bool start) {
   deviceStoppedShown_ = false;
   overrunsLogged_ = 0;
-  if (const std::optional<std::string> why = selection_->Reopen()) {
+  const std::optional<std::string> why = selection_->ListAnew(ListingWait);
+  if (selection_->ListingPending()) {
+    startWhenListed_ = startWhenListed_ || start;
+    view_.ShowCaptureRunning(false);
+    return false;
+  }
+  if (why) {
     InputUnavailable(*why);
     return false;
   }
@@ -92,7 +99,14 @@ std::optional<std::string> CaptureSession::ListDevicesAnew() {
 
 std::optional<std::string> CaptureSession::ListingAnswered() {
   if (!selection_->ListingPending()) return std::nullopt;
-  return Listed(selection_->FinishListing());
+  const std::optional<std::string> why = selection_->FinishListing();
+  if (!std::exchange(startWhenListed_, false)) return Listed(why);
+  if (why) {
+    InputUnavailable(*why);
+  } else if (!engine_->CaptureRunning()) {
+    StartOpened();
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> CaptureSession::Listed(std::optional<std::string> why) {
@@ -113,7 +127,11 @@ void CaptureSession::WaveInDevicesChange() {
 }
 
 bool CaptureSession::StartCapture() {
-  if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !Reopen()) return false;
+  if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !Reopen(true)) return false;
+  return StartOpened();
+}
+
+bool CaptureSession::StartOpened() {
   const bool started = engine_->Start();
   view_.ShowCaptureRunning(started);
   // A device that stopped working starts no more; the panel stays stopped and says why.
@@ -137,7 +155,7 @@ void CaptureSession::ChangeSampleRate(uint16_t rate) {
   engine_->SetSampleRate(rate);
   engine_->SetWaveFormat();
   // A device that had gone is looked for anew; one that goes just now is said at once.
-  const bool opened = failed ? Reopen() : Open();
+  const bool opened = failed ? Reopen(wasRunning) : Open();
   if (!failed && !opened) InputUnavailable(engine_->DeviceFailure().value_or(""));
   if (wasRunning && opened && !engine_->Start()) {
     InputUnavailable(

@@ -108,6 +108,26 @@ TEST_F(InputWatchTest, TheDeviceListOpensAtOnceAndFillsInWhenAListingThatHangsAn
   EXPECT_EQ(Device().Index(), 2u);
 }
 
+// Start on an input that stopped working looks for it anew; a listing that hangs holds the
+// window up no more than the box, and the capture starts once the listing has answered.
+TEST_F(InputWatchTest, StartWaitsForAListingThatHangsWithoutHoldingTheWindowUp) {
+  using namespace std::chrono_literals;
+  Device().Fail("Connection terminated");
+  backend->HoldListing();
+  window->StartStopClick();
+  EXPECT_FALSE(window->Session().CaptureRunning());
+  EXPECT_EQ(window->StatusBar1->currentMessage(),
+            "Listing the inputs anew: the capture starts once they are listed");
+  EXPECT_TRUE(prompts.Calls().empty());
+
+  backend->Answer();
+  ASSERT_TRUE(WaitFor([&] { return window->Session().CaptureRunning(); }, 10s))
+      << "started once the listing answered";
+  EXPECT_EQ(window->StatusBar1->currentMessage(), "");
+  EXPECT_TRUE(window->StartStop->Down());
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
 using InputWatchRecordingTest = RecordingFixture;
 
 // A recording that gets no samples says so too: its file would otherwise look complete.
