@@ -12,6 +12,8 @@
 #include "audio/Relisting.h"
 #include "platform/mixer/Mixer.h"
 
+namespace audio {
+
 // Finds the input device, its mixer and the mixer's line input by name at start-up and sets the
 // line to full volume; later switches to the device the user picks in the device box, falling
 // back to the device in use when the new one has no mixer or line input, or does not open. At
@@ -122,3 +124,5 @@ class DeviceSelection {
   bool previousMatched_ = false;
   std::unique_ptr<audio::Relisting> relisting_;  // the listing on its way
 };
+
+}  // namespace audio
