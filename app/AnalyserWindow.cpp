@@ -32,22 +32,25 @@ using ui::Q;
 
 // The settings name the measuring choices in the order the analyser numbers them, and the
 // controls list them in that order too.
-static_assert(static_cast<int>(WindowSetting::Hann) == static_cast<int>(SpectrumWindow::Hann) &&
-              static_cast<int>(WindowSetting::FlatTop) ==
+static_assert(static_cast<int>(settings::WindowSetting::Hann) ==
+                  static_cast<int>(SpectrumWindow::Hann) &&
+              static_cast<int>(settings::WindowSetting::FlatTop) ==
                   static_cast<int>(SpectrumWindow::FlatTop) &&
-              static_cast<int>(WindowSetting::BlackmanHarris) ==
+              static_cast<int>(settings::WindowSetting::BlackmanHarris) ==
                   static_cast<int>(SpectrumWindow::BlackmanHarris) &&
-              static_cast<int>(WindowSetting::Rectangular) ==
+              static_cast<int>(settings::WindowSetting::Rectangular) ==
                   static_cast<int>(SpectrumWindow::Rectangular));
-static_assert(static_cast<int>(BandwidthSetting::Audio20k) ==
+static_assert(static_cast<int>(settings::BandwidthSetting::Audio20k) ==
                   static_cast<int>(Bandwidth::Audio20k) &&
-              static_cast<int>(BandwidthSetting::Audio22k) ==
+              static_cast<int>(settings::BandwidthSetting::Audio22k) ==
                   static_cast<int>(Bandwidth::Audio22k) &&
-              static_cast<int>(BandwidthSetting::Full) == static_cast<int>(Bandwidth::Full));
-static_assert(static_cast<int>(LevelUnitSetting::Dbv) == static_cast<int>(LevelUnit::DbV) &&
-              static_cast<int>(LevelUnitSetting::Dbu) == static_cast<int>(LevelUnit::DbU) &&
-              static_cast<int>(LevelUnitSetting::Dbfs) == static_cast<int>(LevelUnit::DbFs) &&
-              static_cast<int>(LevelUnitSetting::Dbr) == static_cast<int>(LevelUnit::DbR));
+              static_cast<int>(settings::BandwidthSetting::Full) ==
+                  static_cast<int>(Bandwidth::Full));
+static_assert(
+    static_cast<int>(settings::LevelUnitSetting::Dbv) == static_cast<int>(LevelUnit::DbV) &&
+    static_cast<int>(settings::LevelUnitSetting::Dbu) == static_cast<int>(LevelUnit::DbU) &&
+    static_cast<int>(settings::LevelUnitSetting::Dbfs) == static_cast<int>(LevelUnit::DbFs) &&
+    static_cast<int>(settings::LevelUnitSetting::Dbr) == static_cast<int>(LevelUnit::DbR));
 
 // The controls' items in the order of the settings' choices.
 const char* const WindowNames[] = {"Hann", "Flat top", "Blackman-Harris 7", "Rectangular"};
@@ -75,15 +78,15 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
       "Blackman-Harris for the deepest floor; rectangular for signals whose periods divide the "
       "transform");
   LengthChoice = new QComboBox;
-  for (int32_t points = AnalyserSettings::MinPoints; points <= AnalyserSettings::MaxPoints;
-       points *= 2) {
+  for (int32_t points = settings::AnalyserSettings::MinPoints;
+       points <= settings::AnalyserSettings::MaxPoints; points *= 2) {
     LengthChoice->addItem(QString::number(points) + " points", points);
   }
   LengthChoice->setToolTip(
       "Length of the transform over the latest frames of consecutive buffers: longer gives finer "
       "bins and distortion figures of low tones");
   AverageChoice = new QSpinBox;
-  AverageChoice->setRange(1, AnalyserSettings::MaxAverage);
+  AverageChoice->setRange(1, settings::AnalyserSettings::MaxAverage);
   AverageChoice->setPrefix("Average ");
   AverageChoice->setToolTip(
       "Buffers in the exponential average of the spectrum and of the distortion figures");
@@ -177,7 +180,8 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   layout->addWidget(split, 1);
   resize(900, 600);
 
-  saved_ = ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_);
+  saved_ =
+      settings::ReadAnalyserSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_);
   if (saved_.Place) {
     setGeometry(saved_.Place->Left, saved_.Place->Top, saved_.Place->Width, saved_.Place->Height);
   }
@@ -199,7 +203,7 @@ AnalyserWindow::AnalyserWindow(std::string settingsPath, ui::Prompts& prompts,
   connect(ExportPng, &QPushButton::clicked, this, &AnalyserWindow::ExportPngClick);
 }
 
-void AnalyserWindow::ShowChoices(const AnalyserSettings& settings) {
+void AnalyserWindow::ShowChoices(const settings::AnalyserSettings& settings) {
   WindowChoice->setCurrentIndex(static_cast<int>(settings.Window));
   LengthChoice->setCurrentIndex(LengthChoice->findData(settings.Points));
   AverageChoice->setValue(settings.Average);
@@ -212,16 +216,16 @@ void AnalyserWindow::ShowChoices(const AnalyserSettings& settings) {
   SingleShot->setChecked(settings.SingleShot);
 }
 
-AnalyserSettings AnalyserWindow::Current() const {
-  AnalyserSettings settings = saved_;
+settings::AnalyserSettings AnalyserWindow::Current() const {
+  settings::AnalyserSettings settings = saved_;
   const QRect place = geometry();
-  settings.Place = AnalyserPlace{place.x(), place.y(), place.width(), place.height()};
-  settings.Window = static_cast<WindowSetting>(WindowChoice->currentIndex());
+  settings.Place = settings::AnalyserPlace{place.x(), place.y(), place.width(), place.height()};
+  settings.Window = static_cast<settings::WindowSetting>(WindowChoice->currentIndex());
   settings.Points = LengthChoice->currentData().toInt();
   settings.Average = AverageChoice->value();
-  settings.Bandwidth = static_cast<BandwidthSetting>(BandwidthChoice->currentIndex());
+  settings.Bandwidth = static_cast<settings::BandwidthSetting>(BandwidthChoice->currentIndex());
   settings.AWeighting = AWeighting->isChecked();
-  settings.LevelUnit = static_cast<LevelUnitSetting>(UnitChoice->currentIndex());
+  settings.LevelUnit = static_cast<settings::LevelUnitSetting>(UnitChoice->currentIndex());
   settings.Density = ScaleChoice->currentIndex() == 1;
   settings.LogFrequency = AxisChoice->currentIndex() == 1;
   settings.PeakHold = PeakHold->isChecked();
@@ -230,7 +234,7 @@ AnalyserSettings AnalyserWindow::Current() const {
 }
 
 void AnalyserWindow::ChoicesChanged() {
-  const AnalyserSettings chosen = Current();
+  const settings::AnalyserSettings chosen = Current();
   const AnalyserChoices before = analyser_.Choices();
   AnalyserChoices choices;
   choices.Window = static_cast<SpectrumWindow>(chosen.Window);
@@ -244,7 +248,7 @@ void AnalyserWindow::ChoicesChanged() {
   Spectrum->SetLogFrequency(chosen.LogFrequency);
   Spectrum->SetPeakHold(chosen.PeakHold);
   Spectrum->SetLegend(LegendText(chosen));
-  SetReference->setEnabled(chosen.LevelUnit == LevelUnitSetting::Dbr);
+  SetReference->setEnabled(chosen.LevelUnit == settings::LevelUnitSetting::Dbr);
   ShowScale();
   ShowTable();
 }
@@ -333,7 +337,7 @@ void AnalyserWindow::ExportPngClick() {
 
 void AnalyserWindow::SaveSettings() {
   std::string reason;
-  if (!SaveAnalyserSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
+  if (!settings::SaveAnalyserSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
     prompts_.Error(Q("Unable to write " + settingsPath_ + ": " + reason));
   }
 }

@@ -70,7 +70,7 @@ class AnalyserWindow : public QWidget {
 
  private:
   void ChoicesChanged();
-  void ShowChoices(const AnalyserSettings& settings);
+  void ShowChoices(const settings::AnalyserSettings& settings);
   void SetReferenceClick();
   // The reference in the button's tip, so that its level can be read.
   void ShowReference();
@@ -78,7 +78,7 @@ class AnalyserWindow : public QWidget {
   void ShowScale();
   void ExportCsvClick();
   void ExportPngClick();
-  AnalyserSettings Current() const;
+  settings::AnalyserSettings Current() const;
   // The offset from a level in dB re the readout's unit to one in the chosen unit, for the
   // channel (0 A, 1 B); empty where the chosen unit cannot be reached, with *reason why.
   std::optional<double> LevelOffsetDb(int channel, QString* reason) const;
@@ -88,6 +88,6 @@ class AnalyserWindow : public QWidget {
   ui::Prompts& prompts_;
   char decimalSeparator_;
   Analyser analyser_;
-  AnalyserSettings saved_;                    // what the controls do not hold: the reference
+  settings::AnalyserSettings saved_;          // what the controls do not hold: the reference
   std::array<double, 2> perCount_{1.0, 1.0};  // each channel's readout unit per count
 };

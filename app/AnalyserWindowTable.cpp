@@ -87,7 +87,7 @@ QStringList HarmonicRowNames() {
   return rows;
 }
 
-QString LegendText(const AnalyserSettings& settings) {
+QString LegendText(const settings::AnalyserSettings& settings) {
   return QString(WindowTexts[static_cast<int>(settings.Window)]) + ", " +
          QString::number(settings.Points) + " points, average " + QString::number(settings.Average);
 }
@@ -107,24 +107,24 @@ QString AnalyserWindow::HarmonicCell(int harmonic, int column) const {
 }
 
 QString AnalyserWindow::LevelUnit() const {
-  const auto unit = static_cast<LevelUnitSetting>(UnitChoice->currentIndex());
+  const auto unit = static_cast<settings::LevelUnitSetting>(UnitChoice->currentIndex());
   // Uncalibrated, dBV would be a lie: the levels are then in dB re 1 count.
-  if (unit == LevelUnitSetting::Dbv && !analyser_.Result().Calibrated) return "dB";
+  if (unit == settings::LevelUnitSetting::Dbv && !analyser_.Result().Calibrated) return "dB";
   return LevelUnitName(static_cast<::LevelUnit>(unit));
 }
 
 std::optional<double> AnalyserWindow::LevelOffsetDb(int channel, QString* reason) const {
   const bool calibrated = analyser_.Result().Calibrated;
   // The level of 1 unit (1 V, or 1 count uncalibrated) in the chosen unit.
-  switch (static_cast<LevelUnitSetting>(UnitChoice->currentIndex())) {
-    case LevelUnitSetting::Dbv:
+  switch (static_cast<settings::LevelUnitSetting>(UnitChoice->currentIndex())) {
+    case settings::LevelUnitSetting::Dbv:
       return 0.0;
-    case LevelUnitSetting::Dbu:
+    case settings::LevelUnitSetting::Dbu:
       if (!calibrated) *reason = "dBu needs volts: the panel reads uncalibrated counts";
       return calibrated ? DbU(1.0) : std::nullopt;
-    case LevelUnitSetting::Dbfs:
+    case settings::LevelUnitSetting::Dbfs:
       return DbFs(1.0 / perCount_[static_cast<size_t>(channel)]);
-    case LevelUnitSetting::Dbr:
+    case settings::LevelUnitSetting::Dbr:
       if (!saved_.Reference) {
         *reason = "No reference level yet: press Set reference";
         return std::nullopt;
@@ -286,7 +286,11 @@ void AnalyserWindow::ShowTable() {
               FixedText(double(result.Points) / result.SampleRate, 2, QChar(Minus), separator) +
               " s)",
           QString::number(result.Points), ""};
-      cells[AverageRow] = text(QString::number(result.Average));
+      // Filling, the average says how far: an average of 8 over 3 buffers is not yet one.
+      cells[AverageRow] =
+          c.Averaged < result.Average
+              ? text(QString("%1 of %2").arg(c.Averaged).arg(result.Average))
+              : text(QString::number(result.Average));
     }
     for (int row = 0; row < RowCount; ++row) Table->SetCell(row, column, cells[row]);
     for (int h = 0; h < HighestHarmonic - 1; ++h) {

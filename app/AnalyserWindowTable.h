@@ -11,4 +11,4 @@ QStringList HarmonicRowNames();  // "H2" .. "H10"
 
 // The choices in force as the exported picture's legend names them:
 // "Hann, 4096 points, average 8".
-QString LegendText(const AnalyserSettings& settings);
+QString LegendText(const settings::AnalyserSettings& settings);

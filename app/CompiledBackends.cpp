@@ -19,7 +19,7 @@
 
 // Where a sound server runs, its sources are what a desktop user knows by name: they come
 // first, the cards themselves next, the generator last.
-std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const Settings& settings) {
+std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const settings::Settings& settings) {
   auto devices = std::make_unique<wavein::DeviceList>();
 #if KALVINTA_PULSE
   devices->Add(std::make_unique<wavein::PulseBackend>());

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "app/LastChoice.h"
 #include "app/OutputBox.h"
 #include "measure/SignalLevels.h"
 #include "platform/profile/ProfileFile.h"
@@ -41,15 +42,21 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
 }  // namespace
 
 GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath,
-                                 char decimalSeparator, QWidget* parent)
+                                 std::string lastOutputPath, char decimalSeparator,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window),
       settingsPath_(std::move(settingsPath)),
+      lastOutputPath_(std::move(lastOutputPath)),
       decimalSeparator_(decimalSeparator),
       playback_([this] { QCoreApplication::postEvent(this, new QEvent(OutputDoneEvent)); }) {
   setObjectName("GeneratorWindow");
   setWindowTitle("Signal generator");
   auto* grid = new QGridLayout(this);
   Output = new OutputBox(std::move(makeOutputs), this);
+  // Chosen, not played: nothing sounds before Start.
+  if (const std::optional<std::string> last = LastChoice(lastOutputPath_).Read()) {
+    if (const int index = Output->findText(Q(*last)); index >= 0) Output->setCurrentIndex(index);
+  }
   grid->addWidget(new QLabel("Output:", this), 0, 0);
   grid->addWidget(Output, 0, 1, 1, 2);
   grid->addWidget(new QLabel("Channel A", this), 1, 1);
@@ -81,7 +88,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   grid->addWidget(Unit, 7, 1);
   FullScale = new QDoubleSpinBox(this);
   FullScale->setObjectName("FullScale");
-  FullScale->setRange(0, MaxVoltsAtFullScale);
+  FullScale->setRange(0, settings::MaxVoltsAtFullScale);
   FullScale->setDecimals(4);
   FullScale->setSuffix(" V RMS");
   FullScale->setSpecialValueText("not calibrated");
@@ -103,7 +110,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   State->setWordWrap(true);
   grid->addWidget(State, 9, 1, 1, 2);
 
-  if (const std::optional<double> volts = ReadOutputCalibration(
+  if (const std::optional<double> volts = settings::ReadOutputCalibration(
           profile::ProfileFile::Load(settingsPath_), decimalSeparator_)) {
     FullScale->setValue(*volts);
   }
@@ -114,6 +121,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   connect(MeasureFullScale, &QPushButton::clicked, this, &GeneratorWindow::MeasureClick);
 
   connect(StartStop, &QPushButton::clicked, this, &GeneratorWindow::StartStopClick);
+  connect(Output, &QComboBox::activated, this, &GeneratorWindow::OutputChosen);
   connect(Phase, &QDoubleSpinBox::valueChanged, this, &GeneratorWindow::SettingsChanged);
   for (const ChannelControls* c : {&A, &B}) {
     connect(c->On, &QCheckBox::toggled, this, &GeneratorWindow::SettingsChanged);
@@ -190,6 +198,13 @@ void GeneratorWindow::StartStopClick() {
   ShowState();
 }
 
+void GeneratorWindow::OutputChosen() {
+  std::string reason;
+  if (!LastChoice(lastOutputPath_).Write(Output->currentText().toStdString(), &reason)) {
+    State->setText(Q("The output chosen could not be kept for the next start: " + reason));
+  }
+}
+
 std::optional<double> GeneratorWindow::VoltsAtFullScale() const {
   if (FullScale->value() <= 0) return std::nullopt;
   return FullScale->value();
@@ -244,7 +259,8 @@ bool GeneratorWindow::SetFullScale(double volts) {
   }
   UnitChanged();
   std::string reason;
-  if (SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_, &reason)) {
+  if (settings::SaveOutputCalibration(settingsPath_, FullScale->value(), decimalSeparator_,
+                                      &reason)) {
     return true;
   }
   State->setText(Q("Unable to write " + settingsPath_ + ": " + reason));
@@ -285,7 +301,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
            "\"Calibrated\" on the panel");
     return;
   }
-  const double seconds = static_cast<double>(capture::FramesPerBuffer) / sampleRate;
+  const double seconds = static_cast<double>(audio::FramesPerBuffer) / sampleRate;
   if (settleLeft_ > 0) {
     settleLeft_ -= seconds;
     return;
@@ -301,7 +317,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
   const double rms = std::sqrt(sumOfSquares_ / measuredSeconds_);
   const double fullScale = rms / std::pow(10.0, LevelDbfs(A.Level) / 20);
   // Far below what the sine should give: nothing comes back.
-  if (!(fullScale > 1e-4 && fullScale <= MaxVoltsAtFullScale)) {
+  if (!(fullScale > 1e-4 && fullScale <= settings::MaxVoltsAtFullScale)) {
     finish("Not measured: no sine on input A; connect the output's channel A to it");
     return;
   }

@@ -174,13 +174,14 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
   connect(ExportCsv, &QPushButton::clicked, this, &ResponseWindow::ExportCsvClick);
   connect(ExportPng, &QPushButton::clicked, this, &ResponseWindow::ExportPngClick);
   connect(SaveRecording, &QPushButton::clicked, this, &ResponseWindow::SaveRecordingClick);
-  ShowChoices(ReadResponseSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_));
+  ShowChoices(
+      settings::ReadResponseSettings(profile::ProfileFile::Load(settingsPath_), decimalSeparator_));
   ShowMode();
 }
 
 ResponseWindow::~ResponseWindow() { sweep_.Cancel(); }
 
-void ResponseWindow::ShowChoices(const ResponseSettings& settings) {
+void ResponseWindow::ShowChoices(const settings::ResponseSettings& settings) {
   Mode->setCurrentIndex(settings.LevelSweep ? 1 : 0);
   F1->setValue(settings.F1);
   F2->setValue(settings.F2);
@@ -200,8 +201,8 @@ void ResponseWindow::ShowChoices(const ResponseSettings& settings) {
   }
 }
 
-ResponseSettings ResponseWindow::Current() const {
-  ResponseSettings settings;
+settings::ResponseSettings ResponseWindow::Current() const {
+  settings::ResponseSettings settings;
   settings.LevelSweep = LevelMode();
   settings.F1 = F1->value();
   settings.F2 = F2->value();
@@ -219,7 +220,7 @@ ResponseSettings ResponseWindow::Current() const {
 
 void ResponseWindow::SaveSettings() {
   std::string reason;
-  if (!SaveResponseSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
+  if (!settings::SaveResponseSettings(settingsPath_, Current(), decimalSeparator_, &reason)) {
     prompts_.Error(Q("Unable to write " + settingsPath_ + ": " + reason));
   }
 }

@@ -86,8 +86,8 @@ class ResponseWindow : public QWidget {
   void SaveRecordingClick();
   void ShowSweep();
   void ShowMode();
-  void ShowChoices(const ResponseSettings& settings);
-  ResponseSettings Current() const;
+  void ShowChoices(const settings::ResponseSettings& settings);
+  settings::ResponseSettings Current() const;
   void SaveSettings();
   // The levels the steps played: a level sweep's axis.
   std::vector<double> LevelsPlayed() const;

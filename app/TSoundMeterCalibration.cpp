@@ -24,8 +24,8 @@ void TSoundMeter::CalibrationClick() {
 
 std::string TSoundMeter::InstallCalibration(const Calibration& after) {
   std::string reason;
-  if (!SaveCalibration(platform_.SettingsPath, settings_.Cal, after, platform_.DecimalSeparator,
-                       &reason)) {
+  if (!settings::SaveCalibration(platform_.SettingsPath, settings_.Cal, after,
+                                 platform_.DecimalSeparator, &reason)) {
     // Nothing changes: a calibration that the next start would not find is not used now either.
     return "Unable to write the calibration to " + platform_.SettingsPath + ": " + reason;
   }

@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   // The desktop entry's name: on Wayland it is how the window finds its launcher and icon.
   QGuiApplication::setDesktopFileName("org.kalvinta.kalvinta");
 
-  const SettingsFileInUse settings = UseSettingsFile(
+  const settings::SettingsFileInUse settings = settings::UseSettingsFile(
       QApplication::applicationDirPath().toStdString(),
-      UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+      settings::UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
   if (!settings.Error.empty()) {
     ui::QtPrompts(nullptr).Error(QString("Unable to create %1: %2")
                                      .arg(QString::fromStdString(settings.Path),

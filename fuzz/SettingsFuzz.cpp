@@ -139,7 +139,7 @@ class SettingsCheck {
 };
 
 // The keys and defaults as the settings file is documented, against what ReadSettings made.
-void CheckEveryValue(const ProfileFile& file, char separator, const Settings& s) {
+void CheckEveryValue(const ProfileFile& file, char separator, const settings::Settings& s) {
   const SettingsCheck check(file, separator);
   check.Bool("Program", "Debug", s.DebugMode);
   check.Bool("Program", "XPlook", s.XPlook);
@@ -173,8 +173,8 @@ void CheckEveryValue(const ProfileFile& file, char separator, const Settings& s)
   }
   Check(cal.IsCalibrated() == allFactorsSet, "IsCalibrated");
 
-  const VisibleCaptions& v = s.Visible;
-  const PanelCaptions& p = s.Panel;
+  const settings::VisibleCaptions& v = s.Visible;
+  const settings::PanelCaptions& p = s.Panel;
   const struct {
     const char* key;
     const std::string& value;
@@ -217,7 +217,7 @@ void CheckEveryValue(const ProfileFile& file, char separator, const Settings& s)
 }
 
 // Every value of the settings as text, doubles to the last bit, for comparing two readings.
-std::string Dump(const Settings& s) {
+std::string Dump(const settings::Settings& s) {
   std::string text;
   const auto add = [&text](const std::string& value) { text += value + '\n'; };
   const auto number = [&add](double value) {
@@ -239,8 +239,8 @@ std::string Dump(const Settings& s) {
     number(cal.RangeTable[range].Left);
     number(cal.RangeTable[range].Right);
   }
-  const VisibleCaptions& v = s.Visible;
-  const PanelCaptions& p = s.Panel;
+  const settings::VisibleCaptions& v = s.Visible;
+  const settings::PanelCaptions& p = s.Panel;
   for (const std::string* caption :
        {&v.Caption, &v.ChannelA, &v.ChannelB, &v.TrigA, &v.TrigB, &v.TimeBase,
         &v.SavingDefinition, &v.About, &v.Help, &v.Close, &p.Trigger, &p.TriggerDisable,
@@ -268,26 +268,27 @@ bool ReadsBackAsWritten(std::string_view value) {
   return !quoted;
 }
 
-void CheckRoundTrips(const ProfileFile& file, char separator, const Settings& s) {
+void CheckRoundTrips(const ProfileFile& file, char separator, const settings::Settings& s) {
   const std::string text = file.Text();
   const ProfileFile again = ProfileFile::FromText(text);
   Check(again.Text() == text, "Text() after FromText(Text())");
-  Check(Dump(ReadSettings(again, separator)) == Dump(s), "settings after FromText(Text())");
+  Check(Dump(settings::ReadSettings(again, separator)) == Dump(s),
+        "settings after FromText(Text())");
 
   // The capture dialog writes its file name into the same file: that changes nothing else.
   if (!ReadsBackAsWritten(s.DeviceName)) return;
   ProfileFile written = file;
   written.WriteString("Capture", "NameOfFile", s.DeviceName);
   Check(written.ReadValue("Capture", "NameOfFile") == s.DeviceName, "NameOfFile written");
-  Check(Dump(ReadSettings(written, separator)) == Dump(s), "settings after a write");
+  Check(Dump(settings::ReadSettings(written, separator)) == Dump(s), "settings after a write");
 }
 
 // What the program does with the values: a buffer pass of the generator's signal in the given
 // ranges, the trace of the extreme samples in every range and the legend of every label.
-void CheckConsumers(const Settings& s, char separator, int rangeA, int rangeB) {
+void CheckConsumers(const settings::Settings& s, char separator, int rangeA, int rangeB) {
   constexpr uint32_t Rate = 44100;
-  std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
-  wavein::SignalGenerator(s.Generator, Rate).Fill(frames.data(), capture::FramesPerBuffer);
+  std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
+  wavein::SignalGenerator(s.Generator, Rate).Fill(frames.data(), audio::FramesPerBuffer);
   PanelSnapshot panel;
   panel.A.Range = rangeA;
   panel.B.Range = rangeB;
@@ -299,7 +300,7 @@ void CheckConsumers(const Settings& s, char separator, int rangeA, int rangeB) {
     Check(!channel.Display.empty(), "readout text");
     Check(channel.Frequency >= 0 && channel.Frequency <= Rate, "frequency");
   }
-  Check(result.Trigger.TriggerStart < capture::FramesPerBuffer, "trigger start");
+  Check(result.Trigger.TriggerStart < audio::FramesPerBuffer, "trigger start");
 
   for (int range = 0; range <= 4; ++range) {
     panel.RawMode = range == 0;
@@ -332,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const ProfileFile file = ProfileFile::FromText(input);
   for (char separator : {'.', ','}) {
-    const Settings settings = ReadSettings(file, separator);
+    const settings::Settings settings = settings::ReadSettings(file, separator);
     CheckEveryValue(file, separator, settings);
     // Writing and reading the text again does not depend on the separator.
     if (separator == '.') CheckRoundTrips(file, separator, settings);

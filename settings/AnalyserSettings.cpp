@@ -10,6 +10,8 @@
 
 #include "settings/SectionUpdate.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::array<std::pair<WindowSetting, std::string_view>, 4> WindowNames = {{
@@ -121,3 +123,5 @@ bool SaveAnalyserSettings(const std::string& path, const AnalyserSettings& setti
       [&](profile::ProfileFile& file) { WriteAnalyserSettings(file, settings, decimalSeparator); },
       reason);
 }
+
+}  // namespace settings

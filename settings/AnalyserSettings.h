@@ -6,6 +6,8 @@
 
 #include "platform/profile/ProfileFile.h"
 
+namespace settings {
+
 // Section Analyser of the settings file: where the analyser window was and what was chosen in
 // it. A missing or unusable value gives the default, as everywhere in the file.
 struct AnalyserPlace {
@@ -56,3 +58,5 @@ void WriteAnalyserSettings(profile::ProfileFile& file, const AnalyserSettings& s
 // *reason when the file cannot be written.
 bool SaveAnalyserSettings(const std::string& path, const AnalyserSettings& settings,
                           char decimalSeparator, std::string* reason);
+
+}  // namespace settings

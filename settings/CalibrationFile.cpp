@@ -4,6 +4,8 @@
 
 #include "platform/profile/ProfileFile.h"
 
+namespace settings {
+
 bool SaveCalibration(const std::string& path, const Calibration& before, const Calibration& after,
                      char decimalSeparator, std::string* reason) {
   std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, reason);
@@ -29,3 +31,5 @@ bool SaveCalibration(const std::string& path, const Calibration& before, const C
   }
   return file->Save(path, reason);
 }
+
+}  // namespace settings

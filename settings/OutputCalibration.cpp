@@ -2,6 +2,8 @@
 
 #include "settings/SectionUpdate.h"
 
+namespace settings {
+
 std::optional<double> ReadOutputCalibration(const profile::ProfileFile& file,
                                             char decimalSeparator) {
   const double volts = file.ReadFloat(OutputSection, "VoltsAtFullScale", 0.0, decimalSeparator);
@@ -18,3 +20,5 @@ bool SaveOutputCalibration(const std::string& path, double voltsAtFullScale,
       },
       reason);
 }
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 
 #include "platform/profile/ProfileFile.h"
 
+namespace settings {
+
 // Section Output of the settings file: the calibration of the sound card's output, key
 // VoltsAtFullScale, the RMS voltage at the output of a sine at 0 dBFS. Missing, or not a
 // number above 0 and at most MaxVoltsAtFullScale, the output is not calibrated and its levels
@@ -19,3 +21,5 @@ std::optional<double> ReadOutputCalibration(const profile::ProfileFile& file,
 // *reason when the file cannot be written.
 bool SaveOutputCalibration(const std::string& path, double voltsAtFullScale,
                            char decimalSeparator, std::string* reason);
+
+}  // namespace settings

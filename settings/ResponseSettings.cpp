@@ -4,6 +4,8 @@
 
 #include "settings/SectionUpdate.h"
 
+namespace settings {
+
 namespace {
 
 // The number under key when it lies within low .. high, else the fallback.
@@ -63,3 +65,5 @@ bool SaveResponseSettings(const std::string& path, const ResponseSettings& setti
       [&](profile::ProfileFile& file) { WriteResponseSettings(file, settings, decimalSeparator); },
       reason);
 }
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 
 #include "platform/profile/ProfileFile.h"
 
+namespace settings {
+
 // Section Response of the settings file: what was last chosen in the frequency-response window,
 // so that the next sweep starts from it. A missing or unusable value gives the default, as
 // everywhere in the file; levels above 0 dBFS or frequencies out of range are never read back.
@@ -36,3 +38,5 @@ void WriteResponseSettings(profile::ProfileFile& file, const ResponseSettings& s
                            char decimalSeparator);
 bool SaveResponseSettings(const std::string& path, const ResponseSettings& settings,
                           char decimalSeparator, std::string* reason);
+
+}  // namespace settings

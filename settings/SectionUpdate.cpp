@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace settings {
+
 bool UpdateSettingsFile(const std::string& path,
                         const std::function<void(profile::ProfileFile&)>& write,
                         std::string* reason) {
@@ -12,3 +14,5 @@ bool UpdateSettingsFile(const std::string& path,
   write(*file);
   return file->Save(path, reason);
 }
+
+}  // namespace settings

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 
+namespace settings {
+
 namespace {
 
 using profile::FormatFloat;
@@ -199,3 +201,5 @@ std::string UnusedValuesSummary(const std::vector<UnusedValue>& unused) {
   }
   return line + " (see the debug log)";
 }
+
+}  // namespace settings

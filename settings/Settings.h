@@ -7,6 +7,8 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/wavein/generator/GeneratorConfig.h"
 
+namespace settings {
+
 // The captions of the buttons whose caption follows their state.
 struct PanelCaptions {
   std::string Trigger = "Trigger";
@@ -73,3 +75,5 @@ Settings ReadSettings(const profile::ProfileFile& file, char decimalSeparator);
 std::string UnusedValueLine(const UnusedValue& unused);
 // One line for the status bar that names every unused value; empty when there is none.
 std::string UnusedValuesSummary(const std::vector<UnusedValue>& unused);
+
+}  // namespace settings

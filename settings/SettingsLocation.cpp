@@ -7,6 +7,8 @@
 
 #include "settings/DefaultSettings.h"
 
+namespace settings {
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -51,3 +53,5 @@ SettingsFileInUse UseSettingsFile(const std::string& programFolder, const std::s
   use.Created = true;
   return use;
 }
+
+}  // namespace settings

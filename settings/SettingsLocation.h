@@ -4,6 +4,8 @@
 
 #include "settings/SettingsPath.h"
 
+namespace settings {
+
 struct SettingsFileInUse {
   std::string Path;
   bool Created = false;  // written from the default settings just now
@@ -13,3 +15,5 @@ struct SettingsFileInUse {
 // The program's settings file: the one FindSettingsFile gives, made from the default settings
 // with its folders on the first start. A file that is there is never written.
 SettingsFileInUse UseSettingsFile(const std::string& programFolder, const std::string& userPath);
+
+}  // namespace settings

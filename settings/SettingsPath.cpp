@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace settings {
+
 namespace {
 
 bool Given(const char* value) { return value != nullptr && *value != '\0'; }
@@ -29,3 +31,5 @@ std::string FindSettingsFile(const std::string& programFolder, const std::string
   const std::string portable = (std::filesystem::path(programFolder) / SettingsFileName).string();
   return Exists(portable) ? portable : userPath;
 }
+
+}  // namespace settings

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace settings {
+
 // The settings file's name, wherever it lives.
 inline constexpr const char* SettingsFileName = "Kalvinta.ini";
 
@@ -14,3 +16,5 @@ std::string UserSettingsPath(const char* configHome, const char* home);
 // The settings file of a program in programFolder: Kalvinta.ini beside the program file when
 // there is one, which makes a portable copy; else userPath, which may not exist yet.
 std::string FindSettingsFile(const std::string& programFolder, const std::string& userPath);
+
+}  // namespace settings

@@ -10,6 +10,8 @@
 #include "settings/AnalyserSettings.h"
 #include "record/SamplingPeriod.h"
 
+namespace tools {
+
 namespace {
 
 // The trigger-level sliders run from 0 at the top to this at the bottom.
@@ -165,12 +167,17 @@ const ValueOption ValueOptions[] = {
     {"--average", "a whole number of buffers from 1 to 100",
      [](MeasureOptions& o, std::string_view text) {
        o.Average = Whole<int32_t>(text);
-       return o.Average && *o.Average >= 1 && *o.Average <= AnalyserSettings::MaxAverage;
+       return o.Average && *o.Average >= 1 && *o.Average <= settings::AnalyserSettings::MaxAverage;
      }},
     {"--bandwidth", "20-20000, 22-22000 or full", StoreName(&MeasureOptions::Band, BandwidthNames)},
     {"--weighting", "none or A", StoreName(&MeasureOptions::Weight, WeightingNames)},
     {"--window", "hann, flattop, blackman-harris or rectangular",
      StoreName(&MeasureOptions::Window, WindowNames)},
+    {"--threads", "1 or 2",
+     [](MeasureOptions& o, std::string_view text) {
+       o.Threads = Whole<int32_t>(text);
+       return o.Threads == 1 || o.Threads == 2;
+     }},
     {"--response",
      "F1:F2:P:SECONDS, a sweep from F1 to F2 hertz (0 < F1 <= F2) with P points a decade "
      "(1 to 1000), each step SECONDS long (up to 3600)",
@@ -274,6 +281,7 @@ ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments) {
     return fail("--response makes the whole output: give it without --stats, --csv, "
                 "--picture and --spectrum");
   }
+  if (options.Threads && !options.Stats) return fail("--threads goes with --stats");
   const bool analysed = options.Stats || options.SpectrumBuffer;
   if (!analysed && (options.FftPoints || options.Average || options.Band || options.Weight ||
                     options.Window)) {
@@ -288,7 +296,7 @@ int32_t StartTrigLevelPosition(uint16_t maxLevel) {
   return std::clamp(level, 0, TrigLevelTravel);
 }
 
-PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings) {
+PanelChoice ChoosePanel(const MeasureOptions& options, const settings::Settings& settings) {
   PanelChoice choice;
   const Calibration& calibration = settings.Cal;
   const bool calibrated = calibration.IsCalibrated();
@@ -403,6 +411,9 @@ the settings' [Analyser], else the default given):
   --window hann|flattop|blackman-harris|rectangular
                             the spectrum's window (hann); the figures always use the 7-term
                             Blackman-Harris
+  --threads 1|2             --stats on one thread or on two, each channel on its own: the
+                            same output, sooner on two cores (2 where the tool may run on two
+                            cores or more, else 1)
   --picture N FILE          also save the scope picture of buffer N: .gif, .jpg, .bmp or .png
                             by the extension of FILE (.gif added when it has none)
   --help                    this text
@@ -414,3 +425,5 @@ read, held no complete buffer, or the output or picture was not written, 2 for a
 line.
 )";
 }
+
+}  // namespace tools

@@ -13,6 +13,8 @@
 #include "settings/Settings.h"
 #include "tools/PanelChoice.h"
 
+namespace tools {
+
 enum class TriggerSource { Off, A, B };
 
 // The command line of kalvinta-measure. The front-panel choices stay unset unless given: their
@@ -44,6 +46,8 @@ struct MeasureOptions {
   std::optional<Bandwidth> Band;
   std::optional<Weighting> Weight;
   std::optional<SpectrumWindow> Window;
+  // --stats on one thread or two; unset, two where the tool may run on two cores or more.
+  std::optional<int32_t> Threads;
   std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;
@@ -58,10 +62,12 @@ struct ParsedOptions {
 // "=" ("--range-a 2", "--range-a=2"); the last of a repeated option counts.
 ParsedOptions ParseMeasureOptions(std::span<const std::string> arguments);
 
-PanelChoice ChoosePanel(const MeasureOptions& options, const Settings& settings);
+PanelChoice ChoosePanel(const MeasureOptions& options, const settings::Settings& settings);
 
 // Where start-up puts both trigger-level sliders: 0.9 x MaxLevel rounded half to even, within
 // the sliders' travel.
 int32_t StartTrigLevelPosition(uint16_t maxLevel);
 
 std::string_view MeasureHelp();
+
+}  // namespace tools

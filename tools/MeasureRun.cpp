@@ -15,8 +15,11 @@
 #include "measure/FrequencyLevelsCsv.h"
 #include "tools/SampledRecording.h"
 #include "tools/StatsOutput.h"
+#include "tools/TwoThreadStats.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
+
+namespace tools {
 
 namespace {
 
@@ -47,8 +50,8 @@ void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
 }
 
 struct ToolSettings {
-  Settings Program;
-  AnalyserSettings Analyser;
+  settings::Settings Program;
+  settings::AnalyserSettings Analyser;
 };
 
 // An explicitly named settings file must be there and be one: the defaults in its place would
@@ -56,9 +59,10 @@ struct ToolSettings {
 std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decimalSeparator,
                                              std::ostream& err) {
   if (path.empty()) {
-    const profile::ProfileFile defaults = profile::ProfileFile::FromText(DefaultSettingsText());
-    return ToolSettings{ReadSettings(defaults, decimalSeparator),
-                        ReadAnalyserSettings(defaults, decimalSeparator)};
+    const profile::ProfileFile defaults =
+        profile::ProfileFile::FromText(settings::DefaultSettingsText());
+    return ToolSettings{settings::ReadSettings(defaults, decimalSeparator),
+                        settings::ReadAnalyserSettings(defaults, decimalSeparator)};
   }
   std::string reason;
   const std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, &reason);
@@ -66,11 +70,11 @@ std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decim
     err << Program << path << ": cannot read the settings file: " << reason << '\n';
     return std::nullopt;
   }
-  ToolSettings settings{ReadSettings(*file, decimalSeparator),
-                        ReadAnalyserSettings(*file, decimalSeparator)};
+  ToolSettings settings{settings::ReadSettings(*file, decimalSeparator),
+                        settings::ReadAnalyserSettings(*file, decimalSeparator)};
   // The defaults take the place of values that are not used, as in the program, which says so.
-  for (const UnusedValue& unused : settings.Program.Unused) {
-    err << Program << "warning: " << path << ": " << UnusedValueLine(unused) << '\n';
+  for (const settings::UnusedValue& unused : settings.Program.Unused) {
+    err << Program << "warning: " << path << ": " << settings::UnusedValueLine(unused) << '\n';
   }
   return settings;
 }
@@ -90,7 +94,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   const std::optional<ToolSettings> loaded =
       ReadToolSettings(options.IniPath, decimalSeparator, err);
   if (!loaded) return Failed;
-  const Settings* settings = &loaded->Program;
+  const settings::Settings* settings = &loaded->Program;
   const PanelChoice choice = ChoosePanel(options, *settings);
   if (!choice.Error.empty()) {
     err << Program << choice.Error << '\n';
@@ -116,11 +120,10 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   const uint32_t rate = reader.SampleRate();
   // A stream's buffers are known only once it has ended; a file's before anything is written.
   const std::optional<uint64_t> buffers =
-      reader.Frames() ? std::optional(*reader.Frames() / capture::FramesPerBuffer) : std::nullopt;
+      reader.Frames() ? std::optional(*reader.Frames() / audio::FramesPerBuffer) : std::nullopt;
   const auto noBuffer = [&](uint64_t frames) {
-    return failed("no complete buffer: " + std::to_string(frames) +
-                  " frames, fewer than the " + std::to_string(capture::FramesPerBuffer) +
-                  " of one buffer; nothing was measured");
+    return failed("no complete buffer: " + std::to_string(frames) + " frames, fewer than the " +
+                  std::to_string(audio::FramesPerBuffer) + " of one buffer; nothing was measured");
   };
   const auto noPicture = [&](uint64_t held) {
     return failed("no buffer " + std::to_string(*options.PictureBuffer) +
@@ -141,9 +144,9 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   // Made only when asked for: its transform is planned once, here.
   std::optional<Analyser> analyser;
+  std::optional<TwoThreadStats> twoThreads;
   if (options.Stats || options.SpectrumBuffer) {
-    analyser.emplace();
-    const AnalyserSettings& chosen = loaded->Analyser;
+    const settings::AnalyserSettings& chosen = loaded->Analyser;
     AnalyserChoices choices;
     choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
@@ -154,7 +157,16 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     choices.Band = options.Band.value_or(static_cast<Bandwidth>(chosen.Bandwidth));
     choices.Weight =
         options.Weight.value_or(chosen.AWeighting ? Weighting::A : Weighting::None);
-    analyser->SetChoices(choices);
+    // Both channels' figures alone are measured on two threads where two are worth running.
+    const PanelSnapshot& panel = choice.Panel;
+    if (options.Stats && !options.SpectrumBuffer && panel.A.SwitchDown && panel.B.SwitchDown &&
+        options.Threads.value_or(TwoThreadStats::UsableThreads()) == 2) {
+      twoThreads.emplace(choices, AnalysisResult{SetUpMode(panel, settings->Cal), {}, {}, {}},
+                         panel, settings->Cal, rate, out);
+    } else {
+      analyser.emplace();
+      analyser->SetChoices(choices);
+    }
   }
   bool spectrumSaved = true;
   bool spectrumTaken = false;
@@ -174,7 +186,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
 
   // The picture is drawn from a copy of its buffer once the whole file has been measured.
-  std::optional<std::array<int16_t, 2 * capture::FramesPerBuffer>> pictureSamples;
+  std::optional<std::array<int16_t, 2 * audio::FramesPerBuffer>> pictureSamples;
   // A stream whose end is not known shows the bytes read; one that stops at what a recording
   // needs has its number of buffers.
   ProgressMeter progress(err, input.Size() || recording ? wanted : std::nullopt, errIsTerminal,
@@ -183,13 +195,18 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   uint64_t frames = 0;
   std::string line;
   for (; (!wanted || measured < *wanted) && out; ++measured) {
-    const std::span<const int16_t> read = reader.Next(capture::FramesPerBuffer);
+    const std::span<const int16_t> read = reader.Next(audio::FramesPerBuffer);
     frames += read.size() / 2;
-    if (read.size() < std::size_t{2 * capture::FramesPerBuffer}) break;
-    const BufferFrames samples = read.first<2 * capture::FramesPerBuffer>();
+    if (read.size() < std::size_t{2 * audio::FramesPerBuffer}) break;
+    const BufferFrames samples = read.first<2 * audio::FramesPerBuffer>();
     if (measured == options.PictureBuffer) {
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
+    }
+    if (twoThreads) {
+      twoThreads->Add(samples);
+      progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
+      continue;
     }
     // The figures alone need of the pass only its mode.
     const AnalysisResult result =
@@ -210,6 +227,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
+  if (twoThreads) twoThreads->Finish();
   progress.Finish();
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());
@@ -235,3 +253,5 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   return saved && spectrumSaved ? Measured : Failed;
 }
+
+}  // namespace tools

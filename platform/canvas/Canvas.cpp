@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+namespace canvas {
+
 namespace {
 
 // Wide enough for the products of two coordinate spans of the full int range.
@@ -520,3 +522,5 @@ void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, 
     TouchScreen(box.Left, box.Top, box.Right, box.Bottom);
   }
 }
+
+}  // namespace canvas

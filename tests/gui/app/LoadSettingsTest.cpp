@@ -12,7 +12,7 @@ using LoadSettingsTest = SoundMeterFixture;
 TEST_F(LoadSettingsTest, OnlyTheDeviceNamesGiveEveryDefault) {
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());
-  const Settings& s = window->Config();
+  const settings::Settings& s = window->Config();
   EXPECT_FALSE(s.DebugMode);
   EXPECT_EQ(s.Cal.MaxLevel, 16000);
   EXPECT_DOUBLE_EQ(s.Cal.MaxVoltage, 0.1);
@@ -88,7 +88,7 @@ TEST_P(LoadSettingsValueTest, ValuesFollowTheReadingRules) {
   const ValueCase& c = GetParam();
   WriteSettings(std::string(Minimal) + c.lines);
   ASSERT_TRUE(Start(c.separator));
-  const Settings& s = window->Config();
+  const settings::Settings& s = window->Config();
   EXPECT_EQ(s.Cal.MaxLevel, c.maxLevel);
   EXPECT_DOUBLE_EQ(s.Cal.MaxVoltage, c.maxVoltage);
   EXPECT_DOUBLE_EQ(s.Cal.VoltsPerCount, c.maxVoltage / c.maxLevel);
@@ -102,7 +102,7 @@ TEST_P(LoadSettingsValueTest, ValuesFollowTheReadingRules) {
   } else {
     ASSERT_EQ(s.Unused.size(), 1u);
     EXPECT_EQ(s.Unused[0].Key, c.unusedKey);
-    EXPECT_EQ(status, UnusedValuesSummary(s.Unused));
+    EXPECT_EQ(status, settings::UnusedValuesSummary(s.Unused));
     EXPECT_NE(status.find(c.unusedKey), std::string::npos) << status;
   }
 }

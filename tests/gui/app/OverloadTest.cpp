@@ -10,8 +10,8 @@
 
 namespace {
 
-using capture::BufferBytes;
-using capture::FramesPerBuffer;
+using audio::BufferBytes;
+using audio::FramesPerBuffer;
 using Clock = std::chrono::steady_clock;
 
 constexpr double Rate = 44100;
@@ -22,7 +22,7 @@ class OverloadTest : public RecordingFixture {
   void SetUp() override {
     signal.A = {wavein::Waveform::Sawtooth, 441, 20000, 0};  // 100 frames a period
     signal.B = {wavein::Waveform::Sine, 50, 10000, 0};
-    realDevices = [this](const Settings&) {
+    realDevices = [this](const settings::Settings&) {
       return std::unique_ptr<wavein::WaveInBackend>(
           std::make_unique<wavein::GeneratorBackend>(signal));
     };

@@ -32,7 +32,7 @@ class SoundMeterFixture : public ::testing::Test {
   // Builds the window and runs its start-up; the result of FormCreate.
   bool Start(char decimalSeparator = '.') {
     SoundMeterPlatform platform;
-    platform.MakeDevices = [this](const Settings& settings) {
+    platform.MakeDevices = [this](const settings::Settings& settings) {
       if (realDevices) return realDevices(settings);
       auto devices = std::make_unique<wavein::ScriptedBackend>(
           std::vector<std::optional<std::string>>{"Card", "Signal generator"});
@@ -85,7 +85,7 @@ class SoundMeterFixture : public ::testing::Test {
   // Where the window takes the sound libraries' messages, once it has set that up.
   std::function<void(const std::string&)> librarySink;
   // Real devices instead of the scripted ones, and a hook after every pass.
-  std::function<std::unique_ptr<wavein::WaveInBackend>(const Settings&)> realDevices;
+  std::function<std::unique_ptr<wavein::WaveInBackend>(const settings::Settings&)> realDevices;
   std::function<void()> afterPass;
   std::optional<int> quitStatus;
   std::unique_ptr<TSoundMeter> window;
@@ -100,7 +100,7 @@ class StartedSoundMeter : public SoundMeterFixture {
   }
   // The device's front buffer filled with a constant and handed back (notified, not yet taken).
   void Complete() {
-    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 100);
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 100);
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   }
 };

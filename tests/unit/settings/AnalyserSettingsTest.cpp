@@ -7,19 +7,20 @@
 
 namespace {
 
-AnalyserSettings Read(const std::string& section, char separator = '.') {
-  return ReadAnalyserSettings(profile::ProfileFile::FromText("[Analyser]\n" + section), separator);
+settings::AnalyserSettings Read(const std::string& section, char separator = '.') {
+  return settings::ReadAnalyserSettings(profile::ProfileFile::FromText("[Analyser]\n" + section),
+                                        separator);
 }
 
 TEST(AnalyserSettingsTest, EveryChoiceComesBackAsWritten) {
-  AnalyserSettings chosen;
-  chosen.Place = AnalyserPlace{10, 20, 700, 500};
-  chosen.Window = WindowSetting::BlackmanHarris;
+  settings::AnalyserSettings chosen;
+  chosen.Place = settings::AnalyserPlace{10, 20, 700, 500};
+  chosen.Window = settings::WindowSetting::BlackmanHarris;
   chosen.Points = 32768;
   chosen.Average = 16;
-  chosen.Bandwidth = BandwidthSetting::Full;
+  chosen.Bandwidth = settings::BandwidthSetting::Full;
   chosen.AWeighting = true;
-  chosen.LevelUnit = LevelUnitSetting::Dbr;
+  chosen.LevelUnit = settings::LevelUnitSetting::Dbr;
   chosen.Reference = 0.0123456789;
   chosen.ReferenceCalibrated = false;
   chosen.Density = true;
@@ -28,15 +29,15 @@ TEST(AnalyserSettingsTest, EveryChoiceComesBackAsWritten) {
   chosen.SingleShot = true;
   for (const char separator : {'.', ','}) {
     profile::ProfileFile file;
-    WriteAnalyserSettings(file, chosen, separator);
-    const AnalyserSettings read = ReadAnalyserSettings(file, separator);
+    settings::WriteAnalyserSettings(file, chosen, separator);
+    const settings::AnalyserSettings read = settings::ReadAnalyserSettings(file, separator);
     EXPECT_EQ(read.Place->Width, 700);
-    EXPECT_EQ(read.Window, WindowSetting::BlackmanHarris);
+    EXPECT_EQ(read.Window, settings::WindowSetting::BlackmanHarris);
     EXPECT_EQ(read.Points, 32768);
     EXPECT_EQ(read.Average, 16);
-    EXPECT_EQ(read.Bandwidth, BandwidthSetting::Full);
+    EXPECT_EQ(read.Bandwidth, settings::BandwidthSetting::Full);
     EXPECT_TRUE(read.AWeighting);
-    EXPECT_EQ(read.LevelUnit, LevelUnitSetting::Dbr);
+    EXPECT_EQ(read.LevelUnit, settings::LevelUnitSetting::Dbr);
     EXPECT_EQ(read.Reference, 0.0123456789) << "the reference to its last digit";
     EXPECT_FALSE(read.ReferenceCalibrated);
     EXPECT_TRUE(read.Density);
@@ -47,12 +48,12 @@ TEST(AnalyserSettingsTest, EveryChoiceComesBackAsWritten) {
 }
 
 TEST(AnalyserSettingsTest, TheNamesAreTheToolsAndAnyLetterCaseReads) {
-  const AnalyserSettings read =
+  const settings::AnalyserSettings read =
       Read("Window=flattop\nBandwidth=22-22000\nWeighting=a\nLevelUnit=DBU\nScale=density\n");
-  EXPECT_EQ(read.Window, WindowSetting::FlatTop);
-  EXPECT_EQ(read.Bandwidth, BandwidthSetting::Audio22k);
+  EXPECT_EQ(read.Window, settings::WindowSetting::FlatTop);
+  EXPECT_EQ(read.Bandwidth, settings::BandwidthSetting::Audio22k);
   EXPECT_TRUE(read.AWeighting);
-  EXPECT_EQ(read.LevelUnit, LevelUnitSetting::Dbu);
+  EXPECT_EQ(read.LevelUnit, settings::LevelUnitSetting::Dbu);
   EXPECT_TRUE(read.Density);
 }
 
@@ -62,8 +63,8 @@ TEST(AnalyserSettingsTest, AValueNobodyCouldChooseGivesTheDefault) {
         "Bandwidth=10-30000", "Weighting=C", "LevelUnit=dBm", "Reference=0", "Reference=-1",
         "Reference=inf", "Reference=nan", "Reference=loud", "Average=0", "Average=1000"}) {
     SCOPED_TRACE(line);
-    const AnalyserSettings read = Read(std::string(line) + "\n");
-    const AnalyserSettings defaults;
+    const settings::AnalyserSettings read = Read(std::string(line) + "\n");
+    const settings::AnalyserSettings defaults;
     EXPECT_EQ(read.Points, defaults.Points);
     EXPECT_EQ(read.Window, defaults.Window);
     EXPECT_EQ(read.Bandwidth, defaults.Bandwidth);
@@ -71,7 +72,7 @@ TEST(AnalyserSettingsTest, AValueNobodyCouldChooseGivesTheDefault) {
     EXPECT_EQ(read.LevelUnit, defaults.LevelUnit);
     EXPECT_FALSE(read.Reference);
     EXPECT_GE(read.Average, 1);
-    EXPECT_LE(read.Average, AnalyserSettings::MaxAverage);
+    EXPECT_LE(read.Average, settings::AnalyserSettings::MaxAverage);
   }
   // Each length of the list reads.
   for (int32_t points = 4096; points <= 65536; points *= 2) {

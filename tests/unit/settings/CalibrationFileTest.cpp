@@ -15,7 +15,7 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
                  "; my notes\r\n[Calibration]\r\nZero left=3\r\nMaxLevel=16000\r\n"
                  "MaxVoltage=0,1 ; old\r\n[Range2]\r\nLabelL=3V\r\nCalFactorL=10\r\n"
                  "[Visible]\r\nCaption=Mine\r\n");
-  const Settings read = ReadSettings(profile::ProfileFile::Load(path), ',');
+  const settings::Settings read = settings::ReadSettings(profile::ProfileFile::Load(path), ',');
   Calibration after = read.Cal;
   after.ZeroRight = -12;
   after.MaxLevel = 12345;
@@ -23,13 +23,13 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
   after.RangeTable[2].Left = 9.75;
   after.RangeTable[3].Right = 101.5;
   std::string reason;
-  ASSERT_TRUE(SaveCalibration(path, read.Cal, after, ',', &reason)) << reason;
+  ASSERT_TRUE(settings::SaveCalibration(path, read.Cal, after, ',', &reason)) << reason;
   EXPECT_EQ(ReadWholeFile(path),
             "; my notes\r\n[Calibration]\r\nZero left=3\r\nMaxLevel=12345\r\n"
             "MaxVoltage=0,3\r\nZero right=-12\r\n[Range2]\r\nLabelL=3V\r\nCalFactorL=9,75\r\n"
             "[Visible]\r\nCaption=Mine\r\n[Range3]\r\nCalFactorR=101,5\r\n");
   // Read back, it is the calibration written.
-  const Calibration back = ReadSettings(profile::ProfileFile::Load(path), ',').Cal;
+  const Calibration back = settings::ReadSettings(profile::ProfileFile::Load(path), ',').Cal;
   EXPECT_EQ(back.MaxLevel, 12345);
   EXPECT_EQ(back.MaxVoltage, 0.3);
   EXPECT_EQ(back.ZeroRight, -12);
@@ -40,8 +40,8 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
 TEST(CalibrationFile, AFileThatCannotBeReadIsLeftAsItIs) {
   const ScratchFolder folder;
   std::string reason;
-  EXPECT_FALSE(SaveCalibration(folder.File("missing.ini"), Calibration(), Calibration(), '.',
-                               &reason));
+  EXPECT_FALSE(settings::SaveCalibration(folder.File("missing.ini"), Calibration(), Calibration(),
+                                         '.', &reason));
   EXPECT_FALSE(reason.empty());
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(ResponseSettings, WrittenInTheUsersDecimalsReadsBackTheSame) {
-  ResponseSettings chosen;
+  settings::ResponseSettings chosen;
   chosen.LevelSweep = true;
   chosen.F1 = 10.5;
   chosen.PointsPerDecade = 20;
@@ -18,9 +18,9 @@ TEST(ResponseSettings, WrittenInTheUsersDecimalsReadsBackTheSame) {
   chosen.StepDb = 0.5;
   chosen.Output = "Kalvinta Output";
   profile::ProfileFile file;
-  WriteResponseSettings(file, chosen, ',');
+  settings::WriteResponseSettings(file, chosen, ',');
   EXPECT_NE(file.Text().find("StepSeconds=1,25"), std::string::npos) << file.Text();
-  const ResponseSettings read = ReadResponseSettings(file, ',');
+  const settings::ResponseSettings read = settings::ReadResponseSettings(file, ',');
   EXPECT_TRUE(read.LevelSweep);
   EXPECT_EQ(read.F1, 10.5);
   EXPECT_EQ(read.PointsPerDecade, 20);
@@ -36,8 +36,8 @@ TEST(ResponseSettings, AValueOutOfRangeGivesTheDefault) {
   const profile::ProfileFile file = profile::ProfileFile::FromText(
       "[Response]\nMode=Sideways\nF1=0\nF2=1e9\nPointsPerDecade=0\nLevelDbfs=6\nStepSeconds=nan\n"
       "L2Dbfs=3\nStepDb=-1\n");
-  const ResponseSettings read = ReadResponseSettings(file, '.');
-  const ResponseSettings defaults;
+  const settings::ResponseSettings read = settings::ReadResponseSettings(file, '.');
+  const settings::ResponseSettings defaults;
   EXPECT_FALSE(read.LevelSweep);
   EXPECT_EQ(read.F1, defaults.F1);
   EXPECT_EQ(read.F2, defaults.F2);

@@ -30,7 +30,7 @@ TEST(UserSettingsPath, FollowsTheXdgBaseDirectoryRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.configHome ? c.configHome : "(unset)") + " " +
                  (c.home ? c.home : "(unset)"));
-    EXPECT_EQ(UserSettingsPath(c.configHome, c.home), c.expected);
+    EXPECT_EQ(settings::UserSettingsPath(c.configHome, c.home), c.expected);
   }
 }
 
@@ -50,15 +50,15 @@ class SettingsPlaces : public testing::Test {
 };
 
 TEST_F(SettingsPlaces, APortableFileBesideTheProgramComesBeforeThePerUserOne) {
-  EXPECT_EQ(FindSettingsFile(programFolder, user), user);
+  EXPECT_EQ(settings::FindSettingsFile(programFolder, user), user);
   Put(user, "[Devices]\n");
-  EXPECT_EQ(FindSettingsFile(programFolder, user), user);
+  EXPECT_EQ(settings::FindSettingsFile(programFolder, user), user);
   Put(beside, "[Devices]\n");
-  EXPECT_EQ(FindSettingsFile(programFolder, user), beside);
+  EXPECT_EQ(settings::FindSettingsFile(programFolder, user), beside);
 
   // The program uses the portable file as it is, and makes no per-user file beside it.
   fs::remove(user);
-  const SettingsFileInUse use = UseSettingsFile(programFolder, user);
+  const settings::SettingsFileInUse use = settings::UseSettingsFile(programFolder, user);
   EXPECT_EQ(use.Path, beside);
   EXPECT_FALSE(use.Created);
   EXPECT_EQ(use.Error, "");
@@ -66,7 +66,7 @@ TEST_F(SettingsPlaces, APortableFileBesideTheProgramComesBeforeThePerUserOne) {
 }
 
 TEST_F(SettingsPlaces, TheFirstStartWritesTheInstalledDefaultWithItsFolders) {
-  const SettingsFileInUse use = UseSettingsFile(programFolder, user);
+  const settings::SettingsFileInUse use = settings::UseSettingsFile(programFolder, user);
   EXPECT_EQ(use.Path, user);
   EXPECT_TRUE(use.Created);
   EXPECT_EQ(use.Error, "");
@@ -74,9 +74,9 @@ TEST_F(SettingsPlaces, TheFirstStartWritesTheInstalledDefaultWithItsFolders) {
   ASSERT_FALSE(installed.empty());
   EXPECT_EQ(ReadWholeFile(user), installed);
   // What it writes starts the instrument on the signal generator.
-  const Settings settings = ReadSettings(profile::ProfileFile::Load(user), '.');
+  const settings::Settings settings = settings::ReadSettings(profile::ProfileFile::Load(user), '.');
   EXPECT_EQ(settings.DeviceName, "Signal generator");
-  EXPECT_NE(settings.LineInName, NotConfigured);
+  EXPECT_NE(settings.LineInName, settings::NotConfigured);
 }
 
 TEST_F(SettingsPlaces, AFileThatIsThereIsNeverWritten) {
@@ -84,7 +84,7 @@ TEST_F(SettingsPlaces, AFileThatIsThereIsNeverWritten) {
   // (the second then stops the start with the not-configured message).
   for (const std::string text : {"[Calibration]\nMaxVoltage=2.5\n", ""}) {
     Put(user, text);
-    const SettingsFileInUse use = UseSettingsFile(programFolder, user);
+    const settings::SettingsFileInUse use = settings::UseSettingsFile(programFolder, user);
     EXPECT_EQ(use.Path, user);
     EXPECT_FALSE(use.Created);
     EXPECT_EQ(use.Error, "");
@@ -95,14 +95,14 @@ TEST_F(SettingsPlaces, AFileThatIsThereIsNeverWritten) {
 TEST_F(SettingsPlaces, SaysWhyThePerUserFileCannotBeMade) {
   // A file stands where the settings folder would go.
   Put(scratch.File("config/kalvinta"), "not a folder");
-  const SettingsFileInUse blocked = UseSettingsFile(programFolder, user);
+  const settings::SettingsFileInUse blocked = settings::UseSettingsFile(programFolder, user);
   EXPECT_EQ(blocked.Path, user);
   EXPECT_FALSE(blocked.Created);
   EXPECT_NE(blocked.Error.find(scratch.File("config/kalvinta")), std::string::npos)
       << blocked.Error;
 
   // Neither XDG_CONFIG_HOME nor HOME: no place at all.
-  const SettingsFileInUse nowhere = UseSettingsFile(programFolder, "");
+  const settings::SettingsFileInUse nowhere = settings::UseSettingsFile(programFolder, "");
   EXPECT_FALSE(nowhere.Created);
   EXPECT_NE(nowhere.Error, "");
 }

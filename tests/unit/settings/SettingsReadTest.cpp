@@ -8,14 +8,14 @@
 
 namespace {
 
-Settings Read(std::string_view text, char separator) {
-  return ReadSettings(profile::ProfileFile::FromText(text), separator);
+settings::Settings Read(std::string_view text, char separator) {
+  return settings::ReadSettings(profile::ProfileFile::FromText(text), separator);
 }
 
 // The built-in default file uses every value it sets, in either kind of locale.
 TEST(SettingsRead, TheDefaultFileUsesEveryValue) {
   for (const char separator : {'.', ','}) {
-    EXPECT_TRUE(Read(DefaultSettingsText(), separator).Unused.empty()) << separator;
+    EXPECT_TRUE(Read(settings::DefaultSettingsText(), separator).Unused.empty()) << separator;
   }
 }
 
@@ -44,7 +44,7 @@ TEST(SettingsRead, CalibrationThatMakesNoSenseIsNamedAndNotUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    const Settings s = Read(std::string(c.lines) + "\n", '.');
+    const settings::Settings s = Read(std::string(c.lines) + "\n", '.');
     if (*c.why == '\0') {
       EXPECT_TRUE(s.Unused.empty());
       continue;
@@ -63,7 +63,8 @@ TEST(SettingsRead, CalibrationThatMakesNoSenseIsNamedAndNotUsed) {
 TEST(SettingsRead, ANumberReadsTheSameInEveryLocale) {
   for (const char* text : {"0.25", "0,25", " 2.5e-1 "}) {
     for (const char separator : {'.', ','}) {
-      const Settings s = Read(std::string("[Calibration]\nMaxVoltage=") + text + "\n", separator);
+      const settings::Settings s =
+          Read(std::string("[Calibration]\nMaxVoltage=") + text + "\n", separator);
       EXPECT_EQ(s.Cal.MaxVoltage, 0.25) << text << " with " << separator;
       EXPECT_TRUE(s.Unused.empty());
     }
@@ -71,14 +72,14 @@ TEST(SettingsRead, ANumberReadsTheSameInEveryLocale) {
 }
 
 TEST(SettingsRead, TheSummaryIsOneLine) {
-  const Settings one = Read("[Calibration]\nMaxVoltage=0\n", ',');
-  EXPECT_EQ(UnusedValuesSummary(one.Unused),
+  const settings::Settings one = Read("[Calibration]\nMaxVoltage=0\n", ',');
+  EXPECT_EQ(settings::UnusedValuesSummary(one.Unused),
             "Kalvinta.ini: [Calibration] MaxVoltage=0 is not used (must lie above 0 and at most "
             "1000); the default 0,1 is used");
-  EXPECT_EQ(UnusedValueLine(one.Unused[0]),
+  EXPECT_EQ(settings::UnusedValueLine(one.Unused[0]),
             "[Calibration] MaxVoltage=0 is not used: must lie above 0 and at most 1000; the "
             "default 0,1 is used.");
-  EXPECT_EQ(UnusedValuesSummary({}), "");
+  EXPECT_EQ(settings::UnusedValuesSummary({}), "");
 }
 
 }  // namespace

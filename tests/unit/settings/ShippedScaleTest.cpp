@@ -12,7 +12,8 @@
 namespace {
 
 TEST(ShippedSettings, OnRange1TheLegendTheTraceAndTheReadoutShowTheSameVolts) {
-  const Settings shipped = ReadSettings(profile::ProfileFile::FromText(DefaultSettingsText()), '.');
+  const settings::Settings shipped =
+      settings::ReadSettings(profile::ProfileFile::FromText(settings::DefaultSettingsText()), '.');
   const Calibration& cal = shipped.Cal;
   PanelSnapshot panel;
   panel.A.Range = panel.B.Range = 1;

@@ -65,7 +65,7 @@ TEST(StatsTest, RmsDcAndPeakAgreeWithSox) {
   const auto a = [](int64_t frame) {
     return int16_t(3000 + Sine(20000, 1000, 44100)(frame));
   };
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, a, Square(12000, 100))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, a, Square(12000, 100))));
   const ToolRun run = RunTool(folder, {"--raw", "on", "--channel-b", "on", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -91,7 +91,7 @@ TEST(StatsTest, RmsDcAndPeakAgreeWithSox) {
 TEST(StatsTest, EmptyFieldsWithoutASignalAndNoLineForAChannelSwitchedOff) {
   const ScratchFolder folder;
   const std::string wav = folder.File("silent.wav");
-  WriteFile(wav, Wav(2000, Frames(2 * capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(2000, Frames(2 * audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--channel-b", "off", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -108,7 +108,7 @@ TEST(StatsTest, EmptyFieldsWithoutASignalAndNoLineForAChannelSwitchedOff) {
 TEST(StatsTest, NewFieldsFollowTheOldOnes) {
   const ScratchFolder folder;
   const std::string wav = folder.File("one.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
@@ -122,7 +122,7 @@ TEST(StatsTest, NewFieldsFollowTheOldOnes) {
 TEST(StatsTest, SinadOfACleanToneAndEmptyFiguresWhereNoneExist) {
   const ScratchFolder folder;
   const std::string wav = folder.File("tones.wav");
-  const int64_t n = capture::FramesPerBuffer;
+  const int64_t n = audio::FramesPerBuffer;
   const Signal a = [n](int64_t frame) {
     const double bins = 92.0 + 0.25 * double(frame / n);
     return int16_t(std::lround(32767 * std::sin(2 * std::numbers::pi * bins * double(frame % n) / double(n))));
@@ -173,7 +173,7 @@ TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
     return int16_t(std::lround(20000 * std::sin(2 * std::numbers::pi * 50 * t) +
                                200 * std::sin(2 * std::numbers::pi * 150 * t + 1.1)));
   };
-  WriteFile(wav, Wav(44100, Frames(17 * capture::FramesPerBuffer, mains, Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(17 * audio::FramesPerBuffer, mains, Constant(0))));
   const ToolRun run = RunTool(folder, {"--channel-b", "off", "--fft", "65536", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -203,11 +203,47 @@ TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
   EXPECT_EQ(StatsLines(given.Out)[0].at("frequency_hz").empty(), false);
 }
 
+// Two threads, a channel each, write what one thread writes, to the byte: over batches of
+// buffers and a part batch at the end, with figures that carry over from buffer to buffer (a
+// longer transform, an average), on channels unlike each other and changing along the file.
+TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
+  const ScratchFolder folder;
+  const std::string wav = folder.File("two.wav");
+  constexpr int64_t buffers = 75;
+  const Signal glide = [](int64_t frame) {  // 200 Hz rising to 8 kHz, with a DC
+    const double t = double(frame) / 44100;
+    return int16_t(std::lround(500 + 15000 * std::sin(2 * std::numbers::pi * (200 + 550 * t) * t)));
+  };
+  const Signal toneThenSilence = [](int64_t frame) {
+    if (frame > 40 * audio::FramesPerBuffer) return int16_t{0};
+    const double t = double(frame) / 44100;
+    return int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 997 * t) +
+                               90 * std::sin(2 * std::numbers::pi * 2991 * t)));
+  };
+  WriteFile(wav, Wav(44100, Frames(buffers * audio::FramesPerBuffer, glide, toneThenSilence)));
+  for (const std::vector<std::string>& choices : std::vector<std::vector<std::string>>{
+           {}, {"--fft", "16384", "--average", "3"}, {"--raw", "on", "--weighting", "A"}}) {
+    std::vector<std::string> arguments{"--channel-a", "on", "--channel-b", "on", "--stats", wav};
+    arguments.insert(arguments.end(), choices.begin(), choices.end());
+    std::vector<std::string> two = arguments;
+    arguments.insert(arguments.end(), {"--threads", "1"});
+    two.insert(two.end(), {"--threads", "2"});
+    const ToolRun one = RunTool(folder, arguments);
+    const ToolRun both = RunTool(folder, two);
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    ASSERT_EQ(both.Status, 0) << both.Err;
+    const auto rows = StatsLines(one.Out);
+    ASSERT_EQ(rows.size(), std::size_t{2 * buffers}) << testing::PrintToString(choices);
+    EXPECT_NE(rows.back().at("rms"), rows.front().at("rms"));
+    EXPECT_TRUE(one.Out == both.Out) << testing::PrintToString(choices);
+  }
+}
+
 // With an average of one, a buffer's spectrum is its own: a buffer 70 dB stronger before it
 // leaves nothing in it.
 TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
   const ScratchFolder folder;
-  const int64_t n = capture::FramesPerBuffer;
+  const int64_t n = audio::FramesPerBuffer;
   const Signal loud = Sine(30000, 5000, 44100);
   const Signal quiet = Sine(10, 1000, 44100);
   const Signal pair = [&](int64_t frame) { return frame < n ? loud(frame) : quiet(frame - n); };
@@ -228,7 +264,7 @@ TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
 TEST(StatsTest, SpectrumOfABufferTheFileDoesNotHoldIsRefused) {
   const ScratchFolder folder;
   const std::string wav = folder.File("one.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--spectrum", "1", folder.File("s.csv"), wav});
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("no buffer 1 for the spectrum"), std::string::npos) << run.Err;
