@@ -463,10 +463,10 @@ void Canvas::CopyFrom(const Canvas& other) {
   // Each row from the first of the source's rows with the same pixels, as the picture's.
   const int left = low(reset.Left);
   const auto bytes = static_cast<size_t>(high(reset.Right) - left) * sizeof(QRgb);
+  const Raster screen = RasterOf(screen_);
   for (int y = low(reset.Top); y < high(reset.Bottom); ++y) {
     const uchar* from = other.screen_.constScanLine(screenSourceRows_[static_cast<size_t>(y)]);
-    std::memcpy(reinterpret_cast<QRgb*>(screen_.scanLine(y)) + left,
-                reinterpret_cast<const QRgb*>(from) + left, bytes);
+    std::memcpy(screen.At(left, y), reinterpret_cast<const QRgb*>(from) + left, bytes);
   }
 }
 
