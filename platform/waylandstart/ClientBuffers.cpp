@@ -32,14 +32,14 @@ void QuietAboutNoBuffers(QtMsgType type, const QMessageLogContext& context,
 QtChoices CurrentQtChoices() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   return {platform != nullptr ? platform : "", std::getenv(BuffersVariable) != nullptr,
-          std::getenv("WAYLAND_SOCKET") != nullptr};
+          std::getenv("WAYLAND_DISPLAY") != nullptr, std::getenv("WAYLAND_SOCKET") != nullptr};
 }
 
 bool OursToChoose(const QtChoices& choices) {
   // Qt tries the platforms of a list in turn; "wayland-egl" asks for the GPU by name.
   const std::string first = choices.Platform.substr(0, choices.Platform.find(';'));
   return (first.empty() || first == "wayland") && !choices.BuffersChosen &&
-         !choices.ConnectionHandedOn;
+         choices.CompositorNamed && !choices.ConnectionHandedOn;
 }
 
 bool CompositorDrawsTitleBars() {

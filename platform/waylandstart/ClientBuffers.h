@@ -8,13 +8,15 @@ namespace waylandstart {
 struct QtChoices {
   std::string Platform;             // QT_QPA_PLATFORM
   bool BuffersChosen = false;       // QT_WAYLAND_CLIENT_BUFFER_INTEGRATION set
+  bool CompositorNamed = false;     // WAYLAND_DISPLAY set, as a Wayland session does
   bool ConnectionHandedOn = false;  // WAYLAND_SOCKET set: a connection that only Qt may take
 };
 QtChoices CurrentQtChoices();
 
 // Whether leaving out the GPU's client buffers is ours to decide: Qt may start on Wayland (the
-// platform "wayland" first, or none named), the user chose no client buffers, and a compositor
-// can be asked without taking the connection meant for Qt.
+// platform "wayland" first, or none named), the user chose no client buffers, and there is a
+// compositor to ask without taking the connection meant for Qt (elsewhere, as on X11, nothing is
+// asked: libwayland would complain of what it misses).
 bool OursToChoose(const QtChoices& choices);
 
 // Whether the compositor that the environment names draws the title bars of the windows that

@@ -17,20 +17,21 @@ TEST(ClientBuffers, OnlyAChoiceLeftToQtIsOurs) {
     bool Ours;
   };
   const Case cases[] = {
-      {{"", false, false}, true},
-      {{"wayland", false, false}, true},
-      {{"wayland;xcb", false, false}, true},
-      {{"xcb;wayland", false, false}, false},  // Qt goes to X11 while it can
-      {{"wayland-egl", false, false}, false},  // the GPU asked for by name
-      {{"xcb", false, false}, false},
-      {{"offscreen", false, false}, false},
-      {{"wayland", true, false}, false},  // the user's client buffers
-      {{"", false, true}, false},         // a connection handed on for Qt alone
+      {{"", false, true, false}, true},
+      {{"wayland", false, true, false}, true},
+      {{"wayland;xcb", false, true, false}, true},
+      {{"xcb;wayland", false, true, false}, false},  // Qt goes to X11 while it can
+      {{"wayland-egl", false, true, false}, false},  // the GPU asked for by name
+      {{"xcb", false, true, false}, false},
+      {{"offscreen", false, true, false}, false},
+      {{"wayland", true, true, false}, false},  // the user's client buffers
+      {{"", false, false, false}, false},       // no compositor named: an X11 session
+      {{"", false, true, true}, false},         // a connection handed on for Qt alone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OursToChoose(c.Choices), c.Ours)
-        << '"' << c.Choices.Platform << "\" chosen " << c.Choices.BuffersChosen << " handed on "
-        << c.Choices.ConnectionHandedOn;
+        << '"' << c.Choices.Platform << "\" chosen " << c.Choices.BuffersChosen << " named "
+        << c.Choices.CompositorNamed << " handed on " << c.Choices.ConnectionHandedOn;
   }
 }
 
