@@ -51,9 +51,13 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
     if (frame >= size) break;
     // The sine through both samples rises through the mean theta after its zero phase:
     // a = A sin(theta - omega), b = A sin(theta), so tan(theta) = b sin(omega) / (b cos(omega) - a).
+    // Below a quarter of the rate the divisor is positive (a < 0 <= b), and the arc tangent of
+    // the quotient costs two thirds of the two-argument one.
     const double a = samples[frame - 1] - mean;
     const double b = samples[frame] - mean;
-    const double theta = std::clamp(std::atan2(b * sinOmega, b * cosOmega - a), 0.0, omega);
+    const double y = b * sinOmega;
+    const double x = b * cosOmega - a;
+    const double theta = std::clamp(x > 0.0 ? std::atan(y / x) : std::atan2(y, x), 0.0, omega);
     const double crossing = static_cast<double>(frame) - theta / omega;
     if (lastNumber < 0) first = crossing;
     const double time = crossing - first;
