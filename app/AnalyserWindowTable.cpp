@@ -286,7 +286,11 @@ void AnalyserWindow::ShowTable() {
               FixedText(double(result.Points) / result.SampleRate, 2, QChar(Minus), separator) +
               " s)",
           QString::number(result.Points), ""};
-      cells[AverageRow] = text(QString::number(result.Average));
+      // Filling, the average says how far: an average of 8 over 3 buffers is not yet one.
+      cells[AverageRow] =
+          c.Averaged < result.Average
+              ? text(QString("%1 of %2").arg(c.Averaged).arg(result.Average))
+              : text(QString::number(result.Average));
     }
     for (int row = 0; row < RowCount; ++row) Table->SetCell(row, column, cells[row]);
     for (int h = 0; h < HighestHarmonic - 1; ++h) {

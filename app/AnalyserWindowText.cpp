@@ -22,6 +22,8 @@ QString AxisHertzText(double hertz) {
                        : QString::number(hertz, 'g', 4) + " Hz";
 }
 
+QString AxisLevelText(double db) { return FixedText(db, 0, QChar(Minus), '.'); }
+
 QString ReadoutHertzText(double hertz, double resolution, bool signed_) {
   // Kilohertz from 1 kHz as the number reads: 999.99 Hz to a tenth is 1.0000 kHz.
   const int hertzDecimals = std::clamp(static_cast<int>(std::ceil(-std::log10(resolution))), 0, 6);

@@ -12,6 +12,8 @@ QString FixedText(double value, int decimals, QChar minus, char separator);
 
 // An axis label: a round frequency in hertz or kilohertz, "500 Hz", "2.5 kHz".
 QString AxisHertzText(double hertz);
+// An axis label: a whole number of decibels, "−40".
+QString AxisLevelText(double db);
 // A frequency to the resolution given (the width of a bin), in hertz below 1 kHz and in
 // kilohertz above: "997.3 Hz", "20.0107 kHz"; with a sign when signed, for a difference.
 QString ReadoutHertzText(double hertz, double resolution, bool signed_ = false);

@@ -23,6 +23,13 @@ FrequencyPlot::FrequencyPlot(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setMinimumSize(320, 200);
+  // A click or Tab gives it the keys of the markers.
+  setFocusPolicy(Qt::StrongFocus);
+  setToolTip(
+      "Click: the active marker on the peak there; right button: takes it away.\n"
+      "Left, Right: the marker one bin; Shift+Left, Shift+Right or Page Down, Page Up: a "
+      "tenth of the width.\nHome, End: the first, the last bin; P: the highest peak; "
+      "M: switches between markers M1 and M2; Delete: takes the active one away.");
 }
 
 void FrequencyPlot::Show(const AnalyserResult& result) {
@@ -274,7 +281,7 @@ void FrequencyPlot::PaintGraticule(QPainter& painter, QSize size) const {
     painter.drawLine(QPointF(plot.left(), yOf(db)), QPointF(plot.right(), yOf(db)));
     painter.setPen(Text);
     painter.drawText(QRectF(14, yOf(db) - 8, plot.left() - 18, 16),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::number(db, 'f', 0));
+                     Qt::AlignRight | Qt::AlignVCenter, AxisLevelText(db));
   }
   for (const double hertz : Marks()) {
     const double x = XOf(hertz, plot);

@@ -11,9 +11,10 @@
 
 // The spectra of both channels in their trace colours: frequency across (linear, or
 // logarithmic from the first bin), level up on the chosen scale, a marker at each fundamental
-// and its harmonics, optionally the highest level each bin has reached (peak hold) and a marker
-// placed by a click; under the mouse, the frequency and the levels there, and their difference
-// from the placed marker. Painted at the screen's pixel ratio.
+// and its harmonics, optionally the highest level each bin has reached (peak hold), and two
+// markers placed by a click or moved by the keys (the plot takes the focus for them); under
+// the mouse, the frequency and the levels there; the markers' levels and the difference
+// between them, or from the one marker to the mouse. Painted at the screen's pixel ratio.
 class FrequencyPlot : public QWidget {
   Q_OBJECT
  public:
@@ -37,9 +38,13 @@ class FrequencyPlot : public QWidget {
   // Peak hold keeps, per bin, the highest level since it was switched on or last started anew.
   void SetPeakHold(bool on);
   void ClearPeakHold();
-  // The placed marker, on the bin nearest to hertz; none takes it away.
+  // Two markers, M1 and M2, each on a bin; the keys and the mouse move the active one.
+  static constexpr int MarkerCount = 2;
+  // Puts the active marker on the bin nearest to hertz; none takes it away.
   void SetMarker(std::optional<double> hertz);
-  std::optional<double> MarkerHz() const { return markerHz_; }
+  std::optional<double> MarkerHz(int marker) const { return markers_[marker]; }
+  int ActiveMarker() const { return active_; }
+  void SetActiveMarker(int marker);
   // The picture as the screen shows it, at the given pixel ratio.
   QImage Picture(qreal pixelRatio) const;
   // The picture with the legend under it: the channels' colours, the choices and the rate.
@@ -53,15 +58,17 @@ class FrequencyPlot : public QWidget {
   std::vector<AxisLabel> AxisLabels(QSize size) const;
   // What the readout says with the mouse at x (in the widget's pixels); empty off the plot.
   QString ReadoutAt(double x) const;
-  // The placed marker's frequency and levels; empty without one.
-  QString MarkerReadout() const;
-  // The difference from the placed marker to the mouse at x; empty off the plot or without one.
+  // A marker's frequency and levels; empty without it.
+  QString MarkerReadout(int marker) const;
+  // With both markers, the difference from M1 to M2; with one, from it to the mouse at x;
+  // empty off the plot or without a marker.
   QString DeltaAt(double x) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -105,6 +112,12 @@ class FrequencyPlot : public QWidget {
   // The strongest bin of the channels on within a few pixels of x: where a click puts the
   // marker, so that it lands on the peak it was aimed at.
   int32_t PeakNear(double x, const QRectF& plot) const;
+  // The strongest bin above DC of the channels on, where a key puts the marker.
+  int32_t HighestPeak() const;
+  // The bin the active marker moves from: its own, else the other marker's, else the peak.
+  int32_t MarkerBin() const;
+  // The bin a tenth of the plot's width away, on its axis, and at least one bin.
+  int32_t PageFrom(int32_t bin, int direction) const;
 
   const AnalyserResult* result_ = nullptr;
   bool logarithmic_ = false;
@@ -112,7 +125,8 @@ class FrequencyPlot : public QWidget {
   QString legend_;
   double topDb_ = 0.0;
   std::optional<double> mouseX_;
-  std::optional<double> markerHz_;
+  std::array<std::optional<double>, MarkerCount> markers_;  // M1's and M2's
+  int active_ = 0;
   bool peakHold_ = false;
   std::array<std::vector<PowerSpectrum::value_type>, 2>
       held_;  // A's and B's highest powers; empty while off

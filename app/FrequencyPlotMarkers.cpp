@@ -1,5 +1,7 @@
 // What the spectrum marks and reads out over its lines: the fundamentals and their harmonics,
-// the placed marker, the readouts of the mouse and the marker, and the legend of a picture.
+// the two markers and the keys that move them, the readouts of the mouse and the markers, and
+// the legend of a picture.
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -18,6 +20,7 @@ const QColor Text(200, 200, 200);
 const QColor Marker(255, 128, 255);
 const QRgb Colours[] = {scope::TraceColourA, scope::TraceColourB};
 const char* const Names[] = {"A", "B"};
+const char* const MarkerNames[] = {"M1", "M2"};
 
 }  // namespace
 
@@ -44,26 +47,107 @@ QString FrequencyPlot::ReadoutAt(double x) const {
   return ReadoutHertzText(BinHertzOf(bin), BinHertzOf(1)) + LevelsAt(bin, scale_.Unit, {});
 }
 
-QString FrequencyPlot::MarkerReadout() const {
-  if (!result_ || !markerHz_) return {};
-  const int32_t bin = BinOf(*markerHz_);
-  return "M " + ReadoutHertzText(BinHertzOf(bin), BinHertzOf(1)) + LevelsAt(bin, scale_.Unit, {});
+QString FrequencyPlot::MarkerReadout(int marker) const {
+  if (!result_ || !markers_[marker]) return {};
+  const int32_t bin = BinOf(*markers_[marker]);
+  return MarkerNames[marker] + (' ' + ReadoutHertzText(BinHertzOf(bin), BinHertzOf(1))) +
+         LevelsAt(bin, scale_.Unit, {});
 }
 
 QString FrequencyPlot::DeltaAt(double x) const {
-  const QRectF plot = Plot(size());
-  if (!result_ || !markerHz_ || x < plot.left() || x > plot.right()) return {};
-  const int32_t from = BinOf(*markerHz_);
-  const int32_t bin = BinOf(FrequencyAt(x, plot));
+  if (!result_) return {};
   // A difference of levels is in plain decibels whatever their reference.
-  return QString(QChar(0x0394)) + ' ' +
-         ReadoutHertzText(BinHertzOf(bin) - BinHertzOf(from), BinHertzOf(1), true) +
-         LevelsAt(bin, "dB", from);
+  const auto delta = [&](const QString& name, int32_t from, int32_t to) {
+    return name + ' ' + ReadoutHertzText(BinHertzOf(to) - BinHertzOf(from), BinHertzOf(1), true) +
+           LevelsAt(to, "dB", from);
+  };
+  if (markers_[0] && markers_[1]) {
+    return delta(QString("M2") + QChar(0x2212) + "M1", BinOf(*markers_[0]), BinOf(*markers_[1]));
+  }
+  const std::optional<double>& marker = markers_[0] ? markers_[0] : markers_[1];
+  const QRectF plot = Plot(size());
+  if (!marker || x < plot.left() || x > plot.right()) return {};
+  return delta(QString(QChar(0x0394)), BinOf(*marker), BinOf(FrequencyAt(x, plot)));
 }
 
 void FrequencyPlot::SetMarker(std::optional<double> hertz) {
-  markerHz_ = hertz;
+  markers_[active_] = hertz;
   update();
+}
+
+void FrequencyPlot::SetActiveMarker(int marker) {
+  active_ = std::clamp(marker, 0, MarkerCount - 1);
+  update();
+}
+
+int32_t FrequencyPlot::HighestPeak() const {
+  int32_t peak = 1;
+  double highest = -INFINITY;
+  for (int c = 0; c < 2; ++c) {
+    if (!Drawn(c)) continue;
+    for (int32_t k = 1; k < Bins(); ++k) {
+      if (LevelOf(c, k) > highest) highest = LevelOf(c, k), peak = k;
+    }
+  }
+  return peak;
+}
+
+int32_t FrequencyPlot::MarkerBin() const {
+  for (const std::optional<double>& marker : {markers_[active_], markers_[1 - active_]}) {
+    if (marker) return BinOf(*marker);
+  }
+  return HighestPeak();
+}
+
+int32_t FrequencyPlot::PageFrom(int32_t bin, int direction) const {
+  const QRectF plot = Plot(size());
+  const int32_t paged = BinOf(FrequencyAt(XOf(BinHertzOf(bin), plot) + direction * plot.width() / 10, plot));
+  return paged == bin ? bin + direction : paged;
+}
+
+void FrequencyPlot::keyPressEvent(QKeyEvent* event) {
+  if (!result_) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  // On a logarithmic axis the DC bin lies off the plot.
+  const int32_t lowest = logarithmic_ ? 1 : 0;
+  std::optional<int32_t> bin;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      bin = shift ? PageFrom(MarkerBin(), -1) : MarkerBin() - 1;
+      break;
+    case Qt::Key_Right:
+      bin = shift ? PageFrom(MarkerBin(), 1) : MarkerBin() + 1;
+      break;
+    case Qt::Key_PageDown:
+      bin = PageFrom(MarkerBin(), -1);
+      break;
+    case Qt::Key_PageUp:
+      bin = PageFrom(MarkerBin(), 1);
+      break;
+    case Qt::Key_Home:
+      bin = lowest;
+      break;
+    case Qt::Key_End:
+      bin = Bins() - 1;
+      break;
+    case Qt::Key_P:
+      bin = HighestPeak();
+      break;
+    case Qt::Key_M:
+      SetActiveMarker(1 - active_);
+      return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+      SetMarker(std::nullopt);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  SetMarker(BinHertzOf(std::clamp(*bin, lowest, Bins() - 1)));
 }
 
 int32_t FrequencyPlot::PeakNear(double x, const QRectF& plot) const {
@@ -124,26 +208,31 @@ void FrequencyPlot::PaintMarkers(QPainter& painter, const QRectF& plot) const {
         QPointF(plot.right() - 4 - label.size().width(), plot.top() + 4 + LineHeight * row), label);
     ++row;
   }
-  if (markerHz_) {
-    const double x = XOf(BinHertzOf(BinOf(*markerHz_)), plot);
-    painter.setPen(QPen(Marker, 0, Qt::DashLine));
+  // The active marker bright, the other dimmed; each named at the foot of its line.
+  for (int m = 0; m < MarkerCount; ++m) {
+    if (!markers_[m]) continue;
+    const QColor colour = m == active_ ? Marker : Marker.darker(170);
+    const double x = XOf(BinHertzOf(BinOf(*markers_[m])), plot);
+    painter.setPen(QPen(colour, 0, Qt::DashLine));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    painter.setPen(Marker);
-    painter.drawText(QRectF(x + 2, plot.bottom() - 14, 14, 12), Qt::AlignLeft, "M");
+    painter.setPen(colour);
+    painter.drawText(QRectF(x + 2, plot.bottom() - 14, 20, 12), Qt::AlignLeft, MarkerNames[m]);
   }
 }
 
 void FrequencyPlot::PaintReadouts(QPainter& painter, const QRectF& plot) const {
   const QString readout = mouseX_ ? ReadoutAt(*mouseX_) : QString();
   const QString delta = mouseX_ ? DeltaAt(*mouseX_) : QString();
-  const QString marker = MarkerReadout();
+  const QString first = MarkerReadout(0);
+  const QString second = MarkerReadout(1);
   if (!readout.isEmpty()) {
     painter.setPen(QPen(Text, 0, Qt::DotLine));
     painter.drawLine(QPointF(*mouseX_, plot.top()), QPointF(*mouseX_, plot.bottom()));
   }
   double y = plot.top() + 4;
   for (const auto& [text, colour] :
-       {std::pair{readout, Text}, std::pair{marker, Marker}, std::pair{delta, Marker}}) {
+       {std::pair{readout, Text}, std::pair{first, Marker}, std::pair{second, Marker},
+        std::pair{delta, Marker}}) {
     if (text.isEmpty()) continue;
     // On a dark band of its own, so that the lines and marks under it do not cross its digits.
     const QRectF box(plot.left() + 6, y, plot.width() - 12, LineHeight);

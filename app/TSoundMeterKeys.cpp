@@ -10,6 +10,7 @@
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/SpeedButton.h"
 
 namespace {
@@ -82,6 +83,9 @@ void TSoundMeter::BuildKeys() {
     slider->setAccessibleName(QString(what).section(':', 0, 0));
     slider->setFocusPolicy(Qt::TabFocus);
   }
+  // The style draws no focus on a scroll bar this narrow: a ring around it shows where the arrows
+  // go.
+  new ui::FocusMark(Panel2, {LZero, LGain, TrigLevelL, RZero, RGain, TrigLevelR});
   Synchronized->setToolTip("Lit yellow while the trigger finds its edge");
   for (ReadoutLabel* readout : {DisplayL, DisplayR}) {
     readout->setToolTip("The reading: mean of the rectified signal (AC) or signed mean (DC); "

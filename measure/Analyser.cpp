@@ -85,21 +85,21 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   // The latest buffer goes to the end, the older frames move up by a buffer.
   const auto points = static_cast<std::size_t>(choices_.Points);
   state.Frames.resize(points);
-  constexpr auto buffer = static_cast<std::size_t>(capture::FramesPerBuffer);
+  constexpr auto buffer = static_cast<std::size_t>(audio::FramesPerBuffer);
   std::copy(state.Frames.begin() + buffer, state.Frames.end(), state.Frames.begin());
   out.Levels = MeasureLevels(
       frames, channel, unit,
-      std::span<double, capture::FramesPerBuffer>(state.Frames.data() + (points - buffer),
-                                                  buffer));
+      std::span<double, audio::FramesPerBuffer>(state.Frames.data() + (points - buffer), buffer));
   state.Spans.resize(points / buffer);
   std::copy(state.Spans.begin() + 1, state.Spans.end(), state.Spans.begin());
   state.Spans.back() = {out.Levels.Dc, out.Levels.Min, out.Levels.Max};
-  state.FramesIn += capture::FramesPerBuffer;
+  state.FramesIn += audio::FramesPerBuffer;
 
   if (state.FramesIn < choices_.Points) {
     out.FrequencyHz.reset();
     out.Harmonics.reset();
     out.Gap = FigureGap::FramesComing;
+    out.Averaged = 0;
     if (choices_.Spectrum) out.Spectrum.clear();
     return;
   }
@@ -107,6 +107,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   transform_->Power(true, analysed_);
   const double dcPower = transform_->DcPower();
   Average(analysed_, state.Figures, state.FiguresAveraged);
+  out.Averaged = state.FiguresAveraged;
   ReadFigures(out, state, dcPower);
 
   if (!choices_.Spectrum) return;

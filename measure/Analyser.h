@@ -27,6 +27,8 @@ struct AnalyserChannel {
   std::optional<double> FrequencyHz;    // the fundamental's
   std::optional<Distortion> Harmonics;  // of the same tone, averaged as chosen
   FigureGap Gap = FigureGap::NoSignal;
+  // The buffers in the figures' average so far: it counts up to the Average chosen.
+  int32_t Averaged = 0;
   // The bins 0 .. Points / 2 through the chosen window, averaged as chosen; with an average of
   // one, exactly the latest transform's. Empty until the transform has its frames.
   PowerSpectrum Spectrum;

@@ -17,7 +17,7 @@ constexpr double FullScale = 32768.0;
 // twice the lanes for the sums and the conversion.
 __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
     BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-    std::span<double, capture::FramesPerBuffer> samples) {
+    std::span<double, audio::FramesPerBuffer> samples) {
   // Whole-number sums of the raw samples, which cannot overflow, in one loop the compiler
   // vectorizes; the offset is taken out after, exactly for any offset within 16 bits.
   int32_t sumRaw = 0;
@@ -33,7 +33,7 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
       (channel == Channel::A) == (std::endian::native == std::endian::little) ? 16 : 0;
   const auto* bytes = reinterpret_cast<const char*>(frames.data());
   double* out = samples.data();
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     uint32_t word;
     std::memcpy(&word, bytes + 4 * frame, 4);
     const int32_t sample = static_cast<int32_t>(word << shift) >> 16;
@@ -45,7 +45,7 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
     high = std::max(high, sample);
     out[frame] = static_cast<double>(shifted) * perCount;
   }
-  constexpr double n = capture::FramesPerBuffer;
+  constexpr double n = audio::FramesPerBuffer;
   const double scale = std::abs(unit.PerCount);
   const auto o = static_cast<double>(offset);
   const double sum = static_cast<double>(sumRaw) - n * o;
@@ -72,6 +72,6 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
 }
 
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit) {
-  std::array<double, capture::FramesPerBuffer> samples;
+  std::array<double, audio::FramesPerBuffer> samples;
   return MeasureLevels(frames, channel, unit, samples);
 }

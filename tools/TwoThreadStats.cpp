@@ -6,12 +6,14 @@
 
 #include "tools/StatsOutput.h"
 
+namespace tools {
+
 namespace {
 
 // Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
 // of work a channel, 256 KiB of frames.
 constexpr int32_t BatchBuffers = 16;
-constexpr std::size_t BufferSamples = 2 * capture::FramesPerBuffer;
+constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
 
 }  // namespace
 
@@ -64,7 +66,7 @@ uint64_t TwoThreadStats::ReadBatch(WavReader& reader, uint64_t most) {
   const auto buffers = static_cast<std::size_t>(std::min<uint64_t>(most, BatchBuffers));
   const uint64_t frames =
       reader.Read(std::span<int16_t>(batch.Frames.data(), buffers * BufferSamples));
-  batch.Count = static_cast<int32_t>(frames / capture::FramesPerBuffer);
+  batch.Count = static_cast<int32_t>(frames / audio::FramesPerBuffer);
   {
     const std::lock_guard lock(mutex_);
     ++handed_;
@@ -129,3 +131,5 @@ void TwoThreadStats::MeasureSide(Side& side) {
     changed_.notify_all();
   }
 }
+
+}  // namespace tools

@@ -12,6 +12,8 @@
 #include "measure/Analyser.h"
 #include "tools/WavReader.h"
 
+namespace tools {
+
 // The --stats lines of both channels, measured on two threads of their own, a channel each, a
 // batch of buffers at a time, while the calling thread reads the next batch and writes the
 // lines of the one before. Each channel has an analyser of its own: a channel's figures owe
@@ -74,3 +76,5 @@ class TwoThreadStats {
   Side sides_[2];
   std::thread threads_[2];
 };
+
+}  // namespace tools

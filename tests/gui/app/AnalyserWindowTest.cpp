@@ -29,7 +29,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 
 const QString Dash = QString::fromUtf8("\u2014");
 const QString Minus = QString::fromUtf8("\u2212");
@@ -251,11 +251,11 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
   const std::string wav = (folder / "same.wav").string();
   {
     const record::WavHeaderBytes header =
-        record::SerializeWavHeader({44100, 2, 16}, 36 + capture::BufferBytes, capture::BufferBytes);
+        record::SerializeWavHeader({44100, 2, 16}, 36 + audio::BufferBytes, audio::BufferBytes);
     std::FILE* out = std::fopen(wav.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(header.data(), 1, header.size(), out);
-    std::fwrite(frames.data(), 1, capture::BufferBytes, out);
+    std::fwrite(frames.data(), 1, audio::BufferBytes, out);
     std::fclose(out);
   }
   const std::string windowCsv = (folder / "window.csv").string();
@@ -518,7 +518,13 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   EXPECT_EQ(analyser.Cell("Window", 0), "Blackman-Harris 7");
   EXPECT_EQ(analyser.Cell("Bandwidth", 0), QString::fromUtf8("0 Hz \u2013 22.05 kHz"));
   EXPECT_EQ(analyser.Cell("Weighting", 1), "A");
+  // The average says how far it has filled, then what it is.
+  for (const char* filled : {"1 of 4", "2 of 4", "3 of 4"}) {
+    EXPECT_EQ(analyser.Cell("Average", 0), filled);
+    Feed(SineBuffer());
+  }
   EXPECT_EQ(analyser.Cell("Average", 0), "4");
+  EXPECT_EQ(analyser.Cell("Average", 1), "4");
   analyser.BandwidthChoice->setCurrentIndex(0);
   Feed(SineBuffer());
   EXPECT_EQ(analyser.Cell("Bandwidth", 0), QString::fromUtf8("20 Hz \u2013 20 kHz"));

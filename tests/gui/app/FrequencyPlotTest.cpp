@@ -181,9 +181,11 @@ TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
 
 // A click puts the marker on the peak it was aimed at; the readout then gives the difference
 // in frequency and level from it to the mouse, and the scale's unit names every level.
-TEST(FrequencyPlotTest, TheMarkerGivesTheDifferenceToTheMouse) {
+TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
   AnalyserResult result;
   SetSpectrum(result, 100);                       // 1076.66 Hz at -20 dBV
+  SetBand(result.A.Spectrum, 100, -21.0);         // with its peak in the band's middle
+  result.A.Spectrum[100] = std::pow(10.0, -2.0);
   SetBand(result.A.Spectrum, 300, -60.0);         // 3229.98 Hz at -60 dBV
   result.A.Spectrum[300] = std::pow(10.0, -5.5);  // its peak, -55 dBV, in the band's middle
   FrequencyPlot plot;
@@ -194,18 +196,72 @@ TEST(FrequencyPlotTest, TheMarkerGivesTheDifferenceToTheMouse) {
   scale.OffsetDb = {2.2, 0.0};
   plot.SetScale(scale);
   plot.Show(result);
-  EXPECT_TRUE(plot.MarkerReadout().isEmpty());
+  EXPECT_TRUE(plot.MarkerReadout(0).isEmpty());
 
   QTest::mouseClick(&plot, Qt::LeftButton, {}, QPoint(int(ColumnOf(300)) + 3, 150));
-  ASSERT_TRUE(plot.MarkerHz());
-  EXPECT_NEAR(*plot.MarkerHz(), 300 * 44100.0 / 4096, 1e-9) << "on the peak, not beside it";
-  EXPECT_EQ(plot.MarkerReadout(), QString::fromUtf8("M 3.23 kHz   A \u221252.8 dBu"));
+  ASSERT_TRUE(plot.MarkerHz(0));
+  EXPECT_NEAR(*plot.MarkerHz(0), 300 * 44100.0 / 4096, 1e-9) << "on the peak, not beside it";
+  EXPECT_EQ(plot.MarkerReadout(0), QString::fromUtf8("M1 3.23 kHz   A \u221252.8 dBu"));
   EXPECT_EQ(plot.DeltaAt(ColumnOf(100)), QString::fromUtf8("\u0394 \u22122.15 kHz   A +35.0 dB"));
   EXPECT_EQ(plot.ReadoutAt(ColumnOf(100)), QString::fromUtf8("1.08 kHz   A \u221217.8 dBu"));
 
+  // The second marker: from then on the difference is between the two, wherever the mouse is.
+  QTest::keyClick(&plot, Qt::Key_M);
+  QTest::keyClick(&plot, Qt::Key_P);
+  ASSERT_EQ(plot.ActiveMarker(), 1);
+  EXPECT_EQ(plot.MarkerReadout(1), QString::fromUtf8("M2 1.08 kHz   A \u221217.8 dBu"));
+  EXPECT_EQ(plot.DeltaAt(ColumnOf(700)),
+            QString::fromUtf8("M2\u2212M1 \u22122.15 kHz   A +35.0 dB"));
+
   QTest::mouseClick(&plot, Qt::RightButton, {}, QPoint(200, 150));
-  EXPECT_FALSE(plot.MarkerHz()) << "the right button takes it away";
+  EXPECT_FALSE(plot.MarkerHz(1)) << "the right button takes the active one away";
+  EXPECT_TRUE(plot.MarkerHz(0));
+  QTest::keyClick(&plot, Qt::Key_M);
+  QTest::keyClick(&plot, Qt::Key_Delete);
+  EXPECT_FALSE(plot.MarkerHz(0));
   EXPECT_TRUE(plot.DeltaAt(ColumnOf(100)).isEmpty());
+}
+
+// The keys move the active marker by bins over the spectrum's whole range, on either axis.
+TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
+  AnalyserResult result;
+  SetSpectrum(result, 100);
+  result.A.Spectrum[100] = std::pow(10.0, -1.0);  // the highest peak, in the band's middle
+  result.A.Spectrum[0] = 1.0;                     // a DC stronger than any tone
+  FrequencyPlot plot;
+  plot.resize(500, 300);
+  plot.Show(result);
+  struct Case {
+    const char* name;
+    bool logarithmic;
+    std::optional<int32_t> from;  // the marker's bin before; none without one
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int32_t to;
+  };
+  // A tenth of 444 pixels is 44.4 pixels: 204.8 bins on the linear axis, a third of a decade on
+  // the logarithmic one.
+  const Case cases[] = {
+      {"without a marker, it starts at the peak", false, std::nullopt, Qt::Key_Right, {}, 101},
+      {"one bin down", false, 500, Qt::Key_Left, {}, 499},
+      {"not below DC", false, 0, Qt::Key_Left, {}, 0},
+      {"not above the last bin", false, Bins - 1, Qt::Key_Right, {}, Bins - 1},
+      {"Shift: a tenth of the width", false, 500, Qt::Key_Right, Qt::ShiftModifier, 705},
+      {"Page Down: a tenth down", false, 500, Qt::Key_PageDown, {}, 295},
+      {"Page Up on the log axis: 10.8 Hz to 23 Hz", true, 1, Qt::Key_PageUp, {}, 2},
+      {"Home on the linear axis: DC", false, 500, Qt::Key_Home, {}, 0},
+      {"Home on the log axis: the first bin it shows", true, 500, Qt::Key_Home, {}, 1},
+      {"End", false, 500, Qt::Key_End, {}, Bins - 1},
+      {"P: the highest peak above DC", false, 1500, Qt::Key_P, {}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plot.SetLogFrequency(c.logarithmic);
+    plot.SetMarker(c.from ? std::optional(*c.from * 44100.0 / 4096) : std::nullopt);
+    QTest::keyClick(&plot, c.key, c.modifiers);
+    ASSERT_TRUE(plot.MarkerHz(0));
+    EXPECT_NEAR(*plot.MarkerHz(0) * 4096 / 44100.0, c.to, 1e-6);
+  }
 }
 
 // The exported picture carries its legend under the plot: a swatch in each channel's colour
@@ -259,6 +315,10 @@ TEST(FrequencyPlotTest, ReadoutFrequenciesToTheResolutionOfABin) {
     EXPECT_EQ(ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
         << c.Hertz;
   }
+  // The level axis has the true minus of the readouts, and no minus on its zero.
+  EXPECT_EQ(AxisLevelText(-140), QString::fromUtf8("\u2212140"));
+  EXPECT_EQ(AxisLevelText(-0.0), "0");
+  EXPECT_EQ(AxisLevelText(20), "20");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -89,12 +90,12 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   const char separator = QLocale().decimalPoint().at(0).toLatin1();
   ASSERT_TRUE(Start(separator));
   window->StartStopClick();
-  std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
+  std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
   for (std::size_t i = 0; i < frames.size(); i += 2) {
     frames[i] = int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(i / 2) / 44100.0));
     frames[i + 1] = int16_t((i / 2) % 882 < 441 ? 4000 : -4000);
   }
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   window->Hold->click();  // red on the face
   window->show();
@@ -135,7 +136,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   window->AnalyserClick();
   ASSERT_NE(window->Analyser(), nullptr);
   EXPECT_EQ(window->Analyser()->palette().color(QPalette::Window), theme.color(QPalette::Window));
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Analyser()));
   Keep(window->Analyser()->grab().toImage(), "analyser-" + name);
@@ -147,7 +148,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   ASSERT_NE(dialog, nullptr);
   dialog->Volts->setValue(0.1);
   for (int k = 0; k < 11; ++k) {
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
     Pump();
   }
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -155,6 +156,69 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   EXPECT_TRUE(dialog->Now->text().contains(QChar(separator))) << dialog->Now->text().toStdString();
   Keep(dialog->grab().toImage(), "calibration-" + name);
   dialog->close();
+}
+
+// The style draws no focus on the 7-pixel scroll bars of the strip: the panel draws a ring around
+// the one with the focus, in the two pixels beside it, and nothing anywhere else.
+TEST_P(LooksTest, AFocusedSliderHasARingAroundItAndTheStripIsAsBeforeOnceTheFocusLeaves) {
+  QApplication::setPalette(GetParam() ? DarkPalette() : LightPalette());
+  WriteSettings(Minimal);
+  ASSERT_TRUE(Start());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TSoundMeter& w = *window;
+  const QImage before = w.Panel2->grab().toImage();
+  const double scale = before.devicePixelRatio();
+  const QColor ring = w.Panel2->palette().color(QPalette::Highlight);
+  EXPECT_GE(Contrast(ring, w.Panel2->palette().color(QPalette::Window)), 3.0)
+      << "the ring reads on the strip's face";
+  // The device pixel in which a point of the strip lies.
+  const auto device = [scale](QPointF point) {
+    return QPoint(int(std::floor(point.x() * scale)), int(std::floor(point.y() * scale)));
+  };
+  for (QScrollBar* slider : {w.LZero, w.LGain, w.TrigLevelL, w.RZero, w.RGain, w.TrigLevelR}) {
+    SCOPED_TRACE(slider->objectName().toStdString());
+    slider->setFocus(Qt::TabFocusReason);
+    Pump();
+    const QImage focused = w.Panel2->grab().toImage();
+    ASSERT_EQ(focused.size(), before.size());
+    // The slider's place, its right and bottom edges the first points beyond it; in device
+    // pixels a pixel less all round, and two more with one to spare for the rounding.
+    const QRectF place = slider->geometry();
+    const QRect inside(device(place.topLeft()) + QPoint(1, 1),
+                       device(place.bottomRight()) - QPoint(2, 2));
+    const QRect around(device(place.topLeft() - QPointF(2, 2)),
+                       device(place.bottomRight() + QPointF(2, 2)));
+    int changed = 0, elsewhere = 0, onTheSlider = 0;
+    for (int y = 0; y < before.height(); ++y) {
+      for (int x = 0; x < before.width(); ++x) {
+        if (before.pixel(x, y) == focused.pixel(x, y)) continue;
+        ++changed;
+        if (!around.contains(x, y)) ++elsewhere;
+        if (inside.contains(x, y)) ++onTheSlider;
+      }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(elsewhere, 0) << "pixels changed beyond the two around the slider";
+    EXPECT_EQ(onTheSlider, 0) << "the ring covers the slider";
+    // Each side of the ring, a pixel out from the slider, at the middle of the side.
+    const QPointF middle = place.center();
+    for (const QPointF side : {QPointF(place.left() - 1, middle.y()),
+                               QPointF(place.right() + 1, middle.y()),
+                               QPointF(middle.x(), place.top() - 1),
+                               QPointF(middle.x(), place.bottom() + 1)}) {
+      const QPoint at = device(side);
+      EXPECT_EQ(QColor(focused.pixel(at)), ring) << "at " << at.x() << "," << at.y();
+    }
+    if (slider == w.LGain) {
+      Keep(focused, std::string("strip-focus-") + (GetParam() ? "dark" : "light") + "-" +
+                        RunName());
+    }
+  }
+  w.StartStop->setFocus(Qt::TabFocusReason);
+  Pump();
+  EXPECT_TRUE(w.Panel2->grab().toImage() == before) << "the ring went with the focus";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, LooksTest, ::testing::Values(false, true),
