@@ -10,7 +10,7 @@ namespace tools {
 
 namespace {
 
-// Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
+// Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.25 ms
 // of work a channel, 256 KiB of frames.
 constexpr int32_t BatchBuffers = 16;
 constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
