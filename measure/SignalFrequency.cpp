@@ -62,6 +62,8 @@ bool HasAvx2() {
 BlockBits BlockBitsOf(const double* block, int64_t count, double rearm, double mean, bool avx2) {
 #if defined(__x86_64__)
   if (count == BlockSamples && avx2) return WholeBlockBits(block, rearm, mean);
+#else
+  static_cast<void>(avx2);
 #endif
   return BitsOf(block, count, rearm, mean);
 }
