@@ -217,6 +217,15 @@ void PulseServer::Kill() {
   pulse_ = -1;
 }
 
+bool PulseServer::Restart() {
+  if (pulse_ > 0) return true;
+  const bool started =
+      pipeWire_ ? Spawn({"pipewire-pulse", "-c", ConfigFolder + "/PulseServer.pipewire-pulse.conf"},
+                        folder_.File("server.log"))
+                : StartPulseAudio();
+  return started && Answers() && AddDevices();
+}
+
 // Returns once every thread of the server has stopped: a signal is only queued by kill(), and
 // a loaded machine can let the server answer a call made just after it.
 void PulseServer::Pause() {
