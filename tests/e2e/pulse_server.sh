@@ -27,10 +27,13 @@ pulse_start() {
   export PIPEWIRE_RUNTIME_DIR=$dir/xdg PIPEWIRE_REMOTE=pipewire-0 PIPEWIRE_CORE=pipewire-0
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/no-bus
   if command -v pulseaudio >/dev/null; then
+    # No CPU limit: on a machine busy with a parallel test run the server would abort itself
+    # for the time it spent, taking the test's input with it.
     echo "load-module module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
       > "$dir/server.pa"
     pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
-      --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
+      --use-pid-file=false --realtime=false --high-priority=false --no-cpu-limit \
+      </dev/null >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   else
     mkdir -p "$dir/config/wireplumber/main.lua.d"

@@ -104,6 +104,9 @@ bool PulseServer::StartPulseAudio() {
   return Spawn(
       {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--system=false",
        "--use-pid-file=false", "--realtime=false", "--high-priority=false",
+       // On a machine busy with a parallel test run it would abort itself for the CPU time it
+       // spent.
+       "--no-cpu-limit",
        // The crudest conversion, which lets every alias through, so that a test can tell the
        // program's own.
        "--resample-method=trivial"},
