@@ -304,6 +304,11 @@ bool ResponseWindow::event(QEvent* event) {
   if (event->type() != OutputDoneEvent) return QWidget::event(event);
   const bool running = sweep_.Running();
   sweep_.OutputBufferDone();
+  // The output's buffers come back whether the capture runs or not: without it the sweep would
+  // play on, waiting for ever.
+  if (sweep_.Running() && !captureRate_()) {
+    sweep_.Abandon("The capture on the front panel stopped: start it, then the sweep again");
+  }
   if (running != sweep_.Running()) ShowSweep();
   return true;
 }
