@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: stats_reference FILE.wav\n");
     return 2;
   }
-  WavInput input(argv[1]);
-  WavReader reader(input.Stream(), input.Size());
+  tools::WavInput input(argv[1]);
+  tools::WavReader reader(input.Stream(), input.Size());
   if (!input.Error().empty() || !reader.Error().empty()) {
     std::fprintf(stderr, "stats_reference: cannot read %s\n", argv[1]);
     return 1;

@@ -19,6 +19,8 @@
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* Program = ToolMessagePrefix;
@@ -251,3 +253,5 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   return saved && spectrumSaved ? Measured : Failed;
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* LineEnd = "\r\n";
@@ -48,3 +50,5 @@ void SampledRecording::WriteTicksBefore(uint64_t buffer) {
     ++nextTick_;
   }
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 
 #include "scope/BufferPass.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint32_t WidestDivision = 60;
@@ -51,3 +53,5 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   drawn.Image = picture.Image().copy();
   return drawn;
 }
+
+}  // namespace tools

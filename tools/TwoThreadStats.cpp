@@ -6,6 +6,8 @@
 
 #include "tools/StatsOutput.h"
 
+namespace tools {
+
 namespace {
 
 // Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
@@ -135,3 +137,5 @@ void TwoThreadStats::MeasureB() {
     changed_.notify_all();
   }
 }
+
+}  // namespace tools

@@ -8,6 +8,8 @@
 
 #include "audio/CaptureConstants.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint16_t FormatPcm = 1;
@@ -222,3 +224,5 @@ bool WavReader::Skip(uint64_t count) {
   remaining_ -= got;
   return got == count;
 }
+
+}  // namespace tools
