@@ -141,6 +141,8 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
       layout->addWidget(field, column / 6, column % 6 + 1);
       column += 2;
     }
+    // Each label beside its field, and what is left of the width after the last.
+    layout->setColumnStretch(6, 1);
     return widget;
   };
   frequencyFields_ = row({{"From", F1}, {"to", F2}, {"Level", Level}, {"Steps", PointsPerDecade}});
