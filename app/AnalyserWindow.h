@@ -31,10 +31,10 @@ class AnalyserWindow : public QWidget {
 
   // A buffer after the panel's pass over it. Under Hold the last results stay. True when the
   // single shot has caught a triggered buffer and the panel is to hold it.
-  bool BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
-                      const scope::TraceControls& traces, const AnalysisResult& pass,
-                      const Calibration& calibration, uint32_t sampleRate);
-  const AnalyserResult& Result() const { return analyser_.Result(); }
+  bool BufferMeasured(measure::BufferFrames frames, const measure::PanelSnapshot& panel,
+                      const scope::TraceControls& traces, const measure::AnalysisResult& pass,
+                      const measure::Calibration& calibration, uint32_t sampleRate);
+  const measure::AnalyserResult& Result() const { return analyser_.Result(); }
   // Place and choices into the settings file; a failure is shown in the error box.
   void SaveSettings();
   // The table's text for a row by its name ("RMS", ...) and channel column (0 A, 1 B), and why
@@ -87,7 +87,7 @@ class AnalyserWindow : public QWidget {
   std::string settingsPath_;
   ui::Prompts& prompts_;
   char decimalSeparator_;
-  Analyser analyser_;
+  measure::Analyser analyser_;
   settings::AnalyserSettings saved_;          // what the controls do not hold: the reference
   std::array<double, 2> perCount_{1.0, 1.0};  // each channel's readout unit per count
 };

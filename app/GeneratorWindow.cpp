@@ -288,7 +288,7 @@ void GeneratorWindow::MeasureClick() {
   State->setText("Measuring the output through input A");
 }
 
-void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
+void GeneratorWindow::Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
                                uint32_t sampleRate) {
   if (!measuring_ || sampleRate == 0) return;
   const auto finish = [this](const QString& text) {
@@ -306,7 +306,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
     settleLeft_ -= seconds;
     return;
   }
-  const SignalLevels levels = MeasureLevels(frames, Channel::A, unitA);
+  const measure::SignalLevels levels = measure::MeasureLevels(frames, measure::Channel::A, unitA);
   if (levels.PeakDbfs && *levels.PeakDbfs > -0.1) {
     finish("Not measured: input A is overloaded; lower the level or choose a higher range");
     return;

@@ -66,7 +66,8 @@ class GeneratorWindow : public QWidget {
   // The calibration is being measured: the panel's buffers are wanted.
   bool Measuring() const { return measuring_; }
   // Every buffer the panel captures while Measuring, channel A in unitA.
-  void Captured(BufferFrames frames, const ReadoutUnit& unitA, uint32_t sampleRate);
+  void Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
+                uint32_t sampleRate);
 
  protected:
   bool event(QEvent* event) override;

@@ -47,7 +47,7 @@ class ResponseWindow : public QWidget {
   bool Running() const { return sweep_.Running(); }
   const session::ResponseSweep& Sweep() const { return sweep_; }
   // The figures as shown: the sweep's, or relative to the reference.
-  std::vector<ResponsePoint> Shown() const;
+  std::vector<measure::ResponsePoint> Shown() const;
 
   OutputBox* Output;
   QComboBox* Mode;  // "Frequency sweep", "Level sweep"
@@ -101,7 +101,7 @@ class ResponseWindow : public QWidget {
   char decimalSeparator_;
   session::ResponseSweep sweep_;
   double levelPlayed_ = 0.0;
-  std::vector<ResponsePoint> reference_;
+  std::vector<measure::ResponsePoint> reference_;
   bool levelSweep_ = false;  // what the sweep measured was a level sweep
   QStackedWidget* plots_;
   QWidget* frequencyFields_;

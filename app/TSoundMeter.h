@@ -252,10 +252,10 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void Log(const std::string& line, bool flush = false) override;
   void PostBufferDone() override;
   void ShowCaptureRunning(bool running) override;
-  PanelSnapshot TakeSnapshot() const override;
+  measure::PanelSnapshot TakeSnapshot() const override;
   scope::TraceControls TakeTraceControls() const override;
   canvas::Canvas& Picture() override;
-  void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
+  void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
   // A sound library's message: held while the start-up block is written, logged after it.
   void LogLibraryMessage(const std::string& message);
@@ -293,7 +293,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   ResponseWindow* response_ = nullptr;
   CalibrationDialog* calibration_ = nullptr;
   // Writes a calibration to the settings file and puts it in use; why it could not, or nothing.
-  std::string InstallCalibration(const Calibration& after);
+  std::string InstallCalibration(const measure::Calibration& after);
   QTimer* inputWatch_ = nullptr;  // while capture runs
   QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
   bool inputSilent_ = false;

@@ -16,7 +16,7 @@ class XyView : public QWidget {
  public:
   explicit XyView(QWidget* parent = nullptr);
 
-  void Show(BufferFrames frames, const scope::TraceView& view);
+  void Show(measure::BufferFrames frames, const scope::TraceView& view);
   int heightForWidth(int width) const override { return width; }
   bool hasHeightForWidth() const override { return true; }
 

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace measure {
+
 namespace {
 
 // The periodic cosine-sum windows, w[n] = sum over m of (-1)^m a[m] cos(2 pi m n / N).
@@ -130,3 +132,5 @@ void SpectrumTransform::Power(bool withoutDc, PowerSpectrum& power) const {
   power.front() *= 0.5;
   power.back() *= 0.5;
 }
+
+}  // namespace measure

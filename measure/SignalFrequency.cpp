@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace measure {
+
 namespace {
 
 // The first index from `from` on whose sample passes the test, else the end: four samples
@@ -92,3 +94,5 @@ double RefinedSpectralFrequency(const PowerSpectrum& power, int32_t strongestBin
   const double offset = curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
   return BinHertz(peak + offset, sampleRate, points);
 }
+
+}  // namespace measure

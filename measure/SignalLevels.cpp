@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace measure {
+
 namespace {
 
 constexpr double FullScale = 32768.0;
@@ -67,3 +69,5 @@ SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUn
   std::array<double, audio::FramesPerBuffer> samples;
   return MeasureLevels(frames, channel, unit, samples);
 }
+
+}  // namespace measure

@@ -19,6 +19,6 @@ inline constexpr std::string_view StatsHeader =
 
 // The line of one buffer is put together in line and written at once.
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
-                const AnalyserResult& result);
+                const measure::AnalyserResult& result);
 
 }  // namespace tools

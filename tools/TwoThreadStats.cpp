@@ -15,20 +15,22 @@ namespace {
 constexpr int32_t BatchBuffers = 32;
 constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
 
-PanelSnapshot WithOnly(const PanelSnapshot& panel, Channel channel) {
-  PanelSnapshot only = panel;
-  (channel == Channel::A ? only.B : only.A).SwitchDown = false;
+measure::PanelSnapshot WithOnly(const measure::PanelSnapshot& panel, measure::Channel channel) {
+  measure::PanelSnapshot only = panel;
+  (channel == measure::Channel::A ? only.B : only.A).SwitchDown = false;
   return only;
 }
 
 }  // namespace
 
-TwoThreadStats::TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                               const PanelSnapshot& panel, const Calibration& calibration,
-                               uint32_t sampleRate, std::ostream& out)
+TwoThreadStats::TwoThreadStats(const measure::AnalyserChoices& choices,
+                               const measure::AnalysisResult& pass,
+                               const measure::PanelSnapshot& panel,
+                               const measure::Calibration& calibration, uint32_t sampleRate,
+                               std::ostream& out)
     : pass_(pass),
-      panelA_(WithOnly(panel, Channel::A)),
-      panelB_(WithOnly(panel, Channel::B)),
+      panelA_(WithOnly(panel, measure::Channel::A)),
+      panelB_(WithOnly(panel, measure::Channel::B)),
       calibration_(calibration),
       sampleRate_(sampleRate),
       out_(out) {
@@ -58,12 +60,12 @@ int32_t TwoThreadStats::UsableThreads() {
   return CPU_COUNT(&cores) >= 2 ? 2 : 1;
 }
 
-BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
-  return BufferFrames(batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples,
-                      BufferSamples);
+measure::BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
+  return measure::BufferFrames(
+      batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples, BufferSamples);
 }
 
-void TwoThreadStats::Add(BufferFrames frames) {
+void TwoThreadStats::Add(measure::BufferFrames frames) {
   Batch& batch = batches_[filling_];
   std::copy(frames.begin(), frames.end(),
             batch.Frames.begin() + static_cast<std::ptrdiff_t>(batch.Count * BufferSamples));

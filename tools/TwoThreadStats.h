@@ -21,15 +21,15 @@ namespace tools {
 // are done with it.
 class TwoThreadStats {
  public:
-  TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                 const PanelSnapshot& panel, const Calibration& calibration, uint32_t sampleRate,
-                 std::ostream& out);
+  TwoThreadStats(const measure::AnalyserChoices& choices, const measure::AnalysisResult& pass,
+                 const measure::PanelSnapshot& panel, const measure::Calibration& calibration,
+                 uint32_t sampleRate, std::ostream& out);
   ~TwoThreadStats();
   TwoThreadStats(const TwoThreadStats&) = delete;
   TwoThreadStats& operator=(const TwoThreadStats&) = delete;
 
   // Takes the next buffer (numbered from 0); a full batch is measured and written here.
-  void Add(BufferFrames frames);
+  void Add(measure::BufferFrames frames);
   // Measures and writes what is left.
   void Finish();
 
@@ -41,8 +41,8 @@ class TwoThreadStats {
     uint64_t First = 0;  // the number of its first buffer
     int32_t Count = 0;
     std::vector<int16_t> Frames;
-    std::vector<AnalyserChannel> A;
-    std::vector<AnalyserChannel> B;
+    std::vector<measure::AnalyserChannel> A;
+    std::vector<measure::AnalyserChannel> B;
   };
 
   // Hands the batch being filled to B's thread, measures its A side, and starts the other.
@@ -50,18 +50,18 @@ class TwoThreadStats {
   // Waits for B's thread to finish the batch handed to it, then writes that batch's lines.
   void WritePending();
   void MeasureB();
-  static BufferFrames FramesOf(const Batch& batch, int32_t index);
+  static measure::BufferFrames FramesOf(const Batch& batch, int32_t index);
 
-  Analyser analyserA_;
-  Analyser analyserB_;
-  AnalysisResult pass_;
-  PanelSnapshot panelA_;  // the panel with B switched off
-  PanelSnapshot panelB_;  // and with A switched off
-  Calibration calibration_;
+  measure::Analyser analyserA_;
+  measure::Analyser analyserB_;
+  measure::AnalysisResult pass_;
+  measure::PanelSnapshot panelA_;  // the panel with B switched off
+  measure::PanelSnapshot panelB_;  // and with A switched off
+  measure::Calibration calibration_;
   uint32_t sampleRate_;
   std::ostream& out_;
   std::string line_;
-  AnalyserResult merged_;
+  measure::AnalyserResult merged_;
 
   Batch batches_[2];
   int32_t filling_ = 0;   // the batch that Add fills

@@ -133,7 +133,7 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
 TEST_F(AnalyserWindowTest, ReadsEachBufferAndKeepsTheLastUnderHold) {
   AnalyserWindow& analyser = Open();
   Feed(SineBuffer());
-  const AnalyserResult& result = analyser.Result();
+  const measure::AnalyserResult& result = analyser.Result();
   ASSERT_TRUE(result.Calibrated);
   const double volts = window->Config().Cal.VoltsPerCount;
   EXPECT_NEAR(result.A.Levels.Rms, 8000.25 / std::numbers::sqrt2 * volts, 8000 * volts * 1e-3);
@@ -270,8 +270,8 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
   std::istringstream lines(stats);
   std::string header, line;
   std::getline(lines, header);
-  const AnalyserChannel* channels[] = {&analyser.Result().A, &analyser.Result().B};
-  for (const AnalyserChannel* channel : channels) {
+  const measure::AnalyserChannel* channels[] = {&analyser.Result().A, &analyser.Result().B};
+  for (const measure::AnalyserChannel* channel : channels) {
     ASSERT_TRUE(std::getline(lines, line)) << stats;
     std::istringstream fields(line);
     std::string buffer, name;
@@ -279,7 +279,7 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
     fields >> buffer >> name >> dc >> rectified >> rms >> acRms >> min >> max >> peakToPeak >>
         crest >> hertz >> thd >> thdn;
     ASSERT_TRUE(fields) << line;
-    const SignalLevels& l = channel->Levels;
+    const measure::SignalLevels& l = channel->Levels;
     const auto same = [](double printed, double shown) {
       EXPECT_NEAR(printed, shown, std::abs(shown) * 1e-6 + 1e-12);
     };
@@ -480,7 +480,7 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   AnalyserWindow& analyser = Open();
   analyser.resize(1000, 700);
   Feed(SineBuffer());
-  const AnalyserResult& result = analyser.Result();
+  const measure::AnalyserResult& result = analyser.Result();
   const double dbv = *result.A.Levels.RmsDb;
   const auto level = [&](int column) {
     return analyser.Cell("RMS level", column).replace(Minus, "-").section(' ', 0, 0).toDouble();
@@ -503,7 +503,7 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   analyser.SetReference->click();
   EXPECT_EQ(analyser.Cell("RMS level", 0), "0.00 dBr");
   EXPECT_TRUE(analyser.SetReference->toolTip().endsWith(
-      QString::fromStdString(SiText(result.A.Levels.Rms, 5, "V", '.'))));
+      QString::fromStdString(measure::SiText(result.A.Levels.Rms, 5, "V", '.'))));
   EXPECT_NEAR(level(1), *result.B.Levels.RmsDb - dbv, 0.006) << "B re A's level";
 
   analyser.ScaleChoice->setCurrentIndex(1);

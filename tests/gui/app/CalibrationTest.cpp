@@ -79,7 +79,7 @@ TEST_F(CalibrationTest, AToneOfKnownRmsGivesTrueVoltsAtOnceAndAfterARestart) {
   EXPECT_EQ(window->DisplayL->text(), expected);
   EXPECT_NEAR(window->Analyser()->Result().A.Levels.Rms, ToneRms, ToneRms * 1e-3);
   // Range 2 keeps the volts per count it had: ten times those of range 1 before.
-  const Calibration& cal = window->Config().Cal;
+  const measure::Calibration& cal = window->Config().Cal;
   // The trigger levels stay at the counts they had: 16000 - 14400.
   EXPECT_EQ(cal.MaxLevel - window->TrigLevelL->value(), 1600);
   EXPECT_EQ(cal.MaxLevel - window->TrigLevelR->value(), 1600);

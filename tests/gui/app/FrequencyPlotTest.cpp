@@ -16,14 +16,14 @@ namespace {
 constexpr int32_t Bins = 2049;
 
 // Around the given bin a band of 9 bins at the level, in dBV.
-void SetBand(PowerSpectrum& spectrum, int32_t peakBin, double db) {
+void SetBand(measure::PowerSpectrum& spectrum, int32_t peakBin, double db) {
   for (int32_t k = std::max(0, peakBin - 4); k <= std::min(Bins - 1, peakBin + 4); ++k) {
     spectrum[static_cast<size_t>(k)] = std::pow(10.0, db / 10);
   }
 }
 
 // Channel A alone: a floor at -120 dBV with a band at -20 dBV around the given bin.
-void SetSpectrum(AnalyserResult& result, int32_t peakBin) {
+void SetSpectrum(measure::AnalyserResult& result, int32_t peakBin) {
   result.SampleRate = 44100;
   result.Calibrated = true;
   result.A.On = true;
@@ -76,7 +76,7 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
   };
   for (const Case c : {Case{false, 1}, Case{true, 1}, Case{false, 2}, Case{true, 2}}) {
     SCOPED_TRACE(testing::Message() << "log " << c.Logarithmic << " ratio " << c.Ratio);
-    AnalyserResult result;
+    measure::AnalyserResult result;
     SetSpectrum(result, 200);  // about 2153 Hz
     FrequencyPlot plot;
     plot.resize(500, 300);
@@ -95,7 +95,7 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
 }
 
 TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 1500);
   FrequencyPlot plot;
   plot.resize(500, 300);
@@ -107,7 +107,7 @@ TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
   const QImage second = plot.Picture(1);
   EXPECT_NE(second, first);
 
-  AnalyserResult only;
+  measure::AnalyserResult only;
   SetSpectrum(only, 100);
   FrequencyPlot fresh;
   fresh.resize(500, 300);
@@ -126,7 +126,7 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
   for (const uint32_t rate : {2000u, 4000u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
     for (const bool logarithmic : {false, true}) {
       SCOPED_TRACE(testing::Message() << rate << " Hz, log " << logarithmic);
-      AnalyserResult result;
+      measure::AnalyserResult result;
       SetSpectrum(result, 200);
       result.SampleRate = rate;
       FrequencyPlot plot;
@@ -154,7 +154,7 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
 // dimmed, until the hold is switched off or cleared.
 TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
   const QRgb held = QColor(scope::TraceColourA).darker(200).rgb();
-  AnalyserResult result;
+  measure::AnalyserResult result;
   FrequencyPlot plot;
   plot.resize(500, 300);
   plot.SetPeakHold(true);
@@ -182,7 +182,7 @@ TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
 // A click puts the marker on the peak it was aimed at; the readout then gives the difference
 // in frequency and level from it to the mouse, and the scale's unit names every level.
 TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);                       // 1076.66 Hz at -20 dBV
   SetBand(result.A.Spectrum, 100, -21.0);         // with its peak in the band's middle
   result.A.Spectrum[100] = std::pow(10.0, -2.0);
@@ -224,7 +224,7 @@ TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
 
 // The keys move the active marker by bins over the spectrum's whole range, on either axis.
 TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);
   result.A.Spectrum[100] = std::pow(10.0, -1.0);  // the highest peak, in the band's middle
   result.A.Spectrum[0] = 1.0;                     // a DC stronger than any tone
@@ -267,7 +267,7 @@ TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
 // The exported picture carries its legend under the plot: a swatch in each channel's colour
 // and the choices in force.
 TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);
   result.B.On = true;
   result.B.Spectrum.assign(Bins, 1e-10);

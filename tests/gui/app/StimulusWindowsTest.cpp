@@ -62,7 +62,7 @@ std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
 double LevelDbfs(const std::vector<int16_t>& frames, int channel, double hertz, uint32_t rate) {
   std::vector<double> samples;
   for (std::size_t i = std::size_t(channel); i < frames.size(); i += 2) samples.push_back(frames[i]);
-  return 20 * std::log10(FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
+  return 20 * std::log10(measure::FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
 }
 
 std::string Read(const std::string& path) {
@@ -156,13 +156,15 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
 }
 
 // The output looped back into input A, whose counts are volts at a known factor.
-void Loopback(Outputs& outputs, GeneratorWindow& window, const ReadoutUnit& unit, double gain) {
+void Loopback(Outputs& outputs, GeneratorWindow& window, const measure::ReadoutUnit& unit,
+              double gain) {
   for (int buffer = 0; buffer < 100 && window.Measuring(); ++buffer) {
     std::vector<int16_t> captured = Play(outputs, 4096);
     for (std::size_t n = 0; n < captured.size(); n += 2) {
       captured[n] = int16_t(std::clamp(std::lround(captured[n] * gain), -32768L, 32767L));
     }
-    window.Captured(BufferFrames(captured.data(), captured.size()), unit, GeneratorWindow::Rate);
+    window.Captured(measure::BufferFrames(captured.data(), captured.size()), unit,
+                    GeneratorWindow::Rate);
   }
 }
 
@@ -185,7 +187,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
 
   // What cannot give a calibration leaves the one there.
   struct Case {
-    ReadoutUnit unit;
+    measure::ReadoutUnit unit;
     double gain;
     const char* says;
   } const cases[] = {{{0, 1.0, false}, 1.0, "reads counts"},
@@ -250,7 +252,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   LowPass again(1000, 0.707, Rate);
   window.StartStop->click();
   RunSweep(outputs, window, again, Rate);
-  for (const ResponsePoint& point : window.Shown()) {
+  for (const measure::ResponsePoint& point : window.Shown()) {
     if (point.FrequencyHz > 15000) continue;  // B is a count or two there at -30 dBFS
     ASSERT_TRUE(point.GainDb) << point.FrequencyHz;
     EXPECT_NEAR(*point.GainDb, 0, 0.05) << point.FrequencyHz;
@@ -262,7 +264,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   const std::string wav = folder.File("sweep.wav");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
   window.ExportCsv->click();
-  EXPECT_EQ(Read(csv), ResponseCsv(window.Sweep().Points(), '.'));
+  EXPECT_EQ(Read(csv), measure::ResponseCsv(window.Sweep().Points(), '.'));
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
   window.SaveRecording->click();
   const std::string sidecar = Read(wav + ".txt");
@@ -283,7 +285,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   std::istringstream lines(out);
   std::string line;
   std::getline(lines, line);  // the header
-  for (const ResponsePoint& point : window.Sweep().Points()) {
+  for (const measure::ResponsePoint& point : window.Sweep().Points()) {
     ASSERT_TRUE(std::getline(lines, line));
     std::istringstream fields(line);
     std::string hertz, gain, phase;
@@ -336,7 +338,8 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   const std::string csv = folder.File("levels.csv");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
   window.ExportCsv->click();
-  EXPECT_EQ(Read(csv), LevelSweepCsv(SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
+  EXPECT_EQ(Read(csv),
+            measure::LevelSweepCsv(measure::SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
   const std::string wav = folder.File("levels.wav");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
   window.SaveRecording->click();

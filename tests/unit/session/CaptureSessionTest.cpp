@@ -51,10 +51,10 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   void PostBufferDone() override { ++posted; }
   void LetMessagesRun() override {}
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
-  PanelSnapshot TakeSnapshot() const override { return snapshot; }
+  measure::PanelSnapshot TakeSnapshot() const override { return snapshot; }
   scope::TraceControls TakeTraceControls() const override { return {}; }
   canvas::Canvas& Picture() override { return picture; }
-  void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
+  void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);
     pictureChanges += pictureChanged;
   }
@@ -89,9 +89,9 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   std::vector<std::string> log;
   int posted = 0;
   std::optional<bool> shownRunning;
-  PanelSnapshot snapshot;
+  measure::PanelSnapshot snapshot;
   canvas::Canvas picture;
-  std::vector<AnalysisResult> passes;
+  std::vector<measure::AnalysisResult> passes;
   int pictureChanges = 0;
   record::RecordingDefinition definition;
   bool saving = false;
