@@ -10,8 +10,8 @@
 #include "platform/waveout/OutputList.h"
 #include "settings/Settings.h"
 
-// The sound backends that this build of the program holds (the build options KALVINTA_PULSE
-// and KALVINTA_ALSA; the generator is always there), in the order the device box lists them.
+// The sound backends that this build of the program holds (each backend folder's option; the
+// generator is always there), in the order the device box lists them.
 
 std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const settings::Settings& settings);
 // The playback devices for the generator, listed now: "None" first, then the sound server's

@@ -17,12 +17,20 @@ struct Include {
   bool Qt = false;     // <Q…>
 };
 
-// The #include lines of every .h and .cpp file under the program's top folders of root; each
-// file also stands once with an empty Target, so that a file that includes nothing is known.
-std::vector<Include> ReadIncludes(const std::filesystem::path& root);
+// A file that the build writes, read as if it stood in the tree under Name.
+struct Generated {
+  std::filesystem::path Path;
+  std::string Name;  // "app/CompiledBackendList.h"
+};
+
+// The #include lines of every .h and .cpp file under the program's top folders of root, and of
+// the generated files; each file also stands once with an empty Target, so that a file that
+// includes nothing is known.
+std::vector<Include> ReadIncludes(const std::filesystem::path& root,
+                                  const std::vector<Generated>& generated = {});
 
 // The folder of the rules that holds path (a file's path relative to the root): its directory,
-// when that has rules; nothing otherwise.
+// when that has rules, else "parent/*" when that has; nothing otherwise.
 std::optional<std::string> FolderOf(const std::string& path);
 
 // One line for every include of ours that the rules do not allow, for every <Q…> include in a

@@ -27,7 +27,8 @@ class IncludeLayersOfTheProgram : public testing::Test {
     });
     ASSERT_TRUE(readTheTree) << "no sources under " << KALVINTA_SOURCE_DIR;
   }
-  const std::vector<Include> includes = ReadIncludes(KALVINTA_SOURCE_DIR);
+  const std::vector<Include> includes =
+      ReadIncludes(KALVINTA_SOURCE_DIR, {{KALVINTA_BACKEND_LIST, "app/CompiledBackendList.h"}});
 };
 
 TEST_F(IncludeLayersOfTheProgram, IncludeOnlyWhatTheRulesAllow) {
@@ -83,6 +84,9 @@ TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
   Write("audio/Engine.cpp", {"platform/wavein/WaveIn.h", "platform/wavein/alsa/AlsaPcm.h"});
   Write("platform/canvas/Canvas.cpp", {"measure/Pass.h"});
   Write("platform/jack/Jack.cpp", {});
+  // A new backend has the rules of every backend of its contract.
+  Write("platform/wavein/jack/JackBackend.cpp",
+        {"platform/wavein/WaveIn.h", "platform/mixer/Mixer.h", "<QString>"});
 
   const std::vector<std::string> expected = {
       "app/Window.cpp:3 includes platform/wavein/alsa/AlsaPcm.h, which app/ may not",
@@ -95,6 +99,9 @@ TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
       "tools/Run.cpp:4 includes scope/Pass.h, which tools/ may not",
       "platform/canvas/Canvas.cpp:2 includes measure/Pass.h, which platform/canvas/ may not",
       "platform/jack/ has no rules of layers",
+      "platform/wavein/jack/JackBackend.cpp:3 includes platform/mixer/Mixer.h, which "
+      "platform/wavein/jack/ may not",
+      "platform/wavein/jack/JackBackend.cpp:4 includes <QString>, in Qt-free platform/wavein/jack/",
   };
   EXPECT_EQ(Forbidden(), expected);
 }
