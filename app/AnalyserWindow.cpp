@@ -26,6 +26,8 @@
 #include "platform/ui/QtString.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -353,3 +355,5 @@ void AnalyserWindow::closeEvent(QCloseEvent* event) {
   SaveSettings();
   event->accept();
 }
+
+}  // namespace app

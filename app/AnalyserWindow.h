@@ -8,17 +8,21 @@
 #include "scope/BufferPass.h"
 #include "settings/AnalyserSettings.h"
 
+namespace ui {
+class Prompts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace app {
+
 class FrequencyPlot;
 class MeasurementTable;
 class XyView;
-namespace ui {
-class Prompts;
-}
 
 // The analyser window beside the front panel: the measurement table, the spectrum and the XY
 // view of the buffers the panel measures. It keeps its place and choices in section Analyser
@@ -91,3 +95,5 @@ class AnalyserWindow : public QWidget {
   settings::AnalyserSettings saved_;          // what the controls do not hold: the reference
   std::array<double, 2> perCount_{1.0, 1.0};  // each channel's readout unit per count
 };
+
+}  // namespace app

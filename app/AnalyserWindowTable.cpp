@@ -14,6 +14,8 @@
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
 
+namespace app {
+
 namespace {
 
 enum Row : int {
@@ -303,3 +305,5 @@ void AnalyserWindow::ShowTable() {
   Hint->setText(hint.trimmed());
   Hint->setVisible(!hint.isEmpty());
 }
+
+}  // namespace app

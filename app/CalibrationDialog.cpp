@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 // The span of one reading: long enough for many periods of the lowest tone a line input passes,
@@ -193,3 +195,5 @@ void CalibrationDialog::CalibrateClick() {
                        .arg(VoltText(current_.MaxVoltage, decimalSeparator_)));
   ShowNow();
 }
+
+}  // namespace app

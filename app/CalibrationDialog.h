@@ -12,6 +12,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 
+namespace app {
+
 // Calibration from a known voltage, while the capture runs: the user applies an AC voltage of
 // known RMS (at any frequency the input passes) or a DC voltage to a channel, types its value and
 // the range, and presses Calibrate. It shows what the channel reads now under the calibration in
@@ -67,3 +69,5 @@ class CalibrationDialog : public QDialog {
   measure::CalibrationReading growing_;
   measure::CalibrationReading complete_;
 };
+
+}  // namespace app

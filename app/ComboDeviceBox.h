@@ -10,6 +10,8 @@
 #include "audio/DeviceBox.h"
 #include "platform/ui/ElidedComboBox.h"
 
+namespace app {
+
 // The front panel's combo box of input devices, which lists the devices afresh each time it
 // opens its list: a card plugged in since appears, a source that left is gone.
 class DeviceComboBox : public ElidedComboBox {
@@ -65,3 +67,5 @@ class ComboDeviceBox : public audio::DeviceBox {
 
   QComboBox& box_;
 };
+
+}  // namespace app

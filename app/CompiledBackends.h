@@ -10,6 +10,8 @@
 #include "platform/waveout/OutputList.h"
 #include "settings/Settings.h"
 
+namespace app {
+
 // The sound backends that this build of the program holds (each backend folder's option; the
 // generator is always there), in the order the device box lists them.
 
@@ -27,3 +29,5 @@ std::unique_ptr<mixer::MixerBackend> CompiledMixers(mixer::LineJournal* journal)
 using BackendMessageSink = std::function<void(const std::string& line)>;
 void RouteBackendMessages();
 void SetBackendMessageSink(BackendMessageSink sink);
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "measure/LevelSweep.h"
 
+namespace app {
+
 namespace {
 
 const QColor ThdnColour(160, 0, 120);
@@ -203,3 +205,5 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   }
   DrawCursor(painter, text);
 }
+
+}  // namespace app

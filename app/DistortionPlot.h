@@ -6,6 +6,8 @@
 #include "app/CursorPlot.h"
 #include "measure/StepResponse.h"
 
+namespace app {
+
 // B's distortion along a sweep, THD+N and THD in % on a logarithmic scale: against frequency
 // (a logarithmic axis) for a frequency sweep, against the level played (in dBFS) for a level
 // sweep, where the level at which THD+N passes 1 % is marked as where the device under test
@@ -41,3 +43,5 @@ class DistortionPlot : public CursorPlot {
   std::vector<double> at_;
   std::vector<measure::ResponsePoint> points_;
 };
+
+}  // namespace app

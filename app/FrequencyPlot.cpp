@@ -9,6 +9,8 @@
 #include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 constexpr double RangeDb = 160.0;
@@ -382,3 +384,5 @@ void FrequencyPlot::leaveEvent(QEvent*) {
   mouseX_.reset();
   update();
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 #include "measure/Analyser.h"
 
+namespace app {
+
 // The spectra of both channels in their trace colours: frequency across (linear, or
 // logarithmic from the first bin), level up on the chosen scale, a marker at each fundamental
 // and its harmonics, optionally the highest level each bin has reached (peak hold), and two
@@ -149,3 +151,5 @@ class FrequencyPlot : public QWidget {
   mutable QImage traces_;
   mutable bool tracesStale_ = true;
 };
+
+}  // namespace app

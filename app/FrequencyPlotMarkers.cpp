@@ -11,6 +11,8 @@
 #include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 constexpr double LineHeight = 16.0;
@@ -283,3 +285,5 @@ QImage FrequencyPlot::PictureWithLegend(qreal pixelRatio) const {
                    Qt::AlignLeft | Qt::AlignVCenter, choices);
   return image;
 }
+
+}  // namespace app

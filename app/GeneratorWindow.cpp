@@ -20,6 +20,8 @@
 #include "platform/ui/QtString.h"
 #include "settings/OutputCalibration.h"
 
+namespace app {
+
 using ui::Q;
 
 namespace {
@@ -366,3 +368,5 @@ void GeneratorWindow::closeEvent(QCloseEvent* event) {
   if (playback_.IsOpen() && !stopping_) StartStopClick();
   QWidget::closeEvent(event);
 }
+
+}  // namespace app

@@ -12,12 +12,15 @@
 #include "platform/waveout/WaveOut.h"
 #include "session/Playback.h"
 
-class OutputBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+
+namespace app {
+
+class OutputBox;
 
 // The signal generator on the sound card's output: a device of those that play, and per channel
 // the wave, its frequency and level; B's phase after A's. It starts at a safe level, and every
@@ -102,3 +105,5 @@ class GeneratorWindow : public QWidget {
   int64_t silentFrames_ = 0;  // rendered since the fade-out ended
   session::Playback playback_;
 };
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 const QColor GainColour(0, 90, 200);
@@ -212,3 +214,5 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
                    phaseTitle);
   DrawCursor(painter, text);
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/CursorPlot.h"
 #include "measure/StepResponse.h"
 
+namespace app {
+
 // The response of a sweep against a logarithmic frequency axis: gain in dB on the left scale,
 // phase in degrees on the right, the reference sweep dashed when one is stored and shown, the
 // −3 dB points marked, and where the pointer stands the step nearest it read out.
@@ -36,3 +38,5 @@ class ResponsePlot : public CursorPlot {
   std::vector<measure::ResponsePoint> points_;
   std::vector<measure::ResponsePoint> reference_;
 };
+
+}  // namespace app

@@ -26,6 +26,8 @@
 #include "platform/ui/QtString.h"
 #include "record/WavHeader.h"
 
+namespace app {
+
 using ui::Q;
 
 namespace {
@@ -472,3 +474,5 @@ void ResponseWindow::closeEvent(QCloseEvent* event) {
   SaveSettings();
   QWidget::closeEvent(event);
 }
+
+}  // namespace app

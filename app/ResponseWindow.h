@@ -10,8 +10,10 @@
 #include "session/ResponseSweep.h"
 #include "settings/ResponseSettings.h"
 
-class DistortionPlot;
-class OutputBox;
+namespace ui {
+class Prompts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QStackedWidget;
@@ -19,10 +21,12 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace app {
+
+class DistortionPlot;
+class OutputBox;
 class ResponsePlot;
-namespace ui {
-class Prompts;
-}
 
 // The frequency response of what lies between the output and the inputs: a stepped-sine sweep
 // played on the output, channel A taking it back as the reference and B through the device
@@ -107,3 +111,5 @@ class ResponseWindow : public QWidget {
   QWidget* frequencyFields_;
   QWidget* levelFields_;
 };
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "platform/screen/X11ShmImage.h"
 
+namespace app {
+
 // The widget's memory shared with the X server, made anew for another size.
 class ServerSurface::Shared {
  public:
@@ -78,3 +80,5 @@ bool ServerSurface::Show(QSize size, const QRect& box, const Draw& draw) {
   shared_->Current().Show(box);
   return true;
 }
+
+}  // namespace app

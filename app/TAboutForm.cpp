@@ -14,6 +14,8 @@
 #include "app/ProgramIcon.h"
 #include "platform/ui/Launcher.h"
 
+namespace app {
+
 namespace {
 
 const QColor LinkBlue(0, 0, 255);
@@ -112,3 +114,5 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace app

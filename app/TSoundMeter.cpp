@@ -28,6 +28,8 @@
 #include "platform/ui/SpeedButton.h"
 #include "record/TDataCapture.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -387,3 +389,5 @@ void TSoundMeter::closeEvent(QCloseEvent* event) {
   Shutdown();
   event->accept();
 }
+
+}  // namespace app

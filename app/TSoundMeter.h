@@ -21,6 +21,14 @@
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
+namespace audio {
+class FatalFailure;
+}
+namespace ui {
+class Launcher;
+class SpeedButton;
+}  // namespace ui
+
 class QAbstractButton;
 class QComboBox;
 class QFrame;
@@ -31,22 +39,18 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
-namespace audio {
-class FatalFailure;
-}
+class TDataCapture;
+
+namespace app {
+
 class ComboDeviceBox;
 class TAboutForm;
-class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
 class GeneratorWindow;
 class ResponseWindow;
 class CalibrationDialog;
-namespace ui {
-class Launcher;
-class SpeedButton;
-}
 
 // What the main window takes from the world outside it, so that tests can give it scripted
 // devices and prompts and a quit that does not end the test.
@@ -300,3 +304,5 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   bool holdLibraryLines_ = true;
   std::vector<std::string> heldLibraryLines_;
 };
+
+}  // namespace app

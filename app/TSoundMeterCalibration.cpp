@@ -6,6 +6,8 @@
 #include "app/TSoundMeter.h"
 #include "settings/CalibrationFile.h"
 
+namespace app {
+
 void TSoundMeter::CalibrationClick() {
   Guard([this] {
     if (!calibration_) {
@@ -38,3 +40,5 @@ std::string TSoundMeter::InstallCalibration(const measure::Calibration& after) {
   DrawGraticule();
   return {};
 }
+
+}  // namespace app

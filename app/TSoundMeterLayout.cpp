@@ -15,6 +15,8 @@
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 namespace {
 
 template <typename Widget>
@@ -207,3 +209,5 @@ void TSoundMeter::BuildLayout() {
   MyTimer->setObjectName("MyTimer");
   MyTimer->setInterval(1000);
 }
+
+}  // namespace app

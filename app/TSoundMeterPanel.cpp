@@ -13,6 +13,8 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -183,3 +185,5 @@ void TSoundMeter::RawDataClick() {
     rawMode_ = false;
   }
 }
+
+}  // namespace app

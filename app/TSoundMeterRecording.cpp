@@ -16,6 +16,8 @@
 #include "platform/wavein/BufferQueue.h"
 #include "record/TDataCapture.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -99,3 +101,5 @@ void TSoundMeter::StartTimer(uint32_t intervalMs) {
 }
 
 void TSoundMeter::StopTimer() { MyTimer->stop(); }
+
+}  // namespace app

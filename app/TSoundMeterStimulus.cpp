@@ -6,6 +6,8 @@
 #include "app/ResponseWindow.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 namespace {
 
 // The key that opened a window closes it, and so does Escape (once an open list has closed).
@@ -50,3 +52,5 @@ void TSoundMeter::ResponseClick() {
     Show(response_);
   });
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "measure/ScopeGeometry.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 XyView::XyView(QWidget* parent) : QWidget(parent) {
   dotted_.reserve(audio::FramesPerBuffer);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -117,3 +119,5 @@ void XyView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
 }
+
+}  // namespace app

@@ -78,7 +78,7 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
     SCOPED_TRACE(testing::Message() << "log " << c.Logarithmic << " ratio " << c.Ratio);
     measure::AnalyserResult result;
     SetSpectrum(result, 200);  // about 2153 Hz
-    FrequencyPlot plot;
+    app::FrequencyPlot plot;
     plot.resize(500, 300);
     plot.SetLogFrequency(c.Logarithmic);
     plot.Show(result);
@@ -97,7 +97,7 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
 TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
   measure::AnalyserResult result;
   SetSpectrum(result, 1500);
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.Show(result);
   const QImage first = plot.Picture(1);
@@ -109,7 +109,7 @@ TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
 
   measure::AnalyserResult only;
   SetSpectrum(only, 100);
-  FrequencyPlot fresh;
+  app::FrequencyPlot fresh;
   fresh.resize(500, 300);
   fresh.Show(only);
   EXPECT_EQ(second, fresh.Picture(1));
@@ -129,14 +129,14 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
       measure::AnalyserResult result;
       SetSpectrum(result, 200);
       result.SampleRate = rate;
-      FrequencyPlot plot;
+      app::FrequencyPlot plot;
       plot.resize(500, 300);
       plot.SetLogFrequency(logarithmic);
       plot.Show(result);
-      const std::vector<FrequencyPlot::AxisLabel> labels = plot.AxisLabels(plot.size());
+      const std::vector<app::FrequencyPlot::AxisLabel> labels = plot.AxisLabels(plot.size());
       ASSERT_GE(labels.size(), 2u);
       const QFontMetricsF metrics(QFont(plot.font().family(), 8));
-      for (const FrequencyPlot::AxisLabel& label : labels) {
+      for (const app::FrequencyPlot::AxisLabel& label : labels) {
         EXPECT_GE(label.Box.left(), 46.0)
             << "clear of the level labels: " << label.Text.toStdString();
         EXPECT_LE(label.Box.right(), 500.0) << label.Text.toStdString();
@@ -155,7 +155,7 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
 TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
   const QRgb held = QColor(scope::TraceColourA).darker(200).rgb();
   measure::AnalyserResult result;
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.SetPeakHold(true);
   SetSpectrum(result, 1500);
@@ -188,9 +188,9 @@ TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
   result.A.Spectrum[100] = std::pow(10.0, -2.0);
   SetBand(result.A.Spectrum, 300, -60.0);         // 3229.98 Hz at -60 dBV
   result.A.Spectrum[300] = std::pow(10.0, -5.5);  // its peak, -55 dBV, in the band's middle
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
-  FrequencyPlot::Scale scale;
+  app::FrequencyPlot::Scale scale;
   scale.Unit = "dBu";
   scale.Caption = "dBu per bin";
   scale.OffsetDb = {2.2, 0.0};
@@ -228,7 +228,7 @@ TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
   SetSpectrum(result, 100);
   result.A.Spectrum[100] = std::pow(10.0, -1.0);  // the highest peak, in the band's middle
   result.A.Spectrum[0] = 1.0;                     // a DC stronger than any tone
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.Show(result);
   struct Case {
@@ -271,7 +271,7 @@ TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
   SetSpectrum(result, 100);
   result.B.On = true;
   result.B.Spectrum.assign(Bins, 1e-10);
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.SetLegend("Hann, 4096 points, average 1");
   plot.Show(result);
@@ -312,13 +312,13 @@ TEST(FrequencyPlotTest, ReadoutFrequenciesToTheResolutionOfABin) {
         Case{20010.7, 0.67, false, "20.0107 kHz"}, Case{1076.66, 10.77, false, "1.08 kHz"},
         Case{-2153.3, 10.77, true, "\u22122.15 kHz"}, Case{65, 10.77, true, "+65 Hz"},
         Case{0.0, 10.77, false, "0 Hz"}}) {
-    EXPECT_EQ(ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
+    EXPECT_EQ(app::ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
         << c.Hertz;
   }
   // The level axis has the true minus of the readouts, and no minus on its zero.
-  EXPECT_EQ(AxisLevelText(-140), QString::fromUtf8("\u2212140"));
-  EXPECT_EQ(AxisLevelText(-0.0), "0");
-  EXPECT_EQ(AxisLevelText(20), "20");
+  EXPECT_EQ(app::AxisLevelText(-140), QString::fromUtf8("\u2212140"));
+  EXPECT_EQ(app::AxisLevelText(-0.0), "0");
+  EXPECT_EQ(app::AxisLevelText(20), "20");
 }
 
 }  // namespace

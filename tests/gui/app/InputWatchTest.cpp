@@ -38,7 +38,7 @@ TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanke
   EXPECT_TRUE(
       QRegularExpression("^No samples from the input for [1-9] s$").match(state->text()).hasMatch())
       << state->text().toStdString();
-  for (const ReadoutLabel* readout :
+  for (const app::ReadoutLabel* readout :
        {window->DisplayL, window->LFrequency, window->DisplayR, window->RFrequency}) {
     EXPECT_EQ(readout->text().trimmed(), "");
   }

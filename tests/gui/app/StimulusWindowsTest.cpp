@@ -35,7 +35,7 @@ namespace {
 // Scripted outputs for a window, the device of the last one made reachable.
 struct Outputs {
   waveout::ScriptedOutputBackend* last = nullptr;
-  GeneratorWindow::MakeOutputs Make() {
+  app::GeneratorWindow::MakeOutputs Make() {
     return [this] {
       auto backend = std::make_unique<waveout::ScriptedOutputBackend>();
       last = backend.get();
@@ -73,14 +73,14 @@ std::string Read(const std::string& path) {
 TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
+  app::GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
   window.A.Frequency->setValue(997);
   window.B.On->setChecked(false);
   EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
   window.StartStop->click();
   ASSERT_TRUE(window.Playing()) << window.State->text().toStdString();
   EXPECT_EQ(window.StartStop->text(), "Stop");
-  const uint32_t rate = GeneratorWindow::Rate;
+  const uint32_t rate = app::GeneratorWindow::Rate;
   const std::vector<int16_t> first = Play(outputs, rate / 2);
   const std::vector<int16_t> settled(first.begin() + 2 * rate / 10, first.end());
   EXPECT_NEAR(LevelDbfs(settled, 0, 997, rate), -30.0, 0.01);
@@ -100,13 +100,13 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
+  app::GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
   window.StartStop->click();
-  Play(outputs, GeneratorWindow::Rate / 2);
+  Play(outputs, app::GeneratorWindow::Rate / 2);
   EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
       << window.State->text().toStdString();
   // A second taken at once, with the window too busy to refill: more than it keeps queued.
-  outputs.last->Opened()->Play(GeneratorWindow::Rate);
+  outputs.last->Opened()->Play(app::GeneratorWindow::Rate);
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(window.State->text().contains("underruns: 0 frames"))
       << window.State->text().toStdString();
@@ -125,13 +125,13 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   {
-    GeneratorWindow uncalibrated(outputs.Make(), settings, "", '.');
+    app::GeneratorWindow uncalibrated(outputs.Make(), settings, "", '.');
     EXPECT_FALSE(uncalibrated.VoltsAtFullScale());
     uncalibrated.Unit->setCurrentIndex(1);
     EXPECT_EQ(uncalibrated.Unit->currentText(), "dBFS") << "volts need a calibration";
   }
   std::ofstream(settings) << "[Devices]\nDevice=Line\n[Output]\nVoltsAtFullScale=2,5\n";
-  GeneratorWindow window(outputs.Make(), settings, "", ',');
+  app::GeneratorWindow window(outputs.Make(), settings, "", ',');
   ASSERT_EQ(window.VoltsAtFullScale(), 2.5);
   window.Unit->setCurrentIndex(1);
   EXPECT_NEAR(window.A.Level->value(), 2.5 * std::pow(10, -30.0 / 20), 1e-6);
@@ -148,7 +148,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
 
   // A settings file that cannot be written is named.
-  GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), "", '.');
+  app::GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), "", '.');
   unwritable.FullScale->setValue(1.5);
   emit unwritable.FullScale->editingFinished();
   EXPECT_TRUE(unwritable.State->text().startsWith("Unable to write"))
@@ -156,7 +156,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
 }
 
 // The output looped back into input A, whose counts are volts at a known factor.
-void Loopback(Outputs& outputs, GeneratorWindow& window, const measure::ReadoutUnit& unit,
+void Loopback(Outputs& outputs, app::GeneratorWindow& window, const measure::ReadoutUnit& unit,
               double gain) {
   for (int buffer = 0; buffer < 100 && window.Measuring(); ++buffer) {
     std::vector<int16_t> captured = Play(outputs, 4096);
@@ -164,7 +164,7 @@ void Loopback(Outputs& outputs, GeneratorWindow& window, const measure::ReadoutU
       captured[n] = int16_t(std::clamp(std::lround(captured[n] * gain), -32768L, 32767L));
     }
     window.Captured(measure::BufferFrames(captured.data(), captured.size()), unit,
-                    GeneratorWindow::Rate);
+                    app::GeneratorWindow::Rate);
   }
 }
 
@@ -172,7 +172,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
   Outputs outputs;
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
-  GeneratorWindow window(outputs.Make(), settings, "", '.');
+  app::GeneratorWindow window(outputs.Make(), settings, "", '.');
   window.A.Wave->setCurrentIndex(1);  // a square: the measurement plays a sine
   window.MeasureFullScale->click();
   ASSERT_TRUE(window.Playing() && window.Measuring()) << window.State->text().toStdString();
@@ -206,7 +206,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
 // The wire from the output to the inputs, as in the session's test: the card's latency, A the
 // stimulus, B through the device under test; the window gets the capture a buffer at a time.
 template <class Device>
-void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate) {
+void RunSweep(Outputs& outputs, app::ResponseWindow& window, Device& device, uint32_t rate) {
   std::deque<int16_t> wire(2 * 1500, 0);
   for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
     const std::vector<int16_t> played = Play(outputs, 4096);
@@ -226,9 +226,12 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   ui::ScriptedPrompts prompts;
   bool capturing = false;
   const ScratchFolder settings;
-  ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
-    return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
-  }, settings.File("Kalvinta.ini"), prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(),
+      [&]() -> std::optional<uint32_t> {
+        return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
+      },
+      settings.File("Kalvinta.ini"), prompts, '.');
   window.StartStop->click();
   EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"));
   capturing = true;
@@ -309,8 +312,8 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   ui::ScriptedPrompts prompts;
   const ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
-                        prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings, prompts, '.');
   window.Mode->setCurrentIndex(1);
   EXPECT_EQ(window.windowTitle(), "Distortion against level");
   window.LevelFrom->setValue(-30);
@@ -350,8 +353,8 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   EXPECT_TRUE(prompts.Calls().size() == 2u);
 
   // The next window starts from the choices the sweep ran with.
-  ResponseWindow next(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
-                      prompts, '.');
+  app::ResponseWindow next(
+      outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings, prompts, '.');
   EXPECT_EQ(next.Mode->currentIndex(), 1);
   EXPECT_EQ(next.LevelFrom->value(), -30);
   EXPECT_EQ(next.LevelTo->value(), 0);
@@ -365,8 +368,9 @@ TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
   Outputs outputs;
   ui::ScriptedPrompts prompts;
   const ScratchFolder settings;
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(16000); },
-                        settings.File("Kalvinta.ini"), prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(), [] { return std::optional<uint32_t>(16000); }, settings.File("Kalvinta.ini"),
+      prompts, '.');
   window.StartStop->click();
   EXPECT_FALSE(window.Running());
   EXPECT_TRUE(window.State->text().contains("choose the fastest time base"))

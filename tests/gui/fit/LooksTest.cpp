@@ -144,7 +144,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
 
   // The calibration dialog, a window of its own, with a reading of the tone.
   window->CalibrationClick();
-  CalibrationDialog* dialog = window->CalibrationWindow();
+  app::CalibrationDialog* dialog = window->CalibrationWindow();
   ASSERT_NE(dialog, nullptr);
   dialog->Volts->setValue(0.1);
   for (int k = 0; k < 11; ++k) {
@@ -167,7 +167,7 @@ TEST_P(LooksTest, AFocusedSliderHasARingAroundItAndTheStripIsAsBeforeOnceTheFocu
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   const QImage before = w.Panel2->grab().toImage();
   const double scale = before.devicePixelRatio();
   const QColor ring = w.Panel2->palette().color(QPalette::Highlight);
