@@ -47,7 +47,7 @@ TAboutForm::TAboutForm(ui::Launcher& launcher, ui::Prompts& prompts, QWidget* pa
   setObjectName("AboutForm");
   setWindowTitle("About Dravek Kalvinta & Devidozava");
   setModal(true);
-  setFont(WindowFont());
+  setFont(ui::WindowFont());
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);

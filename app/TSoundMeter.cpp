@@ -298,7 +298,7 @@ void TSoundMeter::LogHeldLibraryLines() {
 }
 
 void TSoundMeter::CreateDialogs() {
-  DataCapture = new TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
+  DataCapture = new record::TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
   AboutForm = new TAboutForm(*platform_.Launcher, *platform_.Prompts, this);
 }
 

@@ -39,7 +39,9 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
+namespace record {
 class TDataCapture;
+}
 
 namespace app {
 
@@ -99,7 +101,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void LoadSettings();
   // The capture definition dialog and the About box, made once the window stands.
   void CreateDialogs();
-  TDataCapture* DataCapture = nullptr;
+  record::TDataCapture* DataCapture = nullptr;
   TAboutForm* AboutForm = nullptr;
 
   const settings::Settings& Config() const { return settings_; }

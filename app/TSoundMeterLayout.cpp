@@ -121,10 +121,10 @@ const char* const TSoundMeter::ScopeHint =
 
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
-  setFont(WindowFont());
+  setFont(ui::WindowFont());
   // The panel's own colours under any desktop theme; its dialogs and the analyser, windows of
   // their own, follow the theme.
-  setPalette(LightPalette());
+  setPalette(ui::LightPalette());
 
   Panel2 = MakePanel(this, "Panel2", 528, 4, 42, 544);
   Panel4 = MakePanel(this, "Panel4", 4, 528, 520, 20);

@@ -63,7 +63,7 @@ void TSoundMeter::AfterThisPass(std::function<void()> step) {
 
 record::RecordingDefinition TSoundMeter::NextRecording() const {
   record::RecordingDefinition definition;
-  definition.Continual = DataCapture->RecordType() == TDataCapture::Continual;
+  definition.Continual = DataCapture->RecordType() == record::TDataCapture::Continual;
   definition.FileName = DataCapture->FileName();
   definition.CaptureSeconds = DataCapture->CaptureSeconds();
   definition.SamplingIntervalMs = DataCapture->SamplingIntervalMs();

@@ -87,7 +87,7 @@ using InputWatchRecordingTest = RecordingFixture;
 // A recording that gets no samples says so too: its file would otherwise look complete.
 TEST_F(InputWatchRecordingTest, ARecordingWithoutSamplesSaysThatNothingIsRecorded) {
   using namespace std::chrono_literals;
-  Define(TDataCapture::Continual, "10");
+  Define(record::TDataCapture::Continual, "10");
   prompts.QueueConfirm(true);
   window->Saving->click();
   ASSERT_TRUE(window->Session().Recording().Active());

@@ -157,7 +157,7 @@ TEST_F(CaptionFit, FrontPanelCaptionsShowWhole) {
 
 TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
   ui::ScriptedPrompts dialogPrompts;
-  TDataCapture dialog((folder / "Kalvinta.ini").string(), &dialogPrompts);
+  record::TDataCapture dialog((folder / "Kalvinta.ini").string(), &dialogPrompts);
   dialog.show();
   QCoreApplication::processEvents();
   const auto misfits = Misfits(dialog);
