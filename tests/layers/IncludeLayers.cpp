@@ -185,6 +185,26 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return items;
 }
 
+// Every .h and .cpp file under the program's top folders of root, in order: where it is, and its
+// path relative to the root.
+std::vector<std::pair<fs::path, std::string>> ProgramFiles(const fs::path& root) {
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (const std::string_view folder : ProgramFolders) {
+    const fs::path top = root / folder;
+    if (!fs::is_directory(top)) continue;
+    std::vector<fs::path> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+      const fs::path& path = entry.path();
+      if (entry.is_regular_file() && (path.extension() == ".h" || path.extension() == ".cpp")) {
+        paths.push_back(path);
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) files.emplace_back(path, fs::relative(path, root).string());
+  }
+  return files;
+}
+
 // The includes of the file at path, known in the tree as file.
 void ReadFile(const fs::path& path, const std::string& file, std::vector<Include>& includes) {
   static const std::regex includeLine(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
@@ -204,19 +224,7 @@ void ReadFile(const fs::path& path, const std::string& file, std::vector<Include
 
 std::vector<Include> ReadIncludes(const fs::path& root, const std::vector<Generated>& generated) {
   std::vector<Include> includes;
-  for (const std::string_view folder : ProgramFolders) {
-    const fs::path top = root / folder;
-    if (!fs::is_directory(top)) continue;
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
-      const fs::path& path = entry.path();
-      if (entry.is_regular_file() && (path.extension() == ".h" || path.extension() == ".cpp")) {
-        files.push_back(path);
-      }
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& path : files) ReadFile(path, fs::relative(path, root).string(), includes);
-  }
+  for (const auto& [path, file] : ProgramFiles(root)) ReadFile(path, file, includes);
   for (const Generated& file : generated) ReadFile(file.Path, file.Name, includes);
   return includes;
 }
@@ -275,6 +283,50 @@ std::vector<std::string> UnusedAllowances(const std::vector<Include>& includes) 
     }
   }
   return unused;
+}
+
+std::string NamespaceOf(const std::string& folder) {
+  const std::vector<std::string> parts = Split(folder, '/');
+  if (parts.empty()) return {};
+  if (parts[0] == "export") return "picture";
+  if (parts[0] == "platform" && parts.size() > 1) return parts[1];
+  return parts[0];
+}
+
+std::vector<std::string> OutsideTheirNamespace(const fs::path& root) {
+  static const std::regex opening(R"re(^namespace ([\w:]+) \{)re");
+  static const std::regex forwardDeclaration(R"re(^((class|struct) \w+;)?$)re");
+  std::vector<std::string> found;
+  for (const auto& [path, file] : ProgramFiles(root)) {
+    if (fs::path(file).filename() == "main.cpp") continue;
+    const std::string name = NamespaceOf(Directory(file));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(text);
+    bool inOwn = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::smatch match;
+      if (!std::regex_search(lines[i], match, opening)) continue;
+      const std::string opened = match[1];
+      if (opened == name || opened.starts_with(name + "::")) {
+        inOwn = true;
+        break;
+      }
+      // Names of another folder declared ahead are in that folder's namespace, rightly.
+      size_t end = i + 1;
+      while (end < lines.size() && std::regex_match(lines[end], forwardDeclaration)) ++end;
+      if (end < lines.size() && lines[end].starts_with('}')) {
+        i = end;
+        continue;
+      }
+      found.push_back(file + ":" + std::to_string(i + 1) + " opens namespace " + opened +
+                      " before " + name);
+      inOwn = true;
+      break;
+    }
+    if (!inOwn) found.push_back(file + " is in no namespace " + name);
+  }
+  return found;
 }
 
 std::vector<std::string> FolderCycle(const std::vector<Include>& includes) {

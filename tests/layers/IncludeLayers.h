@@ -41,6 +41,16 @@ std::vector<std::string> Forbidden(const std::vector<Include>& includes);
 // the code needs lets the next include through unseen.
 std::vector<std::string> UnusedAllowances(const std::vector<Include>& includes);
 
+// The namespace of a folder's code: the top folder's name, under platform/ the next folder's (so
+// that a backend's is its contract's); export/, named for a keyword, takes the name of what it
+// makes, picture.
+std::string NamespaceOf(const std::string& folder);
+
+// One line for every file of the program under root whose first namespace, past any block that
+// only declares names of another folder ahead, is not its folder's; main.cpp, where a program
+// begins, stands outside.
+std::vector<std::string> OutsideTheirNamespace(const std::filesystem::path& root);
+
 // A cycle among the folders that includes draw, as the folders in order with the first again
 // at the end; empty when there is none.
 std::vector<std::string> FolderCycle(const std::vector<Include>& includes);

@@ -46,6 +46,11 @@ TEST_F(IncludeLayersOfTheProgram, IncludeEachOtherWithoutACycle) {
   EXPECT_TRUE(cycle.empty()) << Lines(cycle);
 }
 
+TEST_F(IncludeLayersOfTheProgram, KeepTheirCodeInTheirFoldersNamespaces) {
+  const std::vector<std::string> outside = OutsideTheirNamespace(KALVINTA_SOURCE_DIR);
+  EXPECT_TRUE(outside.empty()) << Lines(outside);
+}
+
 TEST_F(IncludeLayersOfTheProgram, LinkWhatTheyIncludeAndIncludeWhatTheyLink) {
   const std::vector<Library> libraries = ReadLibraries(KALVINTA_LIBRARIES);
   ASSERT_TRUE(std::any_of(libraries.begin(), libraries.end(),
@@ -139,6 +144,32 @@ TEST_F(IncludeLayersOfATree, TellsAnIncludeWithoutItsLinkAndALinkWithoutItsInclu
       "kd_record links kd_measure, which none of its files includes",
   };
   EXPECT_EQ(LinkMismatches(Includes(), libraries), expected);
+}
+
+TEST_F(IncludeLayersOfATree, TellsEachFileOutsideItsFoldersNamespace) {
+  const std::pair<std::string, std::string> files[] = {
+      {"measure/Levels.h", "#pragma once\nnamespace measure {\nint Rms();\n}\n"},
+      {"measure/Bare.h", "#pragma once\nint Rms();\n"},
+      {"scope/Trace.cpp",
+       "namespace measure {\nint Rms() { return 0; }\n}\nnamespace scope {\n}\n"},
+      {"app/Window.h",
+       "namespace audio {\nclass Engine;\n\nstruct Failure;\n}\nnamespace app {\n}\n"},
+      {"app/main.cpp", "int main() { return 0; }\n"},
+      {"export/Gif.cpp", "namespace picture {\n}\n"},
+      {"export/Png.cpp", "namespace export_ {\n}\n"},
+      {"platform/wavein/jack/Jack.h", "namespace wavein {\n}\n"},
+      {"platform/canvas/Canvas.h", "namespace canvas::detail {\n}\n"},
+  };
+  for (const auto& [file, text] : files) {
+    fs::create_directories((scratch_.Path() / file).parent_path());
+    WriteWholeFile(scratch_.File(file), text);
+  }
+  const std::vector<std::string> expected = {
+      "measure/Bare.h is in no namespace measure",
+      "scope/Trace.cpp:1 opens namespace measure before scope",
+      "export/Png.cpp is in no namespace picture",
+  };
+  EXPECT_EQ(OutsideTheirNamespace(scratch_.Path()), expected);
 }
 
 TEST_F(IncludeLayersOfATree, FindsACycleAmongTheFoldersAndNoneWhereArrowsPointDown) {
