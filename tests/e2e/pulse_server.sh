@@ -27,22 +27,25 @@ pulse_start() {
   export PIPEWIRE_RUNTIME_DIR=$dir/xdg PIPEWIRE_REMOTE=pipewire-0 PIPEWIRE_CORE=pipewire-0
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/no-bus
   if command -v pulseaudio >/dev/null; then
+    # No CPU limit: on a machine busy with a parallel test run the server would abort itself
+    # for the time it spent, taking the test's input with it.
     echo "load-module module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
       > "$dir/server.pa"
-    pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
-      --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
+    "${E2E_TIED[@]}" pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
+      --use-pid-file=false --realtime=false --high-priority=false --no-cpu-limit \
+      </dev/null >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   else
     mkdir -p "$dir/config/wireplumber/main.lua.d"
     cp "$pulse_config/PulseServer.wireplumber.conf" "$dir/config/wireplumber/wireplumber.conf"
     cp "$pulse_config/PulseServer.wireplumber.lua" "$dir/config/wireplumber/main.lua.d/60-test.lua"
-    pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null >"$dir/pipewire.log" 2>&1 &
+    "${E2E_TIED[@]}" pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null >"$dir/pipewire.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
     # The session manager and the pulse server give up at once when the graph is not there yet.
     e2e_wait_for 10 test -S "$dir/xdg/pipewire-0" || { cat "$dir/pipewire.log" >&2; e2e_fail "no PipeWire"; }
-    wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
+    "${E2E_TIED[@]}" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
-    pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
+    "${E2E_TIED[@]}" pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
       >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   fi

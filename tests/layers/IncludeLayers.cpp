@@ -51,6 +51,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/ui"},
        {"platform/canvas"},
        {"platform/screen", {"app/ServerSurface.cpp"}},
+       {"platform/waylandstart", {"app/main.cpp"}},
        {"platform/wavein"},
        {"platform/waveout"},
        {"platform/mixer"},
@@ -104,6 +105,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/files", {{}, true}},
     {"platform/canvas", {}},
     {"platform/screen", {}},
+    {"platform/waylandstart", {}},
     {"platform/ui", {}},
     // A backend of a sound contract, any folder below it: the contract alone, unless its own
     // rules below say more.
