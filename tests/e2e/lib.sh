@@ -53,6 +53,22 @@ e2e_start_x() {
   export DISPLAY=":$number"
 }
 
+# e2e_begin [OUTPUT_DIR]: how a test opens: the work folder $work, the output folder made, and
+# e2e_end at the exit. A test with more to end sets a trap of its own that ends with e2e_end.
+e2e_begin() {
+  work=$(mktemp -d)
+  [ -z "${1:-}" ] || mkdir -p "$1"
+  trap e2e_end EXIT
+}
+
+# e2e_end: ends what the test started, the sound server of pulse_server.sh too, and removes the
+# work folder unless KEEP_WORK is set, to look at what the test left there.
+e2e_end() {
+  ! declare -F pulse_stop >/dev/null || pulse_stop
+  e2e_stop
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+
 # e2e_stop: ends what the test started.
 e2e_stop() {
   [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null || true

@@ -11,6 +11,12 @@ pulse_config=$(cd "$(dirname "${BASH_SOURCE[0]}")/../unit/mixer" && pwd)
 E2E_PULSE="" E2E_PULSE_OTHERS=()
 
 # pulse_installed: a server of either kind can be started here.
+# pulse_required: skips the test (status 77) where no sound server can be started.
+pulse_required() {
+  pulse_installed ||
+    { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
+}
+
 pulse_installed() {
   command -v pulseaudio >/dev/null ||
     { command -v pipewire && command -v pipewire-pulse && command -v wireplumber; } >/dev/null
