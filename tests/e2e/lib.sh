@@ -150,6 +150,13 @@ CONFIG
   e2e_wait_for 10 feeder_holds_fifo || e2e_fail "the test feed did not open its FIFO"
 }
 
+# e2e_capture KEY=VALUE...: a [Capture] section of these keys, the recording that a settings file
+# defines, to follow the file's other text.
+e2e_capture() {
+  printf '\n[Capture]\n'
+  printf '%s\n' "$@"
+}
+
 # e2e_feed_settings DEFAULT_INI FILE CAPTURE_KEY...: the default settings on the test feed, with
 # the debug log on and a [Capture] section of the keys given.
 e2e_feed_settings() {
@@ -157,8 +164,7 @@ e2e_feed_settings() {
   shift 2
   { sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta test feed/' \
         "$defaultIni"
-    printf '\n[Capture]\n'
-    printf '%s\n' "$@"; } > "$file"
+    e2e_capture "$@"; } > "$file"
 }
 
 # The front panel's controls by name, each where the window's layout puts it in its parent

@@ -88,7 +88,7 @@ pulse_source Volume | grep -q '19661 /  30%.*19661 /  30%' ||
 # A WAV recording of 30 s from the server's source, and the server killed 2 s into it.
 e2e_install "$program" "$work/wav"
 { sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$defaultIni"
-  printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\nCaptureTime=30\nTimeMeasure=s\n'
+  e2e_capture NameOfFile=captured.wav SamplingType=WAV CaptureTime=30 TimeMeasure=s
 } > "$work/wav/Kalvinta.ini"
 e2e_run "$work/wav"
 window=$E2E_WINDOW

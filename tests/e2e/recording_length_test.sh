@@ -27,7 +27,7 @@ e2e_start_x "$out"
 setup() {
   e2e_install "$program" "$1"
   { sed -e 's/^Debug=0/Debug=1/' -e "s/^Device Name=.*/Device Name=$2/" "$defaultIni"
-    printf '\n[Capture]\nNameOfFile=%s\nSamplingType=WAV\nCaptureTime=10\nTimeMeasure=s\n' "$3"
+    e2e_capture "NameOfFile=$3" SamplingType=WAV CaptureTime=10 TimeMeasure=s
   } > "$1/Kalvinta.ini"
 }
 

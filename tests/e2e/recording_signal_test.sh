@@ -10,8 +10,8 @@ e2e_start_x "$out"
 
 for signal in TERM INT HUP; do
   e2e_install "$program" "$work/$signal"
-  { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
-    printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"
+  { cat "$defaultIni"
+    e2e_capture NameOfFile=captured.wav SamplingType=WAV CaptureTime=60 TimeMeasure=s; } > "$work/$signal/Kalvinta.ini"
   e2e_run "$work/$signal"
 
   # Saving; the size question takes Return. The signal comes once samples follow the header.
