@@ -30,7 +30,7 @@ class DeviceComboBox : public ElidedComboBox {
 // A list to choose from, not text: typing selects the entry it begins, at most, and never adds
 // one. The closed box keeps its place and size on the panel; the list it drops down is as wide
 // as the longest name, since device names (a sound server's descriptions) run long.
-class ComboDeviceBox : public DeviceBox {
+class ComboDeviceBox : public audio::DeviceBox {
  public:
   explicit ComboDeviceBox(QComboBox& box) : box_(box) {}
 

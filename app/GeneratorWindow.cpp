@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "app/LastChoice.h"
 #include "app/OutputBox.h"
 #include "measure/SignalLevels.h"
 #include "platform/profile/ProfileFile.h"
@@ -41,15 +42,21 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
 }  // namespace
 
 GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath,
-                                 char decimalSeparator, QWidget* parent)
+                                 std::string lastOutputPath, char decimalSeparator,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window),
       settingsPath_(std::move(settingsPath)),
+      lastOutputPath_(std::move(lastOutputPath)),
       decimalSeparator_(decimalSeparator),
       playback_([this] { QCoreApplication::postEvent(this, new QEvent(OutputDoneEvent)); }) {
   setObjectName("GeneratorWindow");
   setWindowTitle("Signal generator");
   auto* grid = new QGridLayout(this);
   Output = new OutputBox(std::move(makeOutputs), this);
+  // Chosen, not played: nothing sounds before Start.
+  if (const std::optional<std::string> last = LastChoice(lastOutputPath_).Read()) {
+    if (const int index = Output->findText(Q(*last)); index >= 0) Output->setCurrentIndex(index);
+  }
   grid->addWidget(new QLabel("Output:", this), 0, 0);
   grid->addWidget(Output, 0, 1, 1, 2);
   grid->addWidget(new QLabel("Channel A", this), 1, 1);
@@ -114,6 +121,7 @@ GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPa
   connect(MeasureFullScale, &QPushButton::clicked, this, &GeneratorWindow::MeasureClick);
 
   connect(StartStop, &QPushButton::clicked, this, &GeneratorWindow::StartStopClick);
+  connect(Output, &QComboBox::activated, this, &GeneratorWindow::OutputChosen);
   connect(Phase, &QDoubleSpinBox::valueChanged, this, &GeneratorWindow::SettingsChanged);
   for (const ChannelControls* c : {&A, &B}) {
     connect(c->On, &QCheckBox::toggled, this, &GeneratorWindow::SettingsChanged);
@@ -188,6 +196,13 @@ void GeneratorWindow::StartStopClick() {
   }
   playback_.Start();
   ShowState();
+}
+
+void GeneratorWindow::OutputChosen() {
+  std::string reason;
+  if (!LastChoice(lastOutputPath_).Write(Output->currentText().toStdString(), &reason)) {
+    State->setText(Q("The output chosen could not be kept for the next start: " + reason));
+  }
 }
 
 std::optional<double> GeneratorWindow::VoltsAtFullScale() const {
@@ -286,7 +301,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
            "\"Calibrated\" on the panel");
     return;
   }
-  const double seconds = static_cast<double>(capture::FramesPerBuffer) / sampleRate;
+  const double seconds = static_cast<double>(audio::FramesPerBuffer) / sampleRate;
   if (settleLeft_ > 0) {
     settleLeft_ -= seconds;
     return;

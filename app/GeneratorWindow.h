@@ -35,9 +35,11 @@ class GeneratorWindow : public QWidget {
   static constexpr double SettleSeconds = 1.0;
   static constexpr double MeasureSeconds = 0.5;
 
-  // The output calibration is read from and kept in the settings file at settingsPath.
-  GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath, char decimalSeparator,
-                  QWidget* parent = nullptr);
+  // The output calibration is read from and kept in the settings file at settingsPath; the
+  // output last chosen in the box at lastOutputPath (LastChoice), and the window opens on it
+  // while it is there, stopped.
+  GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath, std::string lastOutputPath,
+                  char decimalSeparator, QWidget* parent = nullptr);
   ~GeneratorWindow() override;
 
   OutputBox* Output;
@@ -73,6 +75,7 @@ class GeneratorWindow : public QWidget {
  private:
   ChannelControls MakeChannel(const QString& name);
   void StartStopClick();
+  void OutputChosen();
   void SettingsChanged();
   void ShowState();
   void UnitChanged();
@@ -85,6 +88,7 @@ class GeneratorWindow : public QWidget {
   double LevelDbfs(const QDoubleSpinBox* level) const;
 
   const std::string settingsPath_;
+  const std::string lastOutputPath_;
   const char decimalSeparator_;
   bool levelsInVolts_ = false;
   double levelsVoltsAtFullScale_ = 0.0;  // the calibration the boxes show volts by

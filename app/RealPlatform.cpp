@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/LastInput.h"
+#include "app/LastChoice.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -35,7 +35,10 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   platform.Prompts = prompts_.get();
   platform.Launcher = launcher_.get();
   platform.SettingsPath = settingsPath_;
-  platform.LastInputPath = LastInput::PathFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  platform.LastInputPath = LastChoice::PathFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"),
+                                                LastChoice::Input);
+  platform.LastOutputPath = LastChoice::PathFrom(std::getenv("XDG_STATE_HOME"),
+                                                 std::getenv("HOME"), LastChoice::Output);
   // The user's locale decides how numbers are read and shown; taken once, here.
   const QString point = QLocale::system().decimalPoint();
   platform.DecimalSeparator = point.isEmpty() ? '.' : char(point.at(0).toLatin1());

@@ -20,8 +20,8 @@ class ScopeImage : public QWidget {
   explicit ScopeImage(QWidget* parent = nullptr);
 
   // The picture to draw on.
-  Canvas& Picture() { return picture_; }
-  const Canvas& Picture() const { return picture_; }
+  canvas::Canvas& Picture() { return picture_; }
+  const canvas::Canvas& Picture() const { return picture_; }
   // Repaints what the picture changed since the last call.
   void ShowChanges();
 
@@ -42,7 +42,7 @@ class ScopeImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  Canvas picture_;
+  canvas::Canvas picture_;
   QString hint_;
   bool showHint_ = false;
   qreal reportedScale_ = 1;

@@ -15,7 +15,7 @@
 #include "app/GeneratorWindow.h"
 #include "app/ResponseWindow.h"
 #include "app/CompiledBackends.h"
-#include "app/LastInput.h"
+#include "app/LastChoice.h"
 #include "app/ComboDeviceBox.h"
 #include "app/TAboutForm.h"
 #include "app/ProgramIcon.h"
@@ -133,7 +133,7 @@ void TSoundMeter::LoadSettings() {
   TimeBase->setTitle(Q(v.TimeBase));
   Definition->setText(Q(v.SavingDefinition));
   RawData->setText(Q(p.RawData));
-  Saving->SetFontColor(ClGreen);
+  Saving->SetFontColor(canvas::ClGreen);
   Saving->setText(Q(p.StartSaving));
   About->setText(Q(v.About));
   Help->setText(Q(v.Help));
@@ -151,7 +151,7 @@ void TSoundMeter::SelectInputDevice() {
   // Settings that name the built-in generator, as the shipped ones do, start on the input last
   // chosen in the device box while it is there; an input the user named in the file wins.
   if (settings_.DeviceName == GeneratorName()) {
-    if (const std::optional<std::string> last = LastInput(platform_.LastInputPath).Read()) {
+    if (const std::optional<std::string> last = LastChoice(platform_.LastInputPath).Read()) {
       for (unsigned i = 0; i < devices->DeviceCount(); ++i) {
         if (devices->DeviceName(i) == *last) settings_.DeviceName = *last;
       }
@@ -165,11 +165,11 @@ void TSoundMeter::WaveInDevicesChange() {
   Guard([this] {
     session_.WaveInDevicesChange();
     // The input in use now, after the change or its roll-back, is the one to start on next.
-    const DeviceSelection& selection = session_.Selection();
+    const audio::DeviceSelection& selection = session_.Selection();
     const unsigned device = session_.Engine().SelectedDevice();
     if (device >= selection.WaveInName().size()) return;
     std::string reason;
-    if (!LastInput(platform_.LastInputPath).Write(selection.WaveInName()[device], &reason)) {
+    if (!LastChoice(platform_.LastInputPath).Write(selection.WaveInName()[device], &reason)) {
       Log("The input chosen could not be kept for the next start: " + reason, true);
     }
   });
@@ -177,12 +177,12 @@ void TSoundMeter::WaveInDevicesChange() {
 
 void TSoundMeter::BringPanelToStartState() {
   const settings::PanelCaptions& p = settings_.Panel;
-  StartStop->SetFontColor(ClGreen);
+  StartStop->SetFontColor(canvas::ClGreen);
   StartStop->setText(Q(p.Start));
   for (QScrollBar* bar : {LZero, RZero, LGain, RGain}) bar->setValue(0);
   Hold->SetDown(false);
   Hold->SetReleasable(true);
-  Hold->SetFontColor(ClGreen);
+  Hold->SetFontColor(canvas::ClGreen);
   Hold->setText(Q(p.Hold));
   ChA->SetReleasable(true);
   ChB->SetReleasable(true);
@@ -323,7 +323,7 @@ void TSoundMeter::StartOrStopCapture() {
 void TSoundMeter::ShowCaptureRunning(bool running) {
   const settings::PanelCaptions& p = settings_.Panel;
   if (StartStop->Down() != running) StartStop->SetDown(running);
-  StartStop->SetFontColor(running ? ClRed : ClGreen);
+  StartStop->SetFontColor(running ? canvas::ClRed : canvas::ClGreen);
   StartStop->setText(Q(running ? p.Stop : p.Start));
   WaveInDevices->setEnabled(!running);
   if (running) {
@@ -346,7 +346,7 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
   if (ended_) return false;
   try {
     work();
-  } catch (const FatalFailure& failure) {
+  } catch (const audio::FatalFailure& failure) {
     // Work under way when a handler it let run ended the program may fail after that end; the
     // user has been told once.
     if (!ended_) Fatal(failure);
@@ -354,7 +354,7 @@ bool TSoundMeter::Guard(const std::function<void()>& work) {
   return !ended_;
 }
 
-void TSoundMeter::Fatal(const FatalFailure& failure) {
+void TSoundMeter::Fatal(const audio::FatalFailure& failure) {
   session_.Recording().End();  // whatever ends the program keeps what was recorded
   if (failure.LogFirst && !failure.LogLine.empty()) Log(failure.LogLine);
   platform_.Prompts->Message(Q(failure.Message()));

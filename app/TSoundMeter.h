@@ -31,7 +31,9 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
+namespace audio {
 class FatalFailure;
+}
 class ComboDeviceBox;
 class TAboutForm;
 class TDataCapture;
@@ -59,8 +61,10 @@ struct SoundMeterPlatform {
   ui::Launcher* Launcher = nullptr;
   std::string SettingsPath;
   std::string LogPath = DebugLog::FileName;
-  // Where the input last chosen in the device box is kept (LastInput); none when empty.
+  // Where the input last chosen in the device box and the generator's last output are kept
+  // (LastChoice); none when empty.
   std::string LastInputPath;
+  std::string LastOutputPath;
   char DecimalSeparator = '.';
   // Where the sound system's own messages go: the sink is called from any thread, and an empty
   // one drops them. Left unset, nothing is routed.
@@ -242,7 +246,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   // from any depth of it is handled here, once. True when the program still runs afterwards.
   bool Guard(const std::function<void()>& work);
   // Handles a fatal failure: box, log line, flush and close, quit.
-  void Fatal(const FatalFailure& failure);
+  void Fatal(const audio::FatalFailure& failure);
 
   // What the session shows on the panel, in TSoundMeter.cpp and TSoundMeterPanel.cpp.
   void Log(const std::string& line, bool flush = false) override;
@@ -250,7 +254,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void ShowCaptureRunning(bool running) override;
   PanelSnapshot TakeSnapshot() const override;
   scope::TraceControls TakeTraceControls() const override;
-  Canvas& Picture() override;
+  canvas::Canvas& Picture() override;
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
   // A sound library's message: held while the start-up block is written, logged after it.

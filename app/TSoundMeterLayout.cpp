@@ -43,7 +43,7 @@ QFrame* MakeReadoutPanel(QWidget* parent, const char* name, int left, int top, i
                          int height) {
   QFrame* panel = MakePanel(parent, name, left, top, width, height);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ClTeal);
+  palette.setColor(QPalette::Window, canvas::ClTeal);
   panel->setPalette(palette);
   panel->setAutoFillBackground(true);
   return panel;
@@ -76,7 +76,7 @@ ReadoutLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, 
   label->setObjectName(name);
   label->setFont(ReadoutFont(pixelSize, bold, height));
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ClLime);
+  palette.setColor(QPalette::WindowText, canvas::ClLime);
   label->setPalette(palette);
   label->setText(caption);
   return label;

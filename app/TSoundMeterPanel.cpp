@@ -94,7 +94,7 @@ void TSoundMeter::ScopeScreenScaleChanged(qreal scale) {
     session_.GraticuleBitmap().SetScreenScale(scale);
     // Drawn on a scratch picture: the scope's own keeps its traces, and a held one stays held.
     // The graticule is the one drawn before, so a legend that failed then has been reported.
-    Canvas scratch;
+    canvas::Canvas scratch;
     scratch.SetScreenScale(scale);
     scope::DrawGraticule(scratch, session_.GraticuleBitmap(), CurrentGraticule());
     Oscilloscope->update();
@@ -107,7 +107,7 @@ void TSoundMeter::BufferDone() {
   });
 }
 
-Canvas& TSoundMeter::Picture() { return Oscilloscope->Picture(); }
+canvas::Canvas& TSoundMeter::Picture() { return Oscilloscope->Picture(); }
 
 void TSoundMeter::HoldPicture() {
   Hold->SetDown(true);
@@ -119,7 +119,7 @@ void TSoundMeter::ShowPass(const AnalysisResult& result, bool pictureChanged) {
   triggerEnabled_ = result.Trigger.TriggerEnabled;
   Synchronized->setEnabled(triggerEnabled_);
   SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow
-                                   ? QColor(ClYellow)
+                                   ? QColor(canvas::ClYellow)
                                    : palette().color(QPalette::Button));
   DisplayL->setText(Q(result.A.Display));
   LFrequency->setText(Q(result.A.FrequencyText));
@@ -169,7 +169,7 @@ void TSoundMeter::TriggerEnableClick() {
 
 void TSoundMeter::HoldClick() {
   const settings::PanelCaptions& p = settings_.Panel;
-  Hold->SetFontColor(Hold->Down() ? ClRed : ClGreen);
+  Hold->SetFontColor(Hold->Down() ? canvas::ClRed : canvas::ClGreen);
   Hold->setText(Q(Hold->Down() ? p.Release : p.Hold));
 }
 

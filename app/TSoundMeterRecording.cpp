@@ -48,7 +48,7 @@ uint64_t TSoundMeter::LostFrames() const { return session_.Engine().OverrunCount
 
 uint32_t TSoundMeter::DeliveryMarginMs() const {
   const uint32_t rate = std::max<uint32_t>(session_.Engine().WaveFormat().samplesPerSec, 1);
-  const uint32_t bufferMs = (capture::FramesPerBuffer * 1000 + rate - 1) / rate;
+  const uint32_t bufferMs = (audio::FramesPerBuffer * 1000 + rate - 1) / rate;
   return wavein::RingSeconds * 1000 + bufferMs;
 }
 
@@ -73,7 +73,7 @@ void TSoundMeter::LockRecordType(bool locked) { DataCapture->SamplingType->setEn
 void TSoundMeter::ShowSaving(bool recording) {
   const settings::PanelCaptions& p = settings_.Panel;
   Saving->SetDown(recording);
-  Saving->SetFontColor(recording ? ClRed : ClGreen);
+  Saving->SetFontColor(recording ? canvas::ClRed : canvas::ClGreen);
   Saving->setText(Q(recording ? p.StopSaving : p.StartSaving));
 }
 

@@ -28,7 +28,7 @@ void TSoundMeter::GeneratorClick() {
   Guard([this] {
     if (!generator_) {
       generator_ = new GeneratorWindow(platform_.MakeOutputs, platform_.SettingsPath,
-                                       platform_.DecimalSeparator, this);
+                                       platform_.LastOutputPath, platform_.DecimalSeparator, this);
       ClosedBy(generator_, Qt::Key_F9);
     }
     Show(generator_);

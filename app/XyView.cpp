@@ -9,7 +9,7 @@
 #include "scope/TraceColours.h"
 
 XyView::XyView(QWidget* parent) : QWidget(parent) {
-  dotted_.reserve(capture::FramesPerBuffer);
+  dotted_.reserve(audio::FramesPerBuffer);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 200);
 }
@@ -77,7 +77,7 @@ QRect XyView::Redraw() {
     // B's colour: the dots are B's level at each of A's.
     const QRgb colour = QColor(scope::TraceColourB).rgb();
     const BufferFrames frames(frames_);
-    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
       const int32_t x = 2 * ScopeCentreX - scope::TraceY(Sample(frames, frame, Channel::A), view_.A,
                                                          view_.RawDataDown);
       const int32_t y =

@@ -33,7 +33,7 @@ class XyView : public QWidget {
   QImage picture_;               // the grid with the dots, in the screen's pixels
   std::vector<int32_t> dotted_;  // the pixels of picture_ that the dots cover
   QRect dottedBox_;              // the box they lie in, in picture_'s pixels
-  std::array<int16_t, 2 * capture::FramesPerBuffer> frames_{};
+  std::array<int16_t, 2 * audio::FramesPerBuffer> frames_{};
   scope::TraceView view_;
   bool shown_ = false;
   bool stale_ = false;  // frames came while the view was not on the screen

@@ -5,7 +5,7 @@
 // The capture format: stereo frames of two signed 16-bit little-endian samples, A (left) first.
 // Apart from the device format built from them, so that what reads captured frames needs nothing
 // of the wave-in devices.
-namespace capture {
+namespace audio {
 
 inline constexpr uint8_t Channels = 2;
 inline constexpr uint8_t BytesPerSample = 2;
@@ -15,4 +15,4 @@ inline constexpr uint32_t BufferBytes = Channels * BytesPerSample * FramesPerBuf
 inline constexpr uint8_t BufferCount = 2;
 inline constexpr uint16_t StartSampleRate = 44100;
 
-}  // namespace capture
+}  // namespace audio

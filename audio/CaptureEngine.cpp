@@ -4,8 +4,7 @@
 
 #include "audio/FatalFailure.h"
 
-using capture::BufferBytes;
-using capture::BufferCount;
+namespace audio {
 
 CaptureEngine::CaptureEngine(wavein::WaveInBackend& devices) : devices_(devices) {}
 
@@ -13,7 +12,7 @@ CaptureEngine::CaptureEngine(wavein::WaveInBackend& devices) : devices_(devices)
 CaptureEngine::~CaptureEngine() { device_.reset(); }
 
 void CaptureEngine::SetWaveFormat() {
-  waveFormat_ = capture::MakeWaveFormat(sampleRate_);
+  waveFormat_ = MakeWaveFormat(sampleRate_);
   for (Slot& slot : slots_) slot.prepared = false;
 }
 
@@ -120,3 +119,5 @@ void CaptureEngine::Recycle() {
   Queue("Problem with WaveInAddBuffer(4). Application will terminate.",
         "Problem with WaveInAddBuffer(4), program terminated.");
 }
+
+}  // namespace audio

@@ -10,6 +10,8 @@
 #include "audio/CaptureFormat.h"
 #include "platform/wavein/WaveIn.h"
 
+namespace audio {
+
 // The front door to the sound input: the format, the open device and its ring of two buffers.
 // Every call runs on the UI thread; the device only fills queued buffers and notifies. Platform
 // failures that the cycle cannot survive raise FatalFailure; a device that does not open (gone,
@@ -83,14 +85,16 @@ class CaptureEngine {
 
   wavein::WaveInBackend& devices_;
   std::unique_ptr<wavein::WaveInDevice> device_;
-  uint16_t sampleRate_ = capture::StartSampleRate;
+  uint16_t sampleRate_ = StartSampleRate;
   unsigned selectedDevice_ = 0;
   bool captureRunning_ = false;
   std::optional<std::string> openFailure_;
   std::optional<uint64_t> framesSeen_;  // what SilentFor saw last, since Start
   std::chrono::steady_clock::time_point framesChanged_{};
   wavein::WaveFormat waveFormat_{};
-  std::array<Slot, capture::BufferCount> slots_;
+  std::array<Slot, BufferCount> slots_;
   int32_t currentBuffer_ = 0;
   int32_t doneBuffer_ = 0;
 };
+
+}  // namespace audio

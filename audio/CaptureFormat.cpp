@@ -1,6 +1,6 @@
 #include "audio/CaptureFormat.h"
 
-namespace capture {
+namespace audio {
 
 wavein::WaveFormat MakeWaveFormat(uint32_t sampleRate) {
   wavein::WaveFormat format;
@@ -14,4 +14,4 @@ wavein::WaveFormat MakeWaveFormat(uint32_t sampleRate) {
   return format;
 }
 
-}  // namespace capture
+}  // namespace audio

@@ -5,8 +5,8 @@
 #include "audio/CaptureConstants.h"
 #include "platform/wavein/WaveIn.h"
 
-namespace capture {
+namespace audio {
 
 wavein::WaveFormat MakeWaveFormat(uint32_t sampleRate);
 
-}  // namespace capture
+}  // namespace audio

@@ -5,6 +5,8 @@
 #include "audio/FatalFailure.h"
 #include "audio/NameRules.h"
 
+namespace audio {
+
 using mixer::Recording;
 using std::to_string;
 
@@ -76,7 +78,7 @@ DeviceSelection::Listing DeviceSelection::ListDevices() {
     box_.Add(*name, i);
     waveInName_[i] = *name;
     if (!listing.first) listing.first = i;
-    if (selection::ExactTrimMatch(*name, deviceName_)) listing.matched = i;
+    if (ExactTrimMatch(*name, deviceName_)) listing.matched = i;
     Log("WaveInName[" + to_string(i) + "] = [" + *name + "]", true);
   }
   return listing;
@@ -104,7 +106,7 @@ void DeviceSelection::ListMixers() {
   for (unsigned i = 0; i < mixers_.MixerCount(); ++i) {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     mixerName_.push_back(mixer != nullptr ? mixer->ProductName() : std::string());
-    if (selection::ExactTrimMatch(mixerName_.back(), deviceName_)) {
+    if (ExactTrimMatch(mixerName_.back(), deviceName_)) {
       currentMixer_ = int(i);
       mixerMatched_ = true;
     }
@@ -132,7 +134,7 @@ void DeviceSelection::FindStartUpLineIn() {
         "      Try another mixer or set up AUDIO properly!",
         "Mixer.Destinations[CurrentMixer].Connections.Count = 0!", true);
   }
-  lineIn_ = selection::LineInSearch(connections, lineInName_, selection::PrefixLineMatch);
+  lineIn_ = LineInSearch(connections, lineInName_, PrefixLineMatch);
   if (lineIn_ < 0) {
     throw FatalFailure(
         "LineIn device is NOT available, probably error in INI file... \n"
@@ -300,15 +302,14 @@ std::vector<std::string> DeviceSelection::RecordingConnections() {
 }
 
 int DeviceSelection::ChangeLineInSearch() {
-  return selection::LineInSearch(RecordingConnections(), lineInName_,
-                                 selection::ContainsLineMatch);
+  return LineInSearch(RecordingConnections(), lineInName_, ContainsLineMatch);
 }
 
 std::optional<int> DeviceSelection::MatchingMixer(unsigned device) const {
   const std::string& name = NameAt(waveInName_, device);
   std::optional<int> found;
   for (size_t i = 0; i < mixerName_.size(); ++i) {
-    if (selection::ExactMatch(name, mixerName_[i])) found = int(i);
+    if (ExactMatch(name, mixerName_[i])) found = int(i);
   }
   return found;
 }
@@ -317,3 +318,5 @@ std::string DeviceSelection::NamesLine() const {
   return "WaveInName = [" + NameAt(waveInName_, engine_.SelectedDevice()) +
          "]/MixerName = [" + NameAt(mixerName_, size_t(currentMixer_)) + "]";
 }
+
+}  // namespace audio

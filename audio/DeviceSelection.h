@@ -9,6 +9,8 @@
 #include "audio/DeviceBox.h"
 #include "platform/mixer/Mixer.h"
 
+namespace audio {
+
 // Finds the input device, its mixer and the mixer's line input by name at start-up and sets the
 // line to full volume; later switches to the device the user picks in the device box, falling
 // back to the device in use when the new one has no mixer or line input, or does not open. At
@@ -102,3 +104,5 @@ class DeviceSelection {
   int previousMixer_ = 0;  // the mixer of previousDevice_
   bool previousMatched_ = false;
 };
+
+}  // namespace audio

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace audio {
+
 // A failure of the sound interfaces that ends the program. It is raised where the failure is
 // found and handled once, at the edge of the handler that was running: the message box, the log
 // line (when there is one, and before the box when logFirst says so), then the log is flushed
@@ -17,3 +19,5 @@ class FatalFailure : public std::runtime_error {
   std::string LogLine;  // empty when the failure has no log line
   bool LogFirst;
 };
+
+}  // namespace audio

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace selection {
+namespace audio {
 
 namespace {
 
@@ -50,4 +50,4 @@ int LineInSearch(const std::vector<std::string>& connections, std::string_view l
   return -1;
 }
 
-}  // namespace selection
+}  // namespace audio

@@ -6,7 +6,7 @@
 
 // How device, mixer and line names are compared. Case is folded for the ASCII letters only, so
 // that a name in another script is compared byte for byte.
-namespace selection {
+namespace audio {
 
 // Start-up device and mixer names: both lower-cased and stripped of leading and trailing
 // characters with codes up to 32 (blanks and control characters), then equal.
@@ -25,4 +25,4 @@ using LineRule = bool (*)(std::string_view lineInName, std::string_view connecti
 int LineInSearch(const std::vector<std::string>& connections, std::string_view lineInName,
                  LineRule rule);
 
-}  // namespace selection
+}  // namespace audio

@@ -12,9 +12,9 @@
 // the same run.
 namespace {
 
-std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+std::array<int16_t, 2 * audio::FramesPerBuffer> SineBuffer() {
+  std::array<int16_t, 2 * audio::FramesPerBuffer> samples{};
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const double t = frame / 44100.0;
     samples[2 * frame] = int16_t(std::lround(8000 * std::sin(2 * std::numbers::pi * 1000 * t)));
     samples[2 * frame + 1] =

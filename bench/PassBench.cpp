@@ -32,9 +32,9 @@ int16_t Sine(double amplitude, double hertz, int32_t frame) {
 }
 
 // 1 kHz on A and 3 kHz on B at 44100 Hz, well above the crossing level.
-std::array<int16_t, 2 * capture::FramesPerBuffer> SineBuffer() {
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples{};
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+std::array<int16_t, 2 * audio::FramesPerBuffer> SineBuffer() {
+  std::array<int16_t, 2 * audio::FramesPerBuffer> samples{};
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     samples[2 * frame] = Sine(8000, 1000, frame);
     samples[2 * frame + 1] = Sine(4000, 3000, frame);
   }
@@ -72,7 +72,7 @@ std::array<int32_t, 4> BareSums(const int16_t* samples) {
   constexpr int32_t Lanes = 32;
   std::array<int32_t, Lanes> sums{};
   std::array<int32_t, Lanes> crossings{};
-  for (int32_t block = Lanes; block < 2 * capture::FramesPerBuffer; block += Lanes) {
+  for (int32_t block = Lanes; block < 2 * audio::FramesPerBuffer; block += Lanes) {
     for (int32_t lane = 0; lane < Lanes; ++lane) {
       const int32_t sample = samples[block + lane];
       sums[lane] += std::abs(sample);
@@ -98,16 +98,16 @@ BENCHMARK(BareLoop);
 
 // A picture with the shape of the scope's graticule, drawn without fonts: teal with a grid of
 // ten divisions and a band of distinct rows at the top where the legend goes.
-Canvas GraticuleLike() {
-  Canvas graticule;
+canvas::Canvas GraticuleLike() {
+  canvas::Canvas graticule;
   graticule.SetBrushColour(qRgb(0, 128, 128));
-  graticule.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  graticule.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
   graticule.SetPenColour(qRgb(255, 255, 255));
-  for (int at = 0; at < Canvas::Size; at += 51) {
+  for (int at = 0; at < canvas::Canvas::Size; at += 51) {
     graticule.MoveTo(at, 0);
-    graticule.LineTo(at, Canvas::Size);
+    graticule.LineTo(at, canvas::Canvas::Size);
     graticule.MoveTo(0, at);
-    graticule.LineTo(Canvas::Size, at);
+    graticule.LineTo(canvas::Canvas::Size, at);
   }
   for (int y = 8; y < 20; ++y) {
     graticule.SetBrushColour(qRgb(255, 255, 0));
@@ -126,8 +126,8 @@ void WholePasses(benchmark::State& state, bool coldCaches) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   const scope::TraceControls traces;
-  const Canvas graticule = GraticuleLike();
-  Canvas picture;
+  const canvas::Canvas graticule = GraticuleLike();
+  canvas::Canvas picture;
   std::vector<unsigned char> evictor(coldCaches ? size_t{64} << 20 : 0);
   unsigned char fill = 0;
   const uint64_t allocationsBefore = Allocations.load();
@@ -160,7 +160,7 @@ void WholePassWithoutReset(benchmark::State& state) {
   const PanelSnapshot panel = BusiestPanel();
   const Calibration calibration;
   scope::TraceView view;
-  Canvas picture;
+  canvas::Canvas picture;
   for (auto _ : state) {
     const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
     view.A.TraceScale = result.Mode.A.TraceScale;

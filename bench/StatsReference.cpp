@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: stats_reference FILE.wav\n");
     return 2;
   }
-  WavInput input(argv[1]);
-  WavReader reader(input.Stream(), input.Size());
+  tools::WavInput input(argv[1]);
+  tools::WavReader reader(input.Stream(), input.Size());
   if (!input.Error().empty() || !reader.Error().empty()) {
     std::fprintf(stderr, "stats_reference: cannot read %s\n", argv[1]);
     return 1;
   }
-  constexpr int N = capture::FramesPerBuffer;
+  constexpr int N = audio::FramesPerBuffer;
   std::vector<double> window(N);
   for (int n = 0; n < N; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / N);
   double* in = fftw_alloc_real(N);

@@ -287,8 +287,8 @@ void CheckRoundTrips(const ProfileFile& file, char separator, const settings::Se
 // ranges, the trace of the extreme samples in every range and the legend of every label.
 void CheckConsumers(const settings::Settings& s, char separator, int rangeA, int rangeB) {
   constexpr uint32_t Rate = 44100;
-  std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
-  wavein::SignalGenerator(s.Generator, Rate).Fill(frames.data(), capture::FramesPerBuffer);
+  std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
+  wavein::SignalGenerator(s.Generator, Rate).Fill(frames.data(), audio::FramesPerBuffer);
   PanelSnapshot panel;
   panel.A.Range = rangeA;
   panel.B.Range = rangeB;
@@ -300,7 +300,7 @@ void CheckConsumers(const settings::Settings& s, char separator, int rangeA, int
     Check(!channel.Display.empty(), "readout text");
     Check(channel.Frequency >= 0 && channel.Frequency <= Rate, "frequency");
   }
-  Check(result.Trigger.TriggerStart < capture::FramesPerBuffer, "trigger start");
+  Check(result.Trigger.TriggerStart < audio::FramesPerBuffer, "trigger start");
 
   for (int range = 0; range <= 4; ++range) {
     panel.RawMode = range == 0;

@@ -53,7 +53,7 @@ std::optional<DataChunk> FindData(std::string_view file) {
 }
 
 // Reads the whole data in pieces of piece frames; every sample must be the file's own.
-uint64_t ReadAll(WavReader& reader, std::string_view file, std::size_t dataOffset,
+uint64_t ReadAll(tools::WavReader& reader, std::string_view file, std::size_t dataOffset,
                  std::size_t piece) {
   std::vector<int16_t> samples(2 * piece);
   uint64_t frames = 0;
@@ -71,14 +71,14 @@ uint64_t ReadAll(WavReader& reader, std::string_view file, std::size_t dataOffse
 // As kalvinta-measure does with a sampled recording: a pass per complete buffer, 1 s of lines
 // at 1/4 s.
 void Measure(std::istream& in, std::size_t size) {
-  WavReader reader(in, size);
+  tools::WavReader reader(in, size);
   std::ostringstream csv;
-  SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
-  std::vector<int16_t> samples(2 * capture::FramesPerBuffer);
+  tools::SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
+  std::vector<int16_t> samples(2 * audio::FramesPerBuffer);
   const PanelSnapshot panel;
   const Calibration calibration;
   for (uint64_t buffer = 0; buffer < recording.BuffersNeeded(); ++buffer) {
-    if (reader.Read(samples) < std::size_t{capture::FramesPerBuffer}) break;
+    if (reader.Read(samples) < std::size_t{audio::FramesPerBuffer}) break;
     const AnalysisResult result = AnalyseBuffer(BufferFrames(samples.data(), samples.size()),
                                                 panel, calibration, reader.SampleRate(), '.');
     recording.BufferDone(buffer, result.A.Display, result.B.Display);
@@ -93,7 +93,7 @@ void Measure(std::istream& in, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
   std::istringstream in(file);
-  WavReader reader(in, file.size());
+  tools::WavReader reader(in, file.size());
   if (!reader.Error().empty()) return 0;
 
   const std::optional<DataChunk> chunk = FindData(file);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(reader.SampleRate() > 0, "sample rate");
   const std::size_t available = file.size() - std::min(file.size(), chunk->Offset);
   // A chunk that says 0 bytes before at least a buffer's worth is read to the end.
-  const bool unsized = chunk->Size == 0 && available >= capture::BufferBytes;
+  const bool unsized = chunk->Size == 0 && available >= audio::BufferBytes;
   const uint64_t frames = (unsized ? available : std::min<uint64_t>(chunk->Size, available)) / 4;
   Check(reader.Frames() == frames, "frame count");
   Check(reader.Warning().empty() == (!unsized && chunk->Size <= available), "warning");
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read as a pipe, the same bytes give the same frames, up to the stream's end where the
   // header says more or 0.
   std::istringstream piped(file);
-  WavReader stream(piped, std::nullopt);
+  tools::WavReader stream(piped, std::nullopt);
   Check(stream.Error().empty(), "stream header");
   const uint64_t told = chunk->Size == 0 ? available : chunk->Size;
   const uint64_t streamed = std::min<uint64_t>(told, available) / 4;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   WriteFile(folder + "/recorded.wav", Wav(44100, samples));
   // One complete buffer and a little, at the slowest rate: enough for a pass and a line.
   WriteFile(folder + "/buffer.wav",
-            Wav(2000, Frames(capture::FramesPerBuffer + 8, Sine(12000, 50, 2000), Constant(-7))));
+            Wav(2000, Frames(audio::FramesPerBuffer + 8, Sine(12000, 50, 2000), Constant(-7))));
   // A recording that ended before its planned size: the header still says 4096 frames.
   const record::WavHeaderBytes planned =
       record::SerializeWavHeader({16000, 2, 16}, 36 + 16384, 16384);

@@ -85,16 +85,15 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   // The latest buffer goes to the end, the older frames move up by a buffer.
   const auto points = static_cast<std::size_t>(choices_.Points);
   state.Frames.resize(points);
-  constexpr auto buffer = static_cast<std::size_t>(capture::FramesPerBuffer);
+  constexpr auto buffer = static_cast<std::size_t>(audio::FramesPerBuffer);
   std::copy(state.Frames.begin() + buffer, state.Frames.end(), state.Frames.begin());
   out.Levels = MeasureLevels(
       frames, channel, unit,
-      std::span<double, capture::FramesPerBuffer>(state.Frames.data() + (points - buffer),
-                                                  buffer));
+      std::span<double, audio::FramesPerBuffer>(state.Frames.data() + (points - buffer), buffer));
   state.Spans.resize(points / buffer);
   std::copy(state.Spans.begin() + 1, state.Spans.end(), state.Spans.begin());
   state.Spans.back() = {out.Levels.Dc, out.Levels.Min, out.Levels.Max};
-  state.FramesIn += capture::FramesPerBuffer;
+  state.FramesIn += audio::FramesPerBuffer;
 
   if (state.FramesIn < choices_.Points) {
     out.FrequencyHz.reset();

@@ -62,7 +62,7 @@ AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
     // The mean of the zero-corrected samples (DC) or of their magnitudes (AC), truncated
     // toward zero.
     const ChannelSums& channelSums = sums[static_cast<int32_t>(channel)];
-    const auto mean = static_cast<double>(channelSums.Sum / capture::FramesPerBuffer);
+    const auto mean = static_cast<double>(channelSums.Sum / audio::FramesPerBuffer);
     out.Value = result.Mode.Calibrated ? mean * mode.Factor * calibration.VoltsPerCount : mean;
     const bool counting = channelPanel.SwitchDown && channelPanel.HzDown;
     out.Frequency = counting ? FrequencyOf(channelSums, sampleRate) : 0.0;

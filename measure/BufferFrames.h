@@ -7,7 +7,7 @@
 
 // One filled capture buffer as the pass sees it: FramesPerBuffer frames, each the A (left)
 // sample followed by the B (right) sample.
-using BufferFrames = std::span<const int16_t, 2 * capture::FramesPerBuffer>;
+using BufferFrames = std::span<const int16_t, 2 * audio::FramesPerBuffer>;
 
 // The traces show the frames TriggerStart .. TriggerStart + WindowLength.
 inline constexpr int32_t WindowLength = 512;

@@ -10,7 +10,7 @@ namespace {
 // Lanes of the loop, each taking every Lanes-th sample: the even ones channel A's, the odd ones
 // channel B's.
 constexpr int32_t Lanes = 32;
-constexpr int32_t Samples = 2 * capture::FramesPerBuffer;
+constexpr int32_t Samples = 2 * audio::FramesPerBuffer;
 constexpr std::array<uint32_t, 2> ChannelLanes{0x5555'5555u, 0xAAAA'AAAAu};
 // A channel summed as it is gets this centre: at or below every sample, so each distance is the
 // sample's height above it and the distances' sum gives the samples' sum.
@@ -152,7 +152,7 @@ std::array<ChannelSums, 2> Sum(BufferFrames frames, const SumsRequest& request) 
     ChannelSums& out = sums[channel];
     const int16_t first = frames[channel];
     const int64_t offset = request.ZeroOffset[channel];
-    constexpr int64_t Frames = capture::FramesPerBuffer;
+    constexpr int64_t Frames = audio::FramesPerBuffer;
     if (request.Rectified[channel]) {
       // Beyond the 16-bit range every sample lies on one side of the offset, so each magnitude
       // is its distance to the centre plus the centre's distance to the offset.

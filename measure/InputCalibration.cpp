@@ -21,14 +21,14 @@ std::string Counts(double counts) { return std::to_string(std::lround(counts)) +
 }  // namespace
 
 void CalibrationReading::Add(BufferFrames frames, Channel channel, int32_t zero) {
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const int16_t sample = Sample(frames, frame, channel);
     sum_ += sample;
     sumOfSquares_ += double(sample) * sample;
     sumOfMagnitudes_ += std::abs(double(sample) - zero);
     clipped_ |= sample >= 32767 || sample <= -32767;
   }
-  frames_ += capture::FramesPerBuffer;
+  frames_ += audio::FramesPerBuffer;
 }
 
 double CalibrationReading::Mean() const { return frames_ == 0 ? 0.0 : sum_ / double(frames_); }

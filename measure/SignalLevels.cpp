@@ -15,7 +15,7 @@ constexpr double FullScale = 32768.0;
 // twice the lanes for the sums and the conversion.
 __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
     BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-    std::span<double, capture::FramesPerBuffer> samples) {
+    std::span<double, audio::FramesPerBuffer> samples) {
   // Whole-number sums of the raw samples, which cannot overflow, in one loop the compiler
   // vectorizes; the offset is taken out after, exactly for any offset within 16 bits.
   int32_t sumRaw = 0;
@@ -27,7 +27,7 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
   const double perCount = unit.PerCount;
   const int16_t* raw = frames.data() + static_cast<int32_t>(channel);
   double* out = samples.data();
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const int32_t sample = raw[2 * frame];
     sumRaw += sample;
     sumRawSquares += sample * sample;
@@ -37,7 +37,7 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
     high = std::max(high, sample);
     out[frame] = static_cast<double>(shifted) * perCount;
   }
-  constexpr double n = capture::FramesPerBuffer;
+  constexpr double n = audio::FramesPerBuffer;
   const double scale = std::abs(unit.PerCount);
   const auto o = static_cast<double>(offset);
   const double sum = static_cast<double>(sumRaw) - n * o;
@@ -64,6 +64,6 @@ __attribute__((target_clones("avx2", "default"))) SignalLevels MeasureLevels(
 }
 
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit) {
-  std::array<double, capture::FramesPerBuffer> samples;
+  std::array<double, audio::FramesPerBuffer> samples;
   return MeasureLevels(frames, channel, unit, samples);
 }

@@ -23,4 +23,4 @@ struct SignalLevels {
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit);
 // The same, and the channel's samples in the readout's unit from the same pass.
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-                           std::span<double, capture::FramesPerBuffer> samples);
+                           std::span<double, audio::FramesPerBuffer> samples);

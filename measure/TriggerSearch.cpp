@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int32_t SearchEnd = capture::FramesPerBuffer - WindowLength;
+constexpr int32_t SearchEnd = audio::FramesPerBuffer - WindowLength;
 // Samples looked at together, both channels' in turn from the first one's.
 constexpr int32_t Lanes = 32;
 // A second search starts at most one frame past the first one's end, and a block of frames
 // from there still lies in the buffer.
-static_assert(2 * (SearchEnd + 1) + 1 + Lanes <= 2 * capture::FramesPerBuffer);
+static_assert(2 * (SearchEnd + 1) + 1 + Lanes <= 2 * audio::FramesPerBuffer);
 
 // A channel's sample goes up from its previous one through the level: from at most the level to
 // at least the level.
@@ -75,7 +75,7 @@ TriggerResult SearchTrigger(BufferFrames frames, const PanelSnapshot& panel, uin
   if (panel.B.TriggerDown) {
     SearchChannel(frames, Channel::B, maxLevel - panel.B.TrigLevelPosition, next, result);
   }
-  if (result.TriggerStart + WindowLength >= capture::FramesPerBuffer) {
+  if (result.TriggerStart + WindowLength >= audio::FramesPerBuffer) {
     result.TriggerStart = 0;
     result.Synchronized = IndicatorColour::ButtonFace;
   }

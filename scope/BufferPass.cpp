@@ -9,8 +9,8 @@ TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
 
 AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
                           const TraceControls& traces, const Calibration& calibration,
-                          uint32_t sampleRate, char decimalSeparator, Canvas& picture,
-                          const Canvas& graticuleBitmap) {
+                          uint32_t sampleRate, char decimalSeparator, canvas::Canvas& picture,
+                          const canvas::Canvas& graticuleBitmap) {
   ResetPicture(picture, graticuleBitmap, panel.Hold);
   const AnalysisResult result =
       AnalyseBuffer(frames, panel, calibration, sampleRate, decimalSeparator);

@@ -31,7 +31,7 @@ TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
 // mode. A held panel keeps its picture untouched; the readouts are measured all the same.
 AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
                           const TraceControls& traces, const Calibration& calibration,
-                          uint32_t sampleRate, char decimalSeparator, Canvas& picture,
-                          const Canvas& graticuleBitmap);
+                          uint32_t sampleRate, char decimalSeparator, canvas::Canvas& picture,
+                          const canvas::Canvas& graticuleBitmap);
 
 }  // namespace scope

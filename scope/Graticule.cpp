@@ -21,7 +21,7 @@ int TimeLineX(int division, double divisionWidth) {
   return static_cast<int>(std::nearbyintl(x));
 }
 
-void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
+void Line(canvas::Canvas& canvas, int x0, int y0, int x1, int y1) {
   canvas.MoveTo(x0, y0);
   canvas.LineTo(x1, y1);
 }
@@ -39,36 +39,36 @@ QFont LegendFont() {
   return font;
 }
 
-std::optional<LegendFailure> DrawGraticule(Canvas& picture, Canvas& graticuleBitmap,
+std::optional<LegendFailure> DrawGraticule(canvas::Canvas& picture, canvas::Canvas& graticuleBitmap,
                                            const GraticuleInputs& inputs) {
-  picture.SetBrushColour(ClTeal);
-  picture.SetPenColour(ClTeal);
-  picture.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  picture.SetBrushColour(canvas::ClTeal);
+  picture.SetPenColour(canvas::ClTeal);
+  picture.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
 
   const int64_t msPerDivision = inputs.TimeBaseCaption.toInt();
   const double divisionWidth = static_cast<double>(msPerDivision * inputs.SampleRate) / 1000.0;
   picture.SetPenWidth(1);
-  picture.SetPenColour(ClMoneyGreen);
+  picture.SetPenColour(canvas::ClMoneyGreen);
   for (int division = -5; division <= 5; ++division) {
     if (division == 0) continue;
     const int x = TimeLineX(division, divisionWidth);
     Line(picture, x, 0, x, 2 * ScopeCentreY);
   }
 
-  picture.SetPenColour(ClRed);
+  picture.SetPenColour(canvas::ClRed);
   picture.SetPenWidth(2);
-  Line(picture, 0, ScopeCentreY, Canvas::Size, ScopeCentreY);
+  Line(picture, 0, ScopeCentreY, canvas::Canvas::Size, ScopeCentreY);
   picture.SetPenWidth(1);
   Line(picture, ScopeCentreX, 0, ScopeCentreX, 2 * ScopeCentreY);
   for (int division = -3; division <= 3; ++division) {
     if (division == 0) continue;
-    picture.SetPenColour(std::abs(division) == 2 ? ClRed : ClMoneyGreen);
+    picture.SetPenColour(std::abs(division) == 2 ? canvas::ClRed : canvas::ClMoneyGreen);
     const int y = division * ScopeDivHeight + ScopeCentreY;
-    Line(picture, 0, y, Canvas::Size, y);
+    Line(picture, 0, y, canvas::Canvas::Size, y);
   }
 
   picture.SetFont(LegendFont());
-  picture.SetFontColour(ClMoneyGreen);
+  picture.SetFontColour(canvas::ClMoneyGreen);
   picture.TextOut(10, 9, QStringLiteral(" X  = ") + inputs.TimeBaseCaption + " ms/div ");
 
   const LegendText legendA =

@@ -33,7 +33,7 @@ QFont LegendFont();
 // and the legend of the time base and of both channels' ranges onto the picture, then copies
 // the picture into graticuleBitmap. On a failure the picture keeps grid and time legend and
 // graticuleBitmap is left as it was.
-std::optional<LegendFailure> DrawGraticule(Canvas& picture, Canvas& graticuleBitmap,
+std::optional<LegendFailure> DrawGraticule(canvas::Canvas& picture, canvas::Canvas& graticuleBitmap,
                                            const GraticuleInputs& inputs);
 
 }  // namespace scope

@@ -5,7 +5,7 @@
 namespace scope {
 
 // Each channel's trace and its scale legend share one colour.
-inline constexpr QRgb TraceColourA = ClYellow;
-inline constexpr QRgb TraceColourB = ClAqua;
+inline constexpr QRgb TraceColourA = canvas::ClYellow;
+inline constexpr QRgb TraceColourB = canvas::ClAqua;
 
 }  // namespace scope

@@ -37,18 +37,18 @@ int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown) {
   return RowOf(sample, channel, rawDataDown);
 }
 
-void ResetPicture(Canvas& picture, const Canvas& graticuleBitmap, bool holdDown) {
+void ResetPicture(canvas::Canvas& picture, const canvas::Canvas& graticuleBitmap, bool holdDown) {
   if (!holdDown) picture.CopyFrom(graticuleBitmap);
 }
 
-void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart,
+void DrawTraces(canvas::Canvas& picture, BufferFrames frames, uint16_t triggerStart,
                 const TraceView& view) {
-  if (view.HoldDown || triggerStart >= capture::FramesPerBuffer) return;
+  if (view.HoldDown || triggerStart >= audio::FramesPerBuffer) return;
   // A window that would run past the buffer ends with the buffer's last frame.
   const int32_t points =
-      std::min<int32_t>(WindowLength, capture::FramesPerBuffer - 1 - triggerStart) + 1;
+      std::min<int32_t>(WindowLength, audio::FramesPerBuffer - 1 - triggerStart) + 1;
   std::array<std::array<int32_t, WindowLength + 1>, 2> ys;
-  std::array<Canvas::ColumnLine, 2> lines;
+  std::array<canvas::Canvas::ColumnLine, 2> lines;
   size_t drawn = 0;
   const auto add = [&](Channel channel, const TraceChannel& trace, QRgb colour) {
     if (!trace.SwitchDown) return;
@@ -61,7 +61,7 @@ void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart,
   };
   add(Channel::A, view.A, TraceColourA);
   add(Channel::B, view.B, TraceColourB);
-  picture.DrawColumnLines(0, std::span<const Canvas::ColumnLine>(lines.data(), drawn));
+  picture.DrawColumnLines(0, std::span<const canvas::Canvas::ColumnLine>(lines.data(), drawn));
 }
 
 }  // namespace scope

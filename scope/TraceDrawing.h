@@ -27,11 +27,12 @@ struct TraceView {
 int32_t TraceY(int16_t sample, const TraceChannel& channel, bool rawDataDown);
 
 // Each buffer starts from the bare graticule, unless the picture is held.
-void ResetPicture(Canvas& picture, const Canvas& graticuleBitmap, bool holdDown);
+void ResetPicture(canvas::Canvas& picture, const canvas::Canvas& graticuleBitmap, bool holdDown);
 
 // Both traces through the frames triggerStart .. triggerStart + WindowLength, one column per
 // frame, segment by segment with A's before B's so that B covers A where they meet. Nothing is
 // drawn while the picture is held.
-void DrawTraces(Canvas& picture, BufferFrames frames, uint16_t triggerStart, const TraceView& view);
+void DrawTraces(canvas::Canvas& picture, BufferFrames frames, uint16_t triggerStart,
+                const TraceView& view);
 
 }  // namespace scope

@@ -30,23 +30,23 @@ CaptureSession::~CaptureSession() {
 
 void CaptureSession::SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> devices,
                                        std::unique_ptr<mixer::MixerBackend> mixers,
-                                       DeviceBox& box) {
+                                       audio::DeviceBox& box) {
   devices_ = std::move(devices);
   mixers_ = std::move(mixers);
-  engine_ = std::make_unique<CaptureEngine>(*devices_);
-  DeviceSelection::Window window{[this](const std::string& line, bool flush) { Log(line, flush); },
-                                 [this](const std::string& text) { prompts_.Message(Q(text)); },
-                                 [this] { view_.LetMessagesRun(); },
-                                 [this] { view_.PostBufferDone(); }};
-  selection_ = std::make_unique<DeviceSelection>(*engine_, *mixers_, box, window);
+  engine_ = std::make_unique<audio::CaptureEngine>(*devices_);
+  audio::DeviceSelection::Window window{
+      [this](const std::string& line, bool flush) { Log(line, flush); },
+      [this](const std::string& text) { prompts_.Message(Q(text)); },
+      [this] { view_.LetMessagesRun(); }, [this] { view_.PostBufferDone(); }};
+  selection_ = std::make_unique<audio::DeviceSelection>(*engine_, *mixers_, box, window);
   selection_->StartUp(settings_.DeviceName, settings_.LineInName);
 }
 
 void CaptureSession::OpenDevice() {
-  engine_->SetSampleRate(capture::StartSampleRate);
+  engine_->SetSampleRate(audio::StartSampleRate);
   engine_->SetWaveFormat();
   Log("Going to start OpenViaCallBack(SoundMeter)....", true);
-  if (!Open()) throw FatalFailure("Problem with WaveInOpen! Application will terminate.");
+  if (!Open()) throw audio::FatalFailure("Problem with WaveInOpen! Application will terminate.");
   Log("Done OpenViaCallBack(SoundMeter)....", true);
 }
 
@@ -156,18 +156,18 @@ bool CaptureSession::BufferDone() {
   const int16_t* samples = engine_->DoneFrames();
   if (samples == nullptr) return false;
   ++buffersConsumed_;
-  const uint32_t recorded = std::min(engine_->DoneBytes(), capture::BufferBytes);
+  const uint32_t recorded = std::min(engine_->DoneBytes(), audio::BufferBytes);
   recording_.BufferDone({reinterpret_cast<const uint8_t*>(samples), recorded});
   // A buffer that a stop handed back part-filled is recorded as it is, but its zeroed tail
   // would read as a signal that was never there: the readouts, the lamp and the picture keep
   // those of the last whole buffer.
-  if (recorded == capture::BufferBytes) MeasureBuffer(samples);
+  if (recorded == audio::BufferBytes) MeasureBuffer(samples);
   engine_->Recycle();
   return true;
 }
 
 void CaptureSession::MeasureBuffer(const int16_t* samples) {
-  const BufferFrames frames(samples, 2 * capture::FramesPerBuffer);
+  const BufferFrames frames(samples, 2 * audio::FramesPerBuffer);
   const PanelSnapshot snapshot = view_.TakeSnapshot();
   const scope::TraceControls traces = view_.TakeTraceControls();
   const uint32_t rate = engine_->SampleRate();

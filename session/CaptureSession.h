@@ -54,7 +54,7 @@ class CaptureSession {
   // Finds the device, its mixer and the line input by the names of the settings and sets the
   // line to full volume; the device is not opened yet.
   void SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> devices,
-                         std::unique_ptr<mixer::MixerBackend> mixers, DeviceBox& box);
+                         std::unique_ptr<mixer::MixerBackend> mixers, audio::DeviceBox& box);
   bool HasDevices() const { return engine_ != nullptr; }
   // Opens the selected device stopped, at the start-up sample rate. Only here is a device that
   // does not open fatal: there is no panel yet that could stay.
@@ -86,12 +86,12 @@ class CaptureSession {
 
   record::RecordingControl& Recording() { return recording_; }
   // The bare graticule that every pass resets the picture from; the panel draws it.
-  Canvas& GraticuleBitmap() { return graticuleBitmap_; }
-  const Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
+  canvas::Canvas& GraticuleBitmap() { return graticuleBitmap_; }
+  const canvas::Canvas& GraticuleBitmap() const { return graticuleBitmap_; }
 
-  const DeviceSelection& Selection() const { return *selection_; }
-  CaptureEngine& Engine() { return *engine_; }
-  const CaptureEngine& Engine() const { return *engine_; }
+  const audio::DeviceSelection& Selection() const { return *selection_; }
+  audio::CaptureEngine& Engine() { return *engine_; }
+  const audio::CaptureEngine& Engine() const { return *engine_; }
   // How many buffers the cycle has consumed since start-up.
   long BuffersConsumed() const { return buffersConsumed_; }
 
@@ -118,9 +118,9 @@ class CaptureSession {
   record::RecordingControl recording_;
   std::unique_ptr<wavein::WaveInBackend> devices_;
   std::unique_ptr<mixer::MixerBackend> mixers_;
-  std::unique_ptr<CaptureEngine> engine_;
-  std::unique_ptr<DeviceSelection> selection_;
-  Canvas graticuleBitmap_;
+  std::unique_ptr<audio::CaptureEngine> engine_;
+  std::unique_ptr<audio::DeviceSelection> selection_;
+  canvas::Canvas graticuleBitmap_;
   std::vector<PassFeed> feeds_;
   long buffersConsumed_ = 0;
   bool deviceStoppedShown_ = false;

@@ -8,7 +8,7 @@
 namespace session {
 
 double ResponseSweep::AutoStepSeconds(double f1, uint32_t sampleRate) {
-  const double measured = std::max(double{capture::FramesPerBuffer} / sampleRate, 4.0 / f1);
+  const double measured = std::max(double{audio::FramesPerBuffer} / sampleRate, 4.0 / f1);
   // The measured part is 11/16 of the step: a quarter settles, a sixteenth is margin.
   return std::ceil(measured / (11.0 / 16.0) * 100.0) / 100.0;
 }

@@ -30,7 +30,7 @@ class SessionView {
   virtual PanelSnapshot TakeSnapshot() const = 0;
   virtual scope::TraceControls TakeTraceControls() const = 0;
   // The scope's picture, which the pass draws on.
-  virtual Canvas& Picture() = 0;
+  virtual canvas::Canvas& Picture() = 0;
   // What a pass over a whole buffer measured; pictureChanged unless the panel is held.
   virtual void ShowPass(const AnalysisResult& result, bool pictureChanged) = 0;
   // A consumer of the pass asked for the picture to be held, as the Hold button does.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+namespace tools {
+
 // A stream buffer that can also give its next bytes where they lie, which saves their copy.
 class InPlaceSource {
  public:
@@ -15,3 +17,5 @@ class InPlaceSource {
  protected:
   ~InPlaceSource() = default;
 };
+
+}  // namespace tools

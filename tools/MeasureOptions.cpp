@@ -10,6 +10,8 @@
 #include "settings/AnalyserSettings.h"
 #include "record/SamplingPeriod.h"
 
+namespace tools {
+
 namespace {
 
 // The trigger-level sliders run from 0 at the top to this at the bottom.
@@ -423,3 +425,5 @@ read, held no complete buffer, or the output or picture was not written, 2 for a
 line.
 )";
 }
+
+}  // namespace tools

@@ -13,6 +13,8 @@
 #include "settings/Settings.h"
 #include "tools/PanelChoice.h"
 
+namespace tools {
+
 enum class TriggerSource { Off, A, B };
 
 // The command line of kalvinta-measure. The front-panel choices stay unset unless given: their
@@ -67,3 +69,5 @@ PanelChoice ChoosePanel(const MeasureOptions& options, const settings::Settings&
 int32_t StartTrigLevelPosition(uint16_t maxLevel);
 
 std::string_view MeasureHelp();
+
+}  // namespace tools

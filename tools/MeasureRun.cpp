@@ -19,6 +19,8 @@
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* Program = ToolMessagePrefix;
@@ -118,11 +120,10 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   const uint32_t rate = reader.SampleRate();
   // A stream's buffers are known only once it has ended; a file's before anything is written.
   const std::optional<uint64_t> buffers =
-      reader.Frames() ? std::optional(*reader.Frames() / capture::FramesPerBuffer) : std::nullopt;
+      reader.Frames() ? std::optional(*reader.Frames() / audio::FramesPerBuffer) : std::nullopt;
   const auto noBuffer = [&](uint64_t frames) {
-    return failed("no complete buffer: " + std::to_string(frames) +
-                  " frames, fewer than the " + std::to_string(capture::FramesPerBuffer) +
-                  " of one buffer; nothing was measured");
+    return failed("no complete buffer: " + std::to_string(frames) + " frames, fewer than the " +
+                  std::to_string(audio::FramesPerBuffer) + " of one buffer; nothing was measured");
   };
   const auto noPicture = [&](uint64_t held) {
     return failed("no buffer " + std::to_string(*options.PictureBuffer) +
@@ -185,7 +186,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
 
   // The picture is drawn from a copy of its buffer once the whole file has been measured.
-  std::optional<std::array<int16_t, 2 * capture::FramesPerBuffer>> pictureSamples;
+  std::optional<std::array<int16_t, 2 * audio::FramesPerBuffer>> pictureSamples;
   // A stream whose end is not known shows the bytes read; one that stops at what a recording
   // needs has its number of buffers.
   ProgressMeter progress(err, input.Size() || recording ? wanted : std::nullopt, errIsTerminal,
@@ -194,10 +195,10 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   uint64_t frames = 0;
   std::string line;
   for (; (!wanted || measured < *wanted) && out; ++measured) {
-    const std::span<const int16_t> read = reader.Next(capture::FramesPerBuffer);
+    const std::span<const int16_t> read = reader.Next(audio::FramesPerBuffer);
     frames += read.size() / 2;
-    if (read.size() < std::size_t{2 * capture::FramesPerBuffer}) break;
-    const BufferFrames samples = read.first<2 * capture::FramesPerBuffer>();
+    if (read.size() < std::size_t{2 * audio::FramesPerBuffer}) break;
+    const BufferFrames samples = read.first<2 * audio::FramesPerBuffer>();
     if (measured == options.PictureBuffer) {
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
@@ -252,3 +253,5 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   }
   return saved && spectrumSaved ? Measured : Failed;
 }
+
+}  // namespace tools

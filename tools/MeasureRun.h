@@ -5,6 +5,8 @@
 #include "tools/MeasureOptions.h"
 #include "tools/PictureModule.h"
 
+namespace tools {
+
 // The exit statuses of kalvinta-measure.
 enum ExitStatus : int { Measured = 0, Failed = 1, BadCommandLine = 2 };
 
@@ -12,3 +14,5 @@ enum ExitStatus : int { Measured = 0, Failed = 1, BadCommandLine = 2 };
 // progress on err. writePicture writes the picture; it is needed only when one is asked for.
 ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std::ostream& out,
                       std::ostream& err, bool errIsTerminal, PictureWriter writePicture);
+
+}  // namespace tools

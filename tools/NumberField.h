@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 // A number of the tool's machine output: seven significant digits, finer than any reading
 // needs and the same text wherever it runs (a point as decimal separator whatever the locale);
 // nothing where the value does not exist or is no finite number, which leaves its field empty.
@@ -43,3 +45,5 @@ inline void AppendNumberField(std::string& line, std::optional<double> value) {
   line += '\t';
   line += NumberText(value).View();
 }
+
+}  // namespace tools

@@ -6,6 +6,8 @@
 
 namespace fs = std::filesystem;
 
+namespace tools {
+
 PictureWriter LoadPictureWriter(const std::string& programFolder, std::string& error) {
   // A bare name would be looked for along the library path, where any file of that name could
   // be loaded in its place.
@@ -33,3 +35,5 @@ PictureWriter LoadPictureWriter(const std::string& programFolder, std::string& e
   }
   return reinterpret_cast<PictureWriter>(entry);
 }
+
+}  // namespace tools

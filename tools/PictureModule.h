@@ -8,6 +8,8 @@
 #include "measure/Calibration.h"
 #include "tools/MeasureOptions.h"
 
+namespace tools {
+
 // The scope picture is drawn and written by a module of its own, loaded only when a picture is
 // asked for: the readouts alone never load Qt and the picture libraries, whose dynamic linking
 // would cost more than measuring a short file.
@@ -31,3 +33,5 @@ inline constexpr const char* ToolMessagePrefix = "kalvinta-measure: ";
 // The module beside the program in programFolder, as a build has it, else in its installed
 // place relative to the program. Null, with why in error, when neither loads.
 PictureWriter LoadPictureWriter(const std::string& programFolder, std::string& error);
+
+}  // namespace tools

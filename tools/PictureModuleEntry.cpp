@@ -11,6 +11,8 @@
 #include "tools/PictureModule.h"
 #include "tools/ScopePicture.h"
 
+namespace tools {
+
 namespace {
 
 // Qt's notes about the desktop session (no runtime folder, no display) mean nothing to a
@@ -51,3 +53,5 @@ extern "C" [[gnu::visibility("default")]] bool KalvintaWritePicture(const Pictur
 }
 
 static_assert(std::is_same_v<decltype(&KalvintaWritePicture), PictureWriter>);
+
+}  // namespace tools

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tools {
+
 namespace {
 
 constexpr auto Patience = std::chrono::seconds(1);
@@ -71,3 +73,5 @@ void ProgressMeter::ShowBytes(const char* start, const char* end) {
   err_ << start << Mebibytes(bytes_) << " read (" << buffers_ << " buffers)" << end;
   err_.flush();
 }
+
+}  // namespace tools

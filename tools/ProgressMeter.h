@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+namespace tools {
+
 // Progress through a long file on standard error. A run that ends within the first second shows
 // nothing. After it, a terminal gets a bar redrawn in place; anything else a line at each tenth.
 // A stream of unknown length has no tenths: its progress is the bytes read so far, on a
@@ -35,3 +37,5 @@ class ProgressMeter {
   uint64_t bytes_ = 0;
   bool shown_ = false;
 };
+
+}  // namespace tools

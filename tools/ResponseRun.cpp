@@ -10,6 +10,8 @@
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* ResponseHeader =
@@ -88,3 +90,5 @@ ExitStatus RunResponse(const MeasureOptions& options, std::ostream& out, std::os
   }
   return Measured;
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* LineEnd = "\r\n";
@@ -38,7 +40,7 @@ void SampledRecording::Finish() { WriteTicksBefore(UINT64_MAX); }
 // completing on a tick is exactly on it. With the longest capture time and any 32-bit rate the
 // product stays below 2^64.
 uint64_t SampledRecording::BuffersCompletedBy(uint64_t tick) const {
-  return tick * intervalMs_ * sampleRate_ / (uint64_t{capture::FramesPerBuffer} * 1000);
+  return tick * intervalMs_ * sampleRate_ / (uint64_t{audio::FramesPerBuffer} * 1000);
 }
 
 void SampledRecording::WriteTicksBefore(uint64_t buffer) {
@@ -48,3 +50,5 @@ void SampledRecording::WriteTicksBefore(uint64_t buffer) {
     ++nextTick_;
   }
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace tools {
+
 // The CSV file that a sampled recording writes while the capture runs through a WAV file: the
 // recording and the capture start together at the file's first frame, buffer k completes at
 // (k + 1) x 4096 / sampleRate seconds, and each tick writes the readouts of the last buffer
@@ -39,3 +41,5 @@ class SampledRecording {
   std::string displayA_;
   std::string displayB_;
 };
+
+}  // namespace tools

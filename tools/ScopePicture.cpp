@@ -4,6 +4,8 @@
 
 #include "scope/BufferPass.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint32_t WidestDivision = 60;
@@ -40,8 +42,8 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   inputs.LabelB = calibration.LabelR[panel.B.Range];
   inputs.DecimalSeparator = decimalSeparator;
 
-  Canvas picture;
-  Canvas graticuleBitmap;
+  canvas::Canvas picture;
+  canvas::Canvas graticuleBitmap;
   ScopePicture drawn;
   drawn.Failure = scope::DrawGraticule(picture, graticuleBitmap, inputs);
   scope::TraceControls traces;
@@ -51,3 +53,5 @@ ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
   drawn.Image = picture.Image().copy();
   return drawn;
 }
+
+}  // namespace tools

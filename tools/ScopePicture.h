@@ -11,6 +11,8 @@
 #include "scope/Graticule.h"
 #include "tools/PanelChoice.h"
 
+namespace tools {
+
 // The time base the graticule shows for a file's rate: the panel's own for its four rates, else
 // the longest of 1, 3, 10 and 30 ms whose division is at most 60 pixels (one pixel per frame),
 // so that the grid looks like the panel's.
@@ -28,3 +30,5 @@ struct ScopePicture {
 ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
                               const Calibration& calibration, uint32_t sampleRate,
                               char decimalSeparator);
+
+}  // namespace tools

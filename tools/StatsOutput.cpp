@@ -6,6 +6,8 @@
 
 #include "tools/NumberField.h"
 
+namespace tools {
+
 namespace {
 
 std::optional<double> Percent(std::optional<double> ratio) {
@@ -46,3 +48,5 @@ void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
   if (result.B.On) WriteChannel(line, buffer, 'B', result.B);
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
+
+}  // namespace tools

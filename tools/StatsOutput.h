@@ -6,6 +6,8 @@
 
 #include "measure/Analyser.h"
 
+namespace tools {
+
 // The --stats output: a header line, then per buffer one line for each channel switched on,
 // tab-separated, numbers in the readout's unit with a point as decimal separator whatever the
 // locale, a field empty where the value does not exist. The fields after thdn_percent came
@@ -18,3 +20,5 @@ inline constexpr std::string_view StatsHeader =
 // The line of one buffer is put together in line and written at once.
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
                 const AnalyserResult& result);
+
+}  // namespace tools

@@ -6,12 +6,14 @@
 
 #include "tools/StatsOutput.h"
 
+namespace tools {
+
 namespace {
 
 // Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
 // of work a channel, 512 KiB of frames.
 constexpr int32_t BatchBuffers = 32;
-constexpr std::size_t BufferSamples = 2 * capture::FramesPerBuffer;
+constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
 
 PanelSnapshot WithOnly(const PanelSnapshot& panel, Channel channel) {
   PanelSnapshot only = panel;
@@ -135,3 +137,5 @@ void TwoThreadStats::MeasureB() {
     changed_.notify_all();
   }
 }
+
+}  // namespace tools

@@ -11,6 +11,8 @@
 
 #include "measure/Analyser.h"
 
+namespace tools {
+
 // The --stats lines of both channels, measured on two threads: each channel has an analyser of
 // its own, A's on the calling thread and B's on a second one, a batch of buffers at a time. A
 // channel's figures owe nothing to the other channel's, so that the lines are, to the byte, those
@@ -74,3 +76,5 @@ class TwoThreadStats {
   std::exception_ptr failure_;
   std::thread worker_;
 };
+
+}  // namespace tools

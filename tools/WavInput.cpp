@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tools {
+
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -142,3 +144,5 @@ void WavInput::OpenNamed(const std::string& path) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
+
+}  // namespace tools

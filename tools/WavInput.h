@@ -9,6 +9,8 @@
 
 #include "tools/InPlaceSource.h"
 
+namespace tools {
+
 // The bytes of a WAV file from a file descriptor, counted as they are read. A failing read ends
 // the bytes like the end of the file does, and keeps its errno for the message.
 class DescriptorBuffer : public std::streambuf, public InPlaceSource {
@@ -79,3 +81,5 @@ class WavInput {
   DescriptorBuffer buffer_;
   std::istream stream_{&buffer_};
 };
+
+}  // namespace tools

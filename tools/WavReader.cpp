@@ -8,6 +8,8 @@
 
 #include "audio/CaptureConstants.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint16_t FormatPcm = 1;
@@ -150,7 +152,7 @@ std::string WavReader::TakeData(uint32_t chunkSize) {
     return {};
   }
   uint64_t bytes = chunkSize;
-  if (chunkSize == 0 && remaining_ >= capture::BufferBytes) {
+  if (chunkSize == 0 && remaining_ >= audio::BufferBytes) {
     warning_ = "the data chunk's header says 0 bytes where " + Number(remaining_) +
                " bytes follow; read to the end of the file";
     bytes = remaining_;
@@ -222,3 +224,5 @@ bool WavReader::Skip(uint64_t count) {
   remaining_ -= got;
   return got == count;
 }
+
+}  // namespace tools

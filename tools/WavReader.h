@@ -9,6 +9,8 @@
 
 #include "tools/InPlaceSource.h"
 
+namespace tools {
+
 // A WAV file of 16-bit stereo PCM at any rate, read frame by frame from its data chunk. Chunks
 // other than "fmt " and "data" are skipped. The RIFF size is not trusted: streaming writers
 // leave it wrong, and the chunk sizes tell the same more precisely. The bytes are read in order
@@ -61,3 +63,5 @@ class WavReader {
   std::vector<char> bytes_;
   std::vector<int16_t> samples_;
 };
+
+}  // namespace tools

@@ -53,34 +53,34 @@ std::string ProgramSettingsFile(const std::string& programFolder) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  ParsedOptions parsed = ParseMeasureOptions(arguments);
+  tools::ParsedOptions parsed = tools::ParseMeasureOptions(arguments);
   if (parsed.Options.Help) {
-    std::cout << MeasureHelp();
-    return std::cout.flush() ? Measured : Failed;
+    std::cout << tools::MeasureHelp();
+    return std::cout.flush() ? tools::Measured : tools::Failed;
   }
   if (parsed.Options.Version) {
     std::cout << "kalvinta-measure " KALVINTA_VERSION "\n";
-    return std::cout.flush() ? Measured : Failed;
+    return std::cout.flush() ? tools::Measured : tools::Failed;
   }
   if (!parsed.Error.empty()) {
     std::cerr << "kalvinta-measure: " << parsed.Error
               << "\nTry 'kalvinta-measure --help' for the options.\n";
-    return BadCommandLine;
+    return tools::BadCommandLine;
   }
   // A sweep's gain and phase are ratios of the two channels: no settings take part.
-  if (parsed.Options.Response) return RunResponse(parsed.Options, std::cout, std::cerr);
+  if (parsed.Options.Response) return tools::RunResponse(parsed.Options, std::cout, std::cerr);
   const std::string programFolder = ProgramFolder();
   if (parsed.Options.IniPath.empty()) parsed.Options.IniPath = ProgramSettingsFile(programFolder);
   // Loaded before the file is read, so that a broken installation is told at once.
-  PictureWriter writePicture = nullptr;
+  tools::PictureWriter writePicture = nullptr;
   if (parsed.Options.PictureBuffer) {
     std::string error;
-    writePicture = LoadPictureWriter(programFolder, error);
+    writePicture = tools::LoadPictureWriter(programFolder, error);
     if (writePicture == nullptr) {
-      std::cerr << ToolMessagePrefix << error << '\n';
-      return Failed;
+      std::cerr << tools::ToolMessagePrefix << error << '\n';
+      return tools::Failed;
     }
   }
-  return RunMeasure(parsed.Options, DecimalSeparator(), std::cout, std::cerr,
-                    ::isatty(STDERR_FILENO) == 1, writePicture);
+  return tools::RunMeasure(parsed.Options, DecimalSeparator(), std::cout, std::cerr,
+                           ::isatty(STDERR_FILENO) == 1, writePicture);
 }

@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+namespace canvas {
+
 namespace {
 
 // Wide enough for the products of two coordinate spans of the full int range.
@@ -435,3 +437,5 @@ void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, 
   };
   Touch(down(box.Left), down(box.Top), down(box.Right - 1) + 1, down(box.Bottom - 1) + 1);
 }
+
+}  // namespace canvas

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+namespace canvas {
+
 // A 512 x 512 raster with the drawing rules of the classic Windows device context: a line is
 // drawn from its start point up to but excluding its end point, so that a polyline sets every
 // joint once, and a filled rectangle excludes its right and bottom edges. Everything outside
@@ -127,3 +129,5 @@ class Canvas {
   std::vector<int16_t> screenSourceRows_;
   std::vector<int16_t> screenRowTable_;
 };
+
+}  // namespace canvas

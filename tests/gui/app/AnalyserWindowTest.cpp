@@ -29,7 +29,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 
 const QString Dash = QString::fromUtf8("\u2014");
 const QString Minus = QString::fromUtf8("\u2212");
@@ -251,11 +251,11 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
   const std::string wav = (folder / "same.wav").string();
   {
     const record::WavHeaderBytes header =
-        record::SerializeWavHeader({44100, 2, 16}, 36 + capture::BufferBytes, capture::BufferBytes);
+        record::SerializeWavHeader({44100, 2, 16}, 36 + audio::BufferBytes, audio::BufferBytes);
     std::FILE* out = std::fopen(wav.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(header.data(), 1, header.size(), out);
-    std::fwrite(frames.data(), 1, capture::BufferBytes, out);
+    std::fwrite(frames.data(), 1, audio::BufferBytes, out);
     std::fclose(out);
   }
   const std::string windowCsv = (folder / "window.csv").string();

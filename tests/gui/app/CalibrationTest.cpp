@@ -29,16 +29,16 @@ class CalibrationTest : public SoundMeterFixture {
 
   // A second of a 1 kHz tone of this amplitude in counts on channel A, 0 on B, buffer by buffer.
   void FeedTone(double amplitude, int buffers = 11) {
-    std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
+    std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
     for (int k = 0; k < buffers; ++k) {
-      for (int32_t i = 0; i < capture::FramesPerBuffer; ++i) {
+      for (int32_t i = 0; i < audio::FramesPerBuffer; ++i) {
         const double t = double(fed_ + i) / 44100;
         const double value = amplitude * std::sin(2 * std::numbers::pi * 1000 * t);
         frames[2 * i] = int16_t(std::clamp(std::lround(value), -32768L, 32767L));
         frames[2 * i + 1] = 0;
       }
-      fed_ += capture::FramesPerBuffer;
-      ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+      fed_ += audio::FramesPerBuffer;
+      ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
       Pump();
     }
   }
@@ -121,9 +121,9 @@ TEST_F(CalibrationTest, AShortedInputSetsTheZero) {
   WriteSettings(Minimal);
   StartRunning();
   CalibrationDialog& dialog = Dialog();
-  std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 37);
+  std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 37);
   for (int k = 0; k < 11; ++k) {
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
     Pump();
   }
   dialog.ZeroFirst->setChecked(true);
@@ -131,7 +131,7 @@ TEST_F(CalibrationTest, AShortedInputSetsTheZero) {
   EXPECT_EQ(window->Config().Cal.ZeroLeft, 37);
   EXPECT_NE(ReadWholeFile((folder / "Kalvinta.ini").string()).find("Zero left=37"),
             std::string::npos);
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   EXPECT_EQ(window->DisplayL->text(), "0.000V ");
 }

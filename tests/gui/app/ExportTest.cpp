@@ -7,7 +7,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 using Kind = ui::ScriptedPrompts::Kind;
 
 class ExportTest : public SoundMeterFixture {

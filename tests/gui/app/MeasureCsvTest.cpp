@@ -7,7 +7,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 
 // Buffer k: on A a square wave of 1000 + 500 k counts, on B the constant -50 k.
 std::vector<int16_t> Buffer(int k) {
@@ -51,7 +51,7 @@ TEST_F(MeasureCsvTest, TheToolWritesWhatTheSampledRecordingWrites) {
                int64_t(tick) * IntervalMs * 44100) {
       const std::vector<int16_t> frames = Buffer(nextBuffer++);
       Feed(frames);
-      wavData.append(reinterpret_cast<const char*>(frames.data()), capture::BufferBytes);
+      wavData.append(reinterpret_cast<const char*>(frames.data()), audio::BufferBytes);
     }
     window->MyTimerTimer();
   }

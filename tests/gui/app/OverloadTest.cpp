@@ -10,8 +10,8 @@
 
 namespace {
 
-using capture::BufferBytes;
-using capture::FramesPerBuffer;
+using audio::BufferBytes;
+using audio::FramesPerBuffer;
 using Clock = std::chrono::steady_clock;
 
 constexpr double Rate = 44100;

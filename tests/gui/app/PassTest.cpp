@@ -7,7 +7,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 
 const QRgb Yellow = qRgb(255, 255, 0);
 const QRgb Aqua = qRgb(0, 255, 255);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using capture::FramesPerBuffer;
+using audio::FramesPerBuffer;
 using Kind = ui::ScriptedPrompts::Kind;
 
 constexpr int Seconds = 0;

@@ -40,7 +40,7 @@ class RecordingFixture : public SoundMeterFixture {
 
   // One buffer from the device, through the window's pass.
   void Feed(const std::vector<int16_t>& frames) {
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
     Pump();
   }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using capture::BufferBytes;
-using capture::FramesPerBuffer;
+using audio::BufferBytes;
+using audio::FramesPerBuffer;
 using Kind = ui::ScriptedPrompts::Kind;
 
 constexpr uint32_t HeaderBytes = 44;

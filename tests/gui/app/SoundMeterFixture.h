@@ -100,7 +100,7 @@ class StartedSoundMeter : public SoundMeterFixture {
   }
   // The device's front buffer filled with a constant and handed back (notified, not yet taken).
   void Complete() {
-    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 100);
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 100);
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   }
 };

@@ -138,8 +138,8 @@ TEST_F(StartUpTest, AFatalFailureInTheCycleShowsTheBoxThenLogsThenQuits) {
   ASSERT_TRUE(Start());
   window->StartStopClick();
   backend->FailCall(wavein::ScriptedCall::AddBuffer, 1);
-  const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, 5);
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 5);
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   EXPECT_EQ(quitStatus, 1);
   EXPECT_TRUE(window->Ended());

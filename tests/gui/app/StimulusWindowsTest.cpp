@@ -73,7 +73,7 @@ std::string Read(const std::string& path) {
 TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), '.');
+  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
   window.A.Frequency->setValue(997);
   window.B.On->setChecked(false);
   EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
@@ -100,7 +100,7 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), '.');
+  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
   window.StartStop->click();
   Play(outputs, GeneratorWindow::Rate / 2);
   EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
@@ -125,13 +125,13 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   {
-    GeneratorWindow uncalibrated(outputs.Make(), settings, '.');
+    GeneratorWindow uncalibrated(outputs.Make(), settings, "", '.');
     EXPECT_FALSE(uncalibrated.VoltsAtFullScale());
     uncalibrated.Unit->setCurrentIndex(1);
     EXPECT_EQ(uncalibrated.Unit->currentText(), "dBFS") << "volts need a calibration";
   }
   std::ofstream(settings) << "[Devices]\nDevice=Line\n[Output]\nVoltsAtFullScale=2,5\n";
-  GeneratorWindow window(outputs.Make(), settings, ',');
+  GeneratorWindow window(outputs.Make(), settings, "", ',');
   ASSERT_EQ(window.VoltsAtFullScale(), 2.5);
   window.Unit->setCurrentIndex(1);
   EXPECT_NEAR(window.A.Level->value(), 2.5 * std::pow(10, -30.0 / 20), 1e-6);
@@ -148,7 +148,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
 
   // A settings file that cannot be written is named.
-  GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), '.');
+  GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), "", '.');
   unwritable.FullScale->setValue(1.5);
   emit unwritable.FullScale->editingFinished();
   EXPECT_TRUE(unwritable.State->text().startsWith("Unable to write"))
@@ -170,7 +170,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
   Outputs outputs;
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
-  GeneratorWindow window(outputs.Make(), settings, '.');
+  GeneratorWindow window(outputs.Make(), settings, "", '.');
   window.A.Wave->setCurrentIndex(1);  // a square: the measurement plays a sine
   window.MeasureFullScale->click();
   ASSERT_TRUE(window.Playing() && window.Measuring()) << window.State->text().toStdString();

@@ -11,13 +11,13 @@
 
 namespace {
 
-using Frames = std::array<int16_t, 2 * capture::FramesPerBuffer>;
+using Frames = std::array<int16_t, 2 * audio::FramesPerBuffer>;
 
 // Every frame at (a, b) but the second half, which lies at (-a, -b): two dots apart.
 Frames TwoPoints(int16_t a, int16_t b) {
   Frames frames{};
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-    const bool second = frame >= capture::FramesPerBuffer / 2;
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
+    const bool second = frame >= audio::FramesPerBuffer / 2;
     frames[2 * frame] = second ? int16_t(-a) : a;
     frames[2 * frame + 1] = second ? int16_t(-b) : b;
   }

@@ -90,12 +90,12 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   const char separator = QLocale().decimalPoint().at(0).toLatin1();
   ASSERT_TRUE(Start(separator));
   window->StartStopClick();
-  std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
+  std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
   for (std::size_t i = 0; i < frames.size(); i += 2) {
     frames[i] = int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(i / 2) / 44100.0));
     frames[i + 1] = int16_t((i / 2) % 882 < 441 ? 4000 : -4000);
   }
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   window->Hold->click();  // red on the face
   window->show();
@@ -136,7 +136,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   window->AnalyserClick();
   ASSERT_NE(window->Analyser(), nullptr);
   EXPECT_EQ(window->Analyser()->palette().color(QPalette::Window), theme.color(QPalette::Window));
-  ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+  ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Analyser()));
   Keep(window->Analyser()->grab().toImage(), "analyser-" + name);
@@ -148,7 +148,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   ASSERT_NE(dialog, nullptr);
   dialog->Volts->setValue(0.1);
   for (int k = 0; k < 11; ++k) {
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
     Pump();
   }
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));

@@ -10,8 +10,8 @@
 
 namespace {
 
-using capture::BufferBytes;
-using capture::FramesPerBuffer;
+using audio::BufferBytes;
+using audio::FramesPerBuffer;
 using wavein::ScriptedCall;
 
 class CaptureEngineTest : public ::testing::Test {
@@ -41,7 +41,7 @@ class CaptureEngineTest : public ::testing::Test {
   }
 
   wavein::ScriptedBackend backend;
-  CaptureEngine engine;
+  audio::CaptureEngine engine;
   int notifications = 0;
   std::vector<std::vector<int16_t>> consumed;
 };
@@ -172,7 +172,7 @@ TEST_P(CaptureEngineFailureTest, EachPlatformFailureIsFatalWithItsMessage) {
       Open();
     }
     FAIL() << "no fatal failure";
-  } catch (const FatalFailure& failure) {
+  } catch (const audio::FatalFailure& failure) {
     EXPECT_EQ(failure.Message(), c.message);
     EXPECT_EQ(failure.LogLine, c.logLine);
   }
@@ -203,7 +203,7 @@ TEST_F(CaptureEngineTest, FailedFinalUnprepareIsFatal) {
   try {
     engine.CloseWaveIn();
     FAIL() << "no fatal failure";
-  } catch (const FatalFailure& failure) {
+  } catch (const audio::FatalFailure& failure) {
     EXPECT_EQ(failure.Message(),
               "Problem with final WaveInUnprepareHdr! Application will terminate.");
   }

@@ -20,8 +20,8 @@ struct Lines {
   int firstX = 0;
   std::vector<std::vector<int32_t>> ys;
 
-  std::vector<Canvas::ColumnLine> View() const {
-    std::vector<Canvas::ColumnLine> view;
+  std::vector<canvas::Canvas::ColumnLine> View() const {
+    std::vector<canvas::Canvas::ColumnLine> view;
     for (size_t line = 0; line < ys.size(); ++line) view.push_back({Colours[line], ys[line]});
     return view;
   }
@@ -29,7 +29,7 @@ struct Lines {
 
 // The same steps through the general line, starting each line with the step of no length that
 // the traces used to begin with.
-void DrawWithLineTo(Canvas& canvas, const Lines& lines) {
+void DrawWithLineTo(canvas::Canvas& canvas, const Lines& lines) {
   const size_t points = lines.ys.front().size();
   for (size_t k = 0; k < points; ++k) {
     const int x = lines.firstX + static_cast<int>(k);
@@ -42,8 +42,8 @@ void DrawWithLineTo(Canvas& canvas, const Lines& lines) {
   }
 }
 
-void DrawFast(Canvas& canvas, const Lines& lines) {
-  const std::vector<Canvas::ColumnLine> view = lines.View();
+void DrawFast(canvas::Canvas& canvas, const Lines& lines) {
+  const std::vector<canvas::Canvas::ColumnLine> view = lines.View();
   canvas.DrawColumnLines(lines.firstX, view);
 }
 
@@ -84,10 +84,10 @@ Lines RandomLines(std::mt19937& random) {
 
 // A picture to draw on whose every pixel differs from its neighbours, so that a pixel set or
 // put back wrongly shows.
-Canvas Pattern() {
-  Canvas pattern;
-  for (int y = 0; y < Canvas::Size; ++y) {
-    for (int x = 0; x < Canvas::Size; ++x) {
+canvas::Canvas Pattern() {
+  canvas::Canvas pattern;
+  for (int y = 0; y < canvas::Canvas::Size; ++y) {
+    for (int x = 0; x < canvas::Canvas::Size; ++x) {
       pattern.SetBrushColour(qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
       pattern.FillRect(x, y, x + 1, y + 1);
     }
@@ -96,9 +96,9 @@ Canvas Pattern() {
 }
 
 TEST(CanvasColumnLines, SetTheSamePixelsAsLineToAndTellAndPutBackWhatTheyChanged) {
-  const Canvas pattern = Pattern();
-  Canvas general;
-  Canvas fast;
+  const canvas::Canvas pattern = Pattern();
+  canvas::Canvas general;
+  canvas::Canvas fast;
   std::mt19937 random(2026);
   for (int round = 0; round < 400; ++round) {
     const Lines lines = RandomLines(random);
@@ -112,8 +112,8 @@ TEST(CanvasColumnLines, SetTheSamePixelsAsLineToAndTellAndPutBackWhatTheyChanged
 
     const QRect changed = fast.TakeChanged();
     int outside = 0;
-    for (int y = 0; y < Canvas::Size; ++y) {
-      for (int x = 0; x < Canvas::Size; ++x) {
+    for (int y = 0; y < canvas::Canvas::Size; ++y) {
+      for (int x = 0; x < canvas::Canvas::Size; ++x) {
         outside += fast.Pixel(x, y) != pattern.Pixel(x, y) && !changed.contains(x, y);
       }
     }
@@ -124,20 +124,20 @@ TEST(CanvasColumnLines, SetTheSamePixelsAsLineToAndTellAndPutBackWhatTheyChanged
 }
 
 TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSetAndTheShortestLineEndsThem) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.TakeChanged();
   const std::vector<int32_t> ys = {250, 262, 240, 1 << 24};
   const std::vector<int32_t> none;
-  canvas.DrawColumnLines(10, std::vector<Canvas::ColumnLine>{{Colours[0], ys}});
+  canvas.DrawColumnLines(10, std::vector<canvas::Canvas::ColumnLine>{{Colours[0], ys}});
   EXPECT_EQ(canvas.TakeChanged(), QRect(10, 240, 3, 272));
-  canvas.DrawColumnLines(-10, std::vector<Canvas::ColumnLine>{{Colours[0], ys}});
-  canvas.DrawColumnLines(10, std::vector<Canvas::ColumnLine>{{Colours[0], none}});
+  canvas.DrawColumnLines(-10, std::vector<canvas::Canvas::ColumnLine>{{Colours[0], ys}});
+  canvas.DrawColumnLines(10, std::vector<canvas::Canvas::ColumnLine>{{Colours[0], none}});
   canvas.DrawColumnLines(10, {});
   EXPECT_TRUE(canvas.TakeChanged().isEmpty());
   // As far as the shortest line reaches: the first step alone.
   const std::vector<int32_t> shortLine = {300, 301};
-  canvas.DrawColumnLines(100,
-                         std::vector<Canvas::ColumnLine>{{Colours[0], ys}, {Colours[1], shortLine}});
+  canvas.DrawColumnLines(
+      100, std::vector<canvas::Canvas::ColumnLine>{{Colours[0], ys}, {Colours[1], shortLine}});
   EXPECT_EQ(canvas.TakeChanged(), QRect(100, 250, 2, 51));
 }
 
@@ -146,17 +146,17 @@ TEST(CanvasColumnLines, TheChangedRectangleIsTheBoxOfThePixelsSetAndTheShortestL
 // densities alike.
 TEST(CanvasColumnLines, DrawTheSameScreenCopyAsLineToAndLeaveNoneAfterAReset) {
   for (const qreal scale : {1.25, 1.5, 2.0, 3.0}) {
-    Canvas graticule = Pattern();
+    canvas::Canvas graticule = Pattern();
     graticule.SetScreenScale(scale);
     std::mt19937 random(7);
     for (int round = 0; round < 12; ++round) {
       Lines lines = RandomLines(random);
       if (round < 4) lines.ys.resize(1);  // a line alone runs on as one polyline
       SCOPED_TRACE(testing::Message() << "scale " << scale << ", round " << round);
-      Canvas general;
+      canvas::Canvas general;
       general.SetScreenScale(scale);
       general.CopyFrom(graticule);
-      Canvas fast;
+      canvas::Canvas fast;
       fast.SetScreenScale(scale);
       fast.CopyFrom(graticule);
       DrawWithLineTo(general, lines);

@@ -17,23 +17,23 @@ constexpr QRgb Ink = qRgb(200, 0, 50);
 constexpr QRgb Other = qRgb(0, 255, 255);
 
 // A source with something different in almost every pixel, so that a pixel left out shows.
-void DrawPattern(Canvas& canvas, int seed) {
-  for (int x = 0; x < Canvas::Size; ++x) {
+void DrawPattern(canvas::Canvas& canvas, int seed) {
+  for (int x = 0; x < canvas::Canvas::Size; ++x) {
     canvas.SetBrushColour(qRgb((x * 7 + seed) % 256, (x * 13) % 256, seed % 256));
-    canvas.FillRect(x, 0, x + 1, Canvas::Size);
+    canvas.FillRect(x, 0, x + 1, canvas::Canvas::Size);
   }
   canvas.SetPenColour(qRgb(1, 2, 3));
-  for (int y = seed % 9; y < Canvas::Size; y += 9) {
+  for (int y = seed % 9; y < canvas::Canvas::Size; y += 9) {
     canvas.MoveTo(0, y);
-    canvas.LineTo(Canvas::Size, y);
+    canvas.LineTo(canvas::Canvas::Size, y);
   }
 }
 
 // A trace as the pass draws it: one column a step, reaching far off the picture at times.
-void Trace(Canvas& canvas, int period, int height) {
+void Trace(canvas::Canvas& canvas, int period, int height) {
   canvas.SetPenColour(Ink);
   canvas.MoveTo(0, 256);
-  for (int x = 0; x <= Canvas::Size; ++x) {
+  for (int x = 0; x <= canvas::Canvas::Size; ++x) {
     const int phase = x % period;
     const int y = phase == 3   ? 1 << 24
                   : phase == 7 ? -(1 << 24)
@@ -42,21 +42,25 @@ void Trace(Canvas& canvas, int period, int height) {
   }
 }
 
-using Drawing = std::function<void(Canvas&)>;
+using Drawing = std::function<void(canvas::Canvas&)>;
 
 const std::pair<const char*, Drawing> Drawings[] = {
-    {"traces", [](Canvas& c) { Trace(c, 11, 9); }},
-    {"steep traces", [](Canvas& c) { Trace(c, 17, 40); }},
+    {"traces", [](canvas::Canvas& c) { Trace(c, 11, 9); }},
+    {"steep traces", [](canvas::Canvas& c) { Trace(c, 17, 40); }},
     {"column lines",
-     [](Canvas& c) {
+     [](canvas::Canvas& c) {
        const std::vector<int32_t> a = {300, 1 << 24, 20, 21, 400, -(1 << 24), 511, 512};
        const std::vector<int32_t> b = {0, 5, 100, 90, 300, 310, 311, -1};
-       c.DrawColumnLines(505, std::vector<Canvas::ColumnLine>{{Ink, a}, {Other, b}});
-       c.DrawColumnLines(-3, std::vector<Canvas::ColumnLine>{{Ink, b}, {Other, a}});
+       c.DrawColumnLines(505, std::vector<canvas::Canvas::ColumnLine>{{Ink, a}, {Other, b}});
+       c.DrawColumnLines(-3, std::vector<canvas::Canvas::ColumnLine>{{Ink, b}, {Other, a}});
      }},
-    {"a long flat line", [](Canvas& c) { c.MoveTo(-40, 100); c.LineTo(600, 130); }},
+    {"a long flat line",
+     [](canvas::Canvas& c) {
+       c.MoveTo(-40, 100);
+       c.LineTo(600, 130);
+     }},
     {"wide pens",
-     [](Canvas& c) {
+     [](canvas::Canvas& c) {
        c.SetPenColour(Other);
        for (int width : {2, 3, 6}) {
          c.SetPenWidth(width);
@@ -68,12 +72,12 @@ const std::pair<const char*, Drawing> Drawings[] = {
        c.SetPenWidth(1);
      }},
     {"a filled rectangle",
-     [](Canvas& c) {
+     [](canvas::Canvas& c) {
        c.SetBrushColour(Other);
        c.FillRect(-5, 490, 40, 600);
      }},
     {"text",
-     [](Canvas& c) {
+     [](canvas::Canvas& c) {
        QFont font;
        font.setPixelSize(13);
        font.setItalic(true);
@@ -82,13 +86,13 @@ const std::pair<const char*, Drawing> Drawings[] = {
        c.SetBrushColour(Other);
        c.TextOut(500, 505, "Wq");
      }},
-    {"nothing", [](Canvas&) {}},
+    {"nothing", [](canvas::Canvas&) {}},
 };
 
 TEST(CanvasCopy, ACopyFromTheSameSourcePutsBackEverythingDrawnSince) {
-  Canvas graticule;
+  canvas::Canvas graticule;
   DrawPattern(graticule, 5);
-  Canvas picture;
+  canvas::Canvas picture;
   picture.CopyFrom(graticule);
   for (int round = 0; round < 2; ++round) {
     for (const auto& [what, draw] : Drawings) {
@@ -105,9 +109,9 @@ TEST(CanvasCopy, ACopyFromTheSameSourcePutsBackEverythingDrawnSince) {
 }
 
 TEST(CanvasCopy, ASourceThatChangedOrIsAnotherIsCopiedWhole) {
-  Canvas graticule;
+  canvas::Canvas graticule;
   DrawPattern(graticule, 5);
-  Canvas picture;
+  canvas::Canvas picture;
   picture.CopyFrom(graticule);
   Trace(picture, 11, 9);
 
@@ -118,7 +122,7 @@ TEST(CanvasCopy, ASourceThatChangedOrIsAnotherIsCopiedWhole) {
   EXPECT_EQ(picture.Image(), graticule.Image());
 
   // Another source in between.
-  Canvas second;
+  canvas::Canvas second;
   DrawPattern(second, 77);
   picture.CopyFrom(second);
   EXPECT_EQ(picture.Image(), second.Image());
@@ -126,7 +130,7 @@ TEST(CanvasCopy, ASourceThatChangedOrIsAnotherIsCopiedWhole) {
   EXPECT_EQ(picture.Image(), graticule.Image());
 
   // A new source in the place of the one copied last.
-  std::optional<Canvas> replaced;
+  std::optional<canvas::Canvas> replaced;
   replaced.emplace();
   DrawPattern(*replaced, 1);
   picture.CopyFrom(*replaced);
@@ -144,17 +148,17 @@ TEST(CanvasCopy, ASourceThatChangedOrIsAnotherIsCopiedWhole) {
 }
 
 TEST(CanvasCopy, TheChangedRectangleHoldsEveryPixelThatChanged) {
-  Canvas graticule;
+  canvas::Canvas graticule;
   DrawPattern(graticule, 9);
-  Canvas picture;
+  canvas::Canvas picture;
   picture.TakeChanged();
   QImage before = picture.Image().copy();
   const auto check = [&](const char* what) {
     SCOPED_TRACE(what);
     const QRect changed = picture.TakeChanged();
     int outside = 0;
-    for (int y = 0; y < Canvas::Size; ++y) {
-      for (int x = 0; x < Canvas::Size; ++x) {
+    for (int y = 0; y < canvas::Canvas::Size; ++y) {
+      for (int x = 0; x < canvas::Canvas::Size; ++x) {
         outside += picture.Pixel(x, y) != before.pixel(x, y) && !changed.contains(x, y);
       }
     }

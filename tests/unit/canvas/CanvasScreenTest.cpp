@@ -13,9 +13,9 @@ constexpr QRgb Ink = qRgb(200, 0, 50);
 constexpr QRgb Back = qRgb(0, 128, 128);
 
 // A bit of everything the scope draws: a filled face, lines of two widths, far ends, text.
-void Draw(Canvas& canvas) {
+void Draw(canvas::Canvas& canvas) {
   canvas.SetBrushColour(Back);
-  canvas.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  canvas.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
   canvas.SetPenColour(Ink);
   canvas.MoveTo(10, 100);
   canvas.LineTo(50, 100);
@@ -35,8 +35,8 @@ void Draw(Canvas& canvas) {
 }
 
 TEST(CanvasScreen, ThePictureIsTheSameWithOrWithoutAScreenCopy) {
-  Canvas plain;
-  Canvas sharp;
+  canvas::Canvas plain;
+  canvas::Canvas sharp;
   sharp.SetScreenScale(2);
   Draw(plain);
   Draw(sharp);
@@ -45,7 +45,7 @@ TEST(CanvasScreen, ThePictureIsTheSameWithOrWithoutAScreenCopy) {
 }
 
 TEST(CanvasScreen, LinesAreDrawnAtTheScreensDensity) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetScreenScale(2);
   Draw(canvas);
   const QImage& screen = canvas.ScreenImage();
@@ -66,7 +66,7 @@ TEST(CanvasScreen, LinesAreDrawnAtTheScreensDensity) {
 }
 
 TEST(CanvasScreen, TextHasTheDetailOfTheDensityNotEnlargedPixels) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetScreenScale(2);
   Draw(canvas);
   const QImage& screen = canvas.ScreenImage();
@@ -81,10 +81,10 @@ TEST(CanvasScreen, TextHasTheDetailOfTheDensityNotEnlargedPixels) {
 }
 
 TEST(CanvasScreen, CopyTakesTheScreenCopyAndANewScaleStartsFromThePicture) {
-  Canvas graticule;
+  canvas::Canvas graticule;
   graticule.SetScreenScale(2);
   Draw(graticule);
-  Canvas picture;
+  canvas::Canvas picture;
   picture.SetScreenScale(2);
   picture.CopyFrom(graticule);
   EXPECT_EQ(picture.ScreenImage(), graticule.ScreenImage());

@@ -12,10 +12,10 @@ namespace {
 constexpr QRgb White = qRgb(255, 255, 255);
 constexpr QRgb Ink = qRgb(200, 0, 50);
 
-int CountPixels(const Canvas& canvas, QRgb colour) {
+int CountPixels(const canvas::Canvas& canvas, QRgb colour) {
   int count = 0;
-  for (int y = 0; y < Canvas::Size; ++y) {
-    for (int x = 0; x < Canvas::Size; ++x) count += canvas.Pixel(x, y) == colour ? 1 : 0;
+  for (int y = 0; y < canvas::Canvas::Size; ++y) {
+    for (int x = 0; x < canvas::Canvas::Size; ++x) count += canvas.Pixel(x, y) == colour ? 1 : 0;
   }
   return count;
 }
@@ -31,7 +31,7 @@ class CanvasLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CanvasLine, SetsTheStartPointAndOnePixelPerStepButNotTheEndPoint) {
   const LineCase line = GetParam();
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetPenColour(Ink);
   canvas.MoveTo(line.x0, line.y0);
   canvas.LineTo(line.x1, line.y1);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CanvasTest, APolylineSetsEveryJointOnceAndAZeroLengthLineNothing) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetPenColour(Ink);
   canvas.MoveTo(10, 10);
   canvas.LineTo(10, 10);
@@ -65,7 +65,7 @@ TEST(CanvasTest, APolylineSetsEveryJointOnceAndAZeroLengthLineNothing) {
 }
 
 TEST(CanvasTest, LinesAreClippedAtTheEdgesHoweverFarTheyReach) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetPenColour(Ink);
   canvas.MoveTo(-100, 300);
   canvas.LineTo(600, 300);
@@ -74,25 +74,25 @@ TEST(CanvasTest, LinesAreClippedAtTheEdgesHoweverFarTheyReach) {
   EXPECT_EQ(CountPixels(canvas, Ink), 512);
 
   // One column across, the way a trace with an absurd scale steps from frame to frame.
-  Canvas steep;
+  canvas::Canvas steep;
   steep.SetPenColour(Ink);
   steep.MoveTo(40, 2'000'000'000);
   steep.LineTo(41, -2'000'000'000);
-  for (int y = 0; y < Canvas::Size; ++y) EXPECT_EQ(steep.Pixel(40, y), Ink) << y;
+  for (int y = 0; y < canvas::Canvas::Size; ++y) EXPECT_EQ(steep.Pixel(40, y), Ink) << y;
   EXPECT_EQ(CountPixels(steep, Ink), 512);
 }
 
 TEST(CanvasTest, AWidePenCoversTheRowAboveAndTheRowOfTheLine) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetPenColour(Ink);
   canvas.SetPenWidth(2);
   canvas.MoveTo(0, 256);
-  canvas.LineTo(Canvas::Size, 256);
-  for (int x = 0; x < Canvas::Size; ++x) {
+  canvas.LineTo(canvas::Canvas::Size, 256);
+  for (int x = 0; x < canvas::Canvas::Size; ++x) {
     EXPECT_EQ(canvas.Pixel(x, 255), Ink);
     EXPECT_EQ(canvas.Pixel(x, 256), Ink);
   }
-  EXPECT_EQ(CountPixels(canvas, Ink), 2 * Canvas::Size);
+  EXPECT_EQ(CountPixels(canvas, Ink), 2 * canvas::Canvas::Size);
 }
 
 // A wide pen sets the square of its width around every point of the one-pixel line, and
@@ -102,22 +102,22 @@ TEST(CanvasTest, AWidePenSetsTheSquareAroundEveryPointOfTheLine) {
                             {"diagonal", 50, 50, 300, 300}, {"back up", 450, 400, 30, 10},
                             {"column", 200, 480, 200, 40},  {"step", 60, 100, 61, 300}};
   for (const LineCase& line : lines) {
-    Canvas thin;
+    canvas::Canvas thin;
     thin.SetPenColour(Ink);
     thin.MoveTo(line.x0, line.y0);
     thin.LineTo(line.x1, line.y1);
     for (int width : {2, 3, 4}) {
       SCOPED_TRACE(testing::Message() << line.name << ", width " << width);
-      Canvas expected;
+      canvas::Canvas expected;
       expected.SetBrushColour(Ink);
-      for (int y = 0; y < Canvas::Size; ++y) {
-        for (int x = 0; x < Canvas::Size; ++x) {
+      for (int y = 0; y < canvas::Canvas::Size; ++y) {
+        for (int x = 0; x < canvas::Canvas::Size; ++x) {
           const int left = x - width / 2;
           if (thin.Pixel(x, y) == Ink) expected.FillRect(left, y - width / 2, left + width,
                                                          y - width / 2 + width);
         }
       }
-      Canvas wide;
+      canvas::Canvas wide;
       wide.SetPenColour(Ink);
       wide.SetPenWidth(width);
       wide.MoveTo(line.x0, line.y0);
@@ -128,7 +128,7 @@ TEST(CanvasTest, AWidePenSetsTheSquareAroundEveryPointOfTheLine) {
 }
 
 TEST(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips) {
-  Canvas canvas;
+  canvas::Canvas canvas;
   canvas.SetBrushColour(Ink);
   canvas.FillRect(10, 20, 13, 24);
   EXPECT_EQ(canvas.Pixel(10, 20), Ink);
@@ -137,12 +137,12 @@ TEST(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips) {
   EXPECT_EQ(canvas.Pixel(10, 24), White);
   EXPECT_EQ(CountPixels(canvas, Ink), 3 * 4);
 
-  Canvas whole;
+  canvas::Canvas whole;
   whole.SetBrushColour(Ink);
   whole.FillRect(-50, -50, 600, 600);
-  EXPECT_EQ(CountPixels(whole, Ink), Canvas::Size * Canvas::Size);
+  EXPECT_EQ(CountPixels(whole, Ink), canvas::Canvas::Size * canvas::Canvas::Size);
 
-  Canvas empty;
+  canvas::Canvas empty;
   empty.SetBrushColour(Ink);
   empty.FillRect(30, 30, 20, 40);
   EXPECT_EQ(CountPixels(empty, Ink), 0);
@@ -151,7 +151,7 @@ TEST(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips) {
 TEST(CanvasTest, TextOutDrawsOnAnOpaqueBoxOfTheBrushColourFromItsTopLeftCorner) {
   constexpr QRgb Box = qRgb(0, 128, 128);
   constexpr QRgb Letters = qRgb(255, 255, 0);
-  Canvas canvas;
+  canvas::Canvas canvas;
   QFont font;
   font.setPixelSize(11);
   font.setStyleStrategy(QFont::NoAntialias);
@@ -175,12 +175,12 @@ TEST(CanvasTest, TextOutDrawsOnAnOpaqueBoxOfTheBrushColourFromItsTopLeftCorner) 
 }
 
 TEST(CanvasTest, ANewCanvasIsWhiteAndCopyFromTakesEveryPixel) {
-  Canvas source;
-  EXPECT_EQ(CountPixels(source, White), Canvas::Size * Canvas::Size);
+  canvas::Canvas source;
+  EXPECT_EQ(CountPixels(source, White), canvas::Canvas::Size * canvas::Canvas::Size);
   source.SetBrushColour(Ink);
   source.FillRect(0, 0, 100, 512);
 
-  Canvas target;
+  canvas::Canvas target;
   target.CopyFrom(source);
   EXPECT_EQ(target.Image(), source.Image());
 
@@ -192,18 +192,18 @@ TEST(CanvasTest, ANewCanvasIsWhiteAndCopyFromTakesEveryPixel) {
 // then draw on pixels of its own, whose rows may lie closer together, and the image keep what it
 // showed.
 TEST(CanvasTest, AnImageTakenFromTheCanvasKeepsWhatItShowedWhileTheCanvasDrawsOn) {
-  const auto draw = [](Canvas& canvas) {
+  const auto draw = [](canvas::Canvas& canvas) {
     canvas.SetPenColour(Ink);
     canvas.MoveTo(3, 500);
     canvas.LineTo(509, 7);
     const std::vector<int32_t> ys = {10, 400, 11, 300};
-    canvas.DrawColumnLines(200, std::vector<Canvas::ColumnLine>{{Ink, ys}});
+    canvas.DrawColumnLines(200, std::vector<canvas::Canvas::ColumnLine>{{Ink, ys}});
     canvas.SetBrushColour(Ink);
     canvas.FillRect(20, 30, 40, 50);
   };
-  Canvas alone;
+  canvas::Canvas alone;
   draw(alone);
-  Canvas shared;
+  canvas::Canvas shared;
   const QImage taken = shared.Image();
   draw(shared);
   EXPECT_EQ(shared.Image(), alone.Image());
@@ -211,11 +211,11 @@ TEST(CanvasTest, AnImageTakenFromTheCanvasKeepsWhatItShowedWhileTheCanvasDrawsOn
   EXPECT_EQ(taken.pixel(200, 10), White);
 
   // Copies between canvases whose rows lie apart differently.
-  Canvas back;
+  canvas::Canvas back;
   back.CopyFrom(shared);
   EXPECT_EQ(back.Image(), alone.Image());
   const QImage held = back.Image();
-  Canvas plain;
+  canvas::Canvas plain;
   back.CopyFrom(plain);
   EXPECT_EQ(back.Image(), plain.Image());
   EXPECT_EQ(held, alone.Image());

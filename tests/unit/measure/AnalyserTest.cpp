@@ -19,7 +19,7 @@ using Wave = std::function<double(double seconds)>;
 // converter would.
 TestFrames Sampled(const Wave& wave, uint32_t rate, Channel channel = Channel::A) {
   TestFrames frames;
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const double value = std::round(wave(static_cast<double>(frame) / rate));
     frames.Set(channel, frame, static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0)));
   }
@@ -100,7 +100,7 @@ std::optional<double> Crossings(const std::vector<double>& samples, uint32_t rat
 // One channel of a buffer as the analyser reads it, in counts.
 std::vector<double> SamplesOf(const TestFrames& frames, Channel channel = Channel::A) {
   std::vector<double> samples;
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     samples.push_back(Sample(frames.Frames(), frame, channel));
   }
   return samples;
@@ -111,7 +111,7 @@ TEST(SignalFrequency, NoSignalBelowTwoCrossings) {
   EXPECT_FALSE(Crossings(SamplesOf(TestFrames().Fill(Channel::A, 700)), 44100, 1000));
   // One step up: a single crossing.
   TestFrames step;
-  for (int32_t frame = 2000; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 2000; frame < audio::FramesPerBuffer; ++frame) {
     step.Set(Channel::A, frame, 5000);
   }
   EXPECT_FALSE(Crossings(SamplesOf(step), 44100, 20));
@@ -120,7 +120,7 @@ TEST(SignalFrequency, NoSignalBelowTwoCrossings) {
 TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
   // A slow square whose edges ring: each rise passes the mean three times.
   TestFrames frames;
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const int32_t phase = frame % 400;
     int16_t value = phase < 200 ? 8000 : -8000;
     if (phase == 0) value = 300;

@@ -62,22 +62,28 @@ TEST(BufferAnalysis, CountsFrequencyOverTheCompletePeriods) {
       // 44100 x 91 / 4013 = 1000.02 Hz
       {"91 periods over 4013 frames",
        [](TestFrames& b) { b.Pulses(A, EvenlySpread(10, 4013, 91)); }, 44100, "1000 "},
-      {"100-frame period at 16000",
-       [](TestFrames& b) { b.Pulses(A, EvenlySpread(50, 4000, 40)); }, 16000, "160 "},
+      {"100-frame period at 16000", [](TestFrames& b) { b.Pulses(A, EvenlySpread(50, 4000, 40)); },
+       16000, "160 "},
       {"sine of 441 Hz",
        [](TestFrames& b) {
-         for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+         for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
            const double phase = 2 * std::numbers::pi * frame / 100;
            b.Set(A, frame, static_cast<int16_t>(std::lround(10000 * std::sin(phase))));
          }
        },
        44100, "441 "},
       {"one crossing", [](TestFrames& b) { b.Pulses(A, {2000}); }, 44100, "0 "},
-      {"never reaches 1000", [](TestFrames& b) { b.Fill(A, -20000).Pulses(A, {100, 200}, 999); },
+      {"never reaches 1000",
+       [](TestFrames& b) {
+         b.Fill(A, -20000).Pulses(A, {100, 200}, 999);
+       },
        44100, "0 "},
       // The previous sample of frame 0 is frame 0's own, so frame 0 never counts here.
-      {"high on frame 0", [](TestFrames& b) { b.Pulses(A, {0, 1000, 1500}, 2000, 1); }, 44100,
-       "88 "},
+      {"high on frame 0",
+       [](TestFrames& b) {
+         b.Pulses(A, {0, 1000, 1500}, 2000, 1);
+       },
+       44100, "88 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +171,7 @@ TEST(BufferAnalysis, SwitchesChooseTheCaptionsButNotTheSums) {
   // Even frames 3000, odd frames -1000: DC mean 1000, AC mean 2000, and a rising crossing of
   // 1000 on every even frame but the first.
   TestFrames buffer;
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     buffer.Set(B, frame, frame % 2 == 0 ? 3000 : -1000);
   }
   struct Case {

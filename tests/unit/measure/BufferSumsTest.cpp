@@ -10,12 +10,12 @@
 // The fused loop against the sums and crossings written out one frame at a time.
 namespace {
 
-using Samples = std::array<int16_t, 2 * capture::FramesPerBuffer>;
+using Samples = std::array<int16_t, 2 * audio::FramesPerBuffer>;
 
 ChannelSums Expected(const Samples& samples, int32_t channel, const SumsRequest& request) {
   ChannelSums sums;
   int16_t previous = request.Before[channel];
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const int16_t sample = samples[2 * frame + channel];
     const int64_t corrected = int64_t{sample} - request.ZeroOffset[channel];
     sums.Sum += request.Rectified[channel] ? std::abs(corrected) : corrected;

@@ -23,8 +23,8 @@ AnalyserResult Analyse(const Wave& wave, uint32_t rate, AnalyserChoices choices 
   AnalyserResult result;
   for (int buffer = 0; buffer < buffers; ++buffer) {
     TestFrames frames;
-    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
-      const double value = std::round(wave(int64_t{buffer} * capture::FramesPerBuffer + frame));
+    for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
+      const double value = std::round(wave(int64_t{buffer} * audio::FramesPerBuffer + frame));
       frames.Set(Channel::A, frame, static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0)));
     }
     result = analyser.Analyse(frames.Frames(), AnalysisResult{}, panel, Calibration{}, rate);

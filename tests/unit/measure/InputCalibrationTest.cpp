@@ -14,7 +14,7 @@ namespace {
 TestFrames Tone(Channel channel, double amplitude, double hertz, double offset = 0.0,
                 int64_t start = 0) {
   TestFrames frames;
-  for (int32_t i = 0; i < capture::FramesPerBuffer; ++i) {
+  for (int32_t i = 0; i < audio::FramesPerBuffer; ++i) {
     const double t = double(start + i) / 44100;
     const double value = offset + amplitude * std::sin(2 * std::numbers::pi * hertz * t);
     frames.Set(channel, i, int16_t(std::lround(value)));
@@ -34,7 +34,7 @@ TEST(InputCalibration, AToneOfAnyFrequencyReadsItsRmsLessItsOffset) {
     SCOPED_TRACE(hertz);
     CalibrationReading reading;
     for (int64_t k = 0; k < 10; ++k) {
-      reading.Add(Tone(Channel::B, 10000, hertz, 300, k * capture::FramesPerBuffer).Frames(),
+      reading.Add(Tone(Channel::B, 10000, hertz, 300, k * audio::FramesPerBuffer).Frames(),
                   Channel::B);
     }
     EXPECT_NEAR(reading.AcRms(), 10000 / std::numbers::sqrt2, 10000 * 3e-3);

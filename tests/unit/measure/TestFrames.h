@@ -10,7 +10,7 @@
 class TestFrames {
  public:
   TestFrames& Fill(Channel channel, int16_t value) {
-    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) Set(channel, frame, value);
+    for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) Set(channel, frame, value);
     return *this;
   }
 
@@ -32,5 +32,5 @@ class TestFrames {
   BufferFrames Frames() const { return BufferFrames(samples_); }
 
  private:
-  std::array<int16_t, 2 * capture::FramesPerBuffer> samples_{};
+  std::array<int16_t, 2 * audio::FramesPerBuffer> samples_{};
 };

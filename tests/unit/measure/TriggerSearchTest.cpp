@@ -84,7 +84,7 @@ TEST(TriggerSearch, FindsWhatAFrameByFrameSearchFinds) {
   for (const int32_t size : {300, 3000, 32768}) {
     std::uniform_int_distribution<int32_t> noise(-size, size - 1);
     TestFrames buffer;
-    for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+    for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
       buffer.Set(Channel::A, frame, static_cast<int16_t>(noise(random)));
       buffer.Set(Channel::B, frame, static_cast<int16_t>(noise(random) / 2));
     }

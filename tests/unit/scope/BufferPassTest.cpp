@@ -17,7 +17,7 @@ class BufferPassTest : public testing::Test {
  protected:
   BufferPassTest() {
     graticule.SetBrushColour(Graticule);
-    graticule.FillRect(0, 0, Canvas::Size, Canvas::Size);
+    graticule.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
     picture.SetBrushColour(Stray);
     picture.FillRect(500, 10, 501, 11);  // what the last buffer left
     buffer.Fill(Channel::A, 4000).Fill(Channel::B, -4000);
@@ -31,8 +31,8 @@ class BufferPassTest : public testing::Test {
 
   TestFrames buffer;
   Calibration calibration;
-  Canvas graticule;
-  Canvas picture;
+  canvas::Canvas graticule;
+  canvas::Canvas picture;
 };
 
 // At 0.01 pixels per count A's 4000 - 1000 counts lie 30 pixels above the centre line, B's

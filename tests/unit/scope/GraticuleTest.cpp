@@ -27,10 +27,10 @@ bool Contains(const std::vector<int>& values, int value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-int CountPixels(const Canvas& canvas, QRgb colour) {
+int CountPixels(const canvas::Canvas& canvas, QRgb colour) {
   int count = 0;
-  for (int y = 0; y < Canvas::Size; ++y) {
-    for (int x = 0; x < Canvas::Size; ++x) count += canvas.Pixel(x, y) == colour ? 1 : 0;
+  for (int y = 0; y < canvas::Canvas::Size; ++y) {
+    for (int x = 0; x < canvas::Canvas::Size; ++x) count += canvas.Pixel(x, y) == colour ? 1 : 0;
   }
   return count;
 }
@@ -43,13 +43,13 @@ struct ExpectedText {
   QRgb colour;
 };
 
-void ExpectText(const Canvas& picture, const ExpectedText& expected) {
-  Canvas reference;
+void ExpectText(const canvas::Canvas& picture, const ExpectedText& expected) {
+  canvas::Canvas reference;
   reference.SetFont(LegendFont());
   reference.SetBrushColour(Teal);
   reference.SetFontColour(expected.colour);
   const QRect box = reference.TextOut(expected.x, expected.y, QString::fromUtf8(expected.text))
-                        .intersected(QRect(0, 0, Canvas::Size, Canvas::Size));
+                        .intersected(QRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size));
   ASSERT_GT(box.width(), 0);
   int letters = 0;
   for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -64,8 +64,8 @@ void ExpectText(const Canvas& picture, const ExpectedText& expected) {
 
 class GraticuleTest : public testing::Test {
  protected:
-  Canvas picture_;
-  Canvas graticuleBitmap_;
+  canvas::Canvas picture_;
+  canvas::Canvas graticuleBitmap_;
 };
 
 struct TimeBaseCase {
@@ -84,7 +84,7 @@ TEST_P(GraticuleTimeLines, StandAtTheDivisionsRoundedHalfToEven) {
   ASSERT_FALSE(DrawGraticule(picture_, graticuleBitmap_, Inputs(c.caption, c.sampleRate)));
 
   for (const int y : {0, 300, 511}) {
-    for (int x = 0; x < Canvas::Size; ++x) {
+    for (int x = 0; x < canvas::Canvas::Size; ++x) {
       const QRgb expected = x == 256 ? Red : Contains(c.lines, x) ? MoneyGreen : Teal;
       ASSERT_EQ(picture_.Pixel(x, y), expected) << "x " << x << ", y " << y;
     }
@@ -106,13 +106,13 @@ TEST_F(GraticuleTest, HasItsRowsAtEveryDivisionWithRedOnesAtTwoDivisionsAndTheCe
   // Columns clear of the time lines, on the right below the legend.
   const std::pair<int, int> columns[] = {{0, 0}, {5, 0}, {290, 30}, {511, 30}};
   for (const auto& [x, top] : columns) {
-    for (int y = top; y < Canvas::Size; ++y) {
+    for (int y = top; y < canvas::Canvas::Size; ++y) {
       const QRgb expected = Contains(redRows, y) ? Red : Contains(greenRows, y) ? MoneyGreen : Teal;
       ASSERT_EQ(picture_.Pixel(x, y), expected) << "x " << x << ", y " << y;
     }
   }
   // The vertical centre line lies under the grid rows drawn after it.
-  for (int y = 30; y < Canvas::Size; ++y) {
+  for (int y = 30; y < canvas::Canvas::Size; ++y) {
     ASSERT_EQ(picture_.Pixel(256, y), Contains(greenRows, y) ? MoneyGreen : Red) << y;
   }
 }
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GraticuleTest, WipesThePictureAndLeavesACopyInTheGraticuleBitmap) {
   picture_.SetBrushColour(Yellow);
-  picture_.FillRect(0, 0, Canvas::Size, Canvas::Size);
+  picture_.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
 
   ASSERT_FALSE(DrawGraticule(picture_, graticuleBitmap_, Inputs("3", 16000)));
 
@@ -155,15 +155,15 @@ TEST_F(GraticuleTest, WipesThePictureAndLeavesACopyInTheGraticuleBitmap) {
 }
 
 TEST_F(GraticuleTest, TenAndThirtyMillisecondsDifferOnlyInTheTimeLegend) {
-  Canvas thirty;
-  Canvas thirtyBitmap;
+  canvas::Canvas thirty;
+  canvas::Canvas thirtyBitmap;
   ASSERT_FALSE(DrawGraticule(picture_, graticuleBitmap_, Inputs("10", 6000)));
   ASSERT_FALSE(DrawGraticule(thirty, thirtyBitmap, Inputs("30", 2000)));
 
   ExpectText(picture_, {10, 9, " X  = 10 ms/div ", MoneyGreen});
   ExpectText(thirty, {10, 9, " X  = 30 ms/div ", MoneyGreen});
-  for (int y = 0; y < Canvas::Size; ++y) {
-    for (int x = 0; x < Canvas::Size; ++x) {
+  for (int y = 0; y < canvas::Canvas::Size; ++y) {
+    for (int x = 0; x < canvas::Canvas::Size; ++x) {
       if (x < 200 && y < 30) continue;
       ASSERT_EQ(picture_.Pixel(x, y), thirty.Pixel(x, y)) << x << ", " << y;
     }
@@ -193,7 +193,7 @@ TEST_P(GraticuleBadLabel, KeepsGridAndTimeLegendButNoChannelLegendAndLeavesTheBi
   EXPECT_EQ(picture_.Pixel(35, 300), MoneyGreen);
   EXPECT_EQ(CountPixels(picture_, Yellow), 0);
   EXPECT_EQ(CountPixels(picture_, Aqua), 0);
-  EXPECT_EQ(CountPixels(graticuleBitmap_, White), Canvas::Size * Canvas::Size);
+  EXPECT_EQ(CountPixels(graticuleBitmap_, White), canvas::Canvas::Size * canvas::Canvas::Size);
 }
 
 INSTANTIATE_TEST_SUITE_P(

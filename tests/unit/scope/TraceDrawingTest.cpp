@@ -67,7 +67,7 @@ class TraceDrawingTest : public testing::Test {
  protected:
   TraceDrawingTest() {
     graticule_.SetBrushColour(Background);
-    graticule_.FillRect(0, 0, Canvas::Size, Canvas::Size);
+    graticule_.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
     view_.A.TraceScale = CalibratedScale;
     view_.B.TraceScale = CalibratedScale;
     view_.B.SwitchDown = false;
@@ -80,20 +80,21 @@ class TraceDrawingTest : public testing::Test {
 
   int Count(QRgb colour) const {
     int count = 0;
-    for (int y = 0; y < Canvas::Size; ++y) {
-      for (int x = 0; x < Canvas::Size; ++x) count += picture_.Pixel(x, y) == colour ? 1 : 0;
+    for (int y = 0; y < canvas::Canvas::Size; ++y) {
+      for (int x = 0; x < canvas::Canvas::Size; ++x)
+        count += picture_.Pixel(x, y) == colour ? 1 : 0;
     }
     return count;
   }
 
   // The trace is exactly the row y, from the first column to the last.
   void ExpectRow(int y, QRgb colour) const {
-    for (int x = 0; x < Canvas::Size; ++x) ASSERT_EQ(picture_.Pixel(x, y), colour) << x;
-    EXPECT_EQ(Count(colour), Canvas::Size);
+    for (int x = 0; x < canvas::Canvas::Size; ++x) ASSERT_EQ(picture_.Pixel(x, y), colour) << x;
+    EXPECT_EQ(Count(colour), canvas::Canvas::Size);
   }
 
-  Canvas graticule_;
-  Canvas picture_;
+  canvas::Canvas graticule_;
+  canvas::Canvas picture_;
   TestFrames buffer_;
   TraceView view_;
 };
@@ -112,7 +113,7 @@ TEST_F(TraceDrawingTest, AZeroSignalLiesOnTheShiftedZeroLineAtEveryGain) {
 }
 
 TEST_F(TraceDrawingTest, GainHundredFlattensAnySignal) {
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     buffer_.Set(Channel::A, frame, static_cast<int16_t>((frame * 997) % 60000 - 30000));
   }
   view_.A.Gain = 100;
@@ -136,7 +137,7 @@ TEST_F(TraceDrawingTest, BIsDrawnOverA) {
 }
 
 TEST_F(TraceDrawingTest, ASignalBeyondThePictureIsCutOffAtTopAndBottom) {
-  for (int32_t frame = 0; frame < capture::FramesPerBuffer; ++frame) {
+  for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     buffer_.Set(Channel::A, frame, frame % 2 == 0 ? 1 : -1);
   }
   view_.A.TraceScale = 1e12;
@@ -144,13 +145,13 @@ TEST_F(TraceDrawingTest, ASignalBeyondThePictureIsCutOffAtTopAndBottom) {
   // Each steep segment gives half its span to each of its two columns.
   int top = 0;
   int bottom = 0;
-  for (int x = 0; x < Canvas::Size; ++x) {
+  for (int x = 0; x < canvas::Canvas::Size; ++x) {
     top += picture_.Pixel(x, 0) == Yellow ? 1 : 0;
-    bottom += picture_.Pixel(x, Canvas::Size - 1) == Yellow ? 1 : 0;
+    bottom += picture_.Pixel(x, canvas::Canvas::Size - 1) == Yellow ? 1 : 0;
   }
-  EXPECT_EQ(top, Canvas::Size / 2);
-  EXPECT_EQ(bottom, Canvas::Size / 2);
-  EXPECT_EQ(Count(Yellow) + Count(Background), Canvas::Size * Canvas::Size);
+  EXPECT_EQ(top, canvas::Canvas::Size / 2);
+  EXPECT_EQ(bottom, canvas::Canvas::Size / 2);
+  EXPECT_EQ(Count(Yellow) + Count(Background), canvas::Canvas::Size * canvas::Canvas::Size);
 }
 
 TEST_F(TraceDrawingTest, TheFirstColumnShowsTheTriggerStartAndTheWindowEndsAfter512Frames) {
@@ -164,7 +165,7 @@ TEST_F(TraceDrawingTest, TheFirstColumnShowsTheTriggerStartAndTheWindowEndsAfter
 }
 
 TEST_F(TraceDrawingTest, AWindowPastTheBufferEndsWithItsLastFrame) {
-  Pass(capture::FramesPerBuffer - 100);
+  Pass(audio::FramesPerBuffer - 100);
   EXPECT_EQ(Count(Yellow), 99);
   EXPECT_EQ(picture_.Pixel(98, 256), Yellow);
 }

@@ -111,7 +111,7 @@ TEST(DeviceChangeFaultTest, AFailedWaveInCallIsFatalAndEveryOtherEndingHasADevic
         std::optional<std::string> fatal;
         try {
           rig.Pick(scene.pick);
-        } catch (const FatalFailure& failure) {
+        } catch (const audio::FatalFailure& failure) {
           fatal = failure.Message();
         }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace selection;
+using namespace audio;
 
 struct NamePair {
   std::string a;

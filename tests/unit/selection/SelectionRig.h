@@ -13,7 +13,7 @@
 #include "tests/support/ScriptedMixer.h"
 
 // The device box of the window as a plain list of (name, device) entries.
-class FakeDeviceBox : public DeviceBox {
+class FakeDeviceBox : public audio::DeviceBox {
  public:
   void Clear() override {
     entries.clear();
@@ -52,7 +52,7 @@ struct SelectionRig {
     engine.SetWaveFormat();
   }
 
-  DeviceSelection::Window Window() {
+  audio::DeviceSelection::Window Window() {
     return {[this](const std::string& line, bool flush) {
               transcript.push_back(line);
               if (flush) transcript.push_back(Flush);
@@ -82,18 +82,18 @@ struct SelectionRig {
   bool OpenDeviceNotifiesWindow() {
     const int before = notifications;
     engine.Start();
-    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer);
-    const bool notified = devices.LastDevice()->Complete(frames.data(), capture::FramesPerBuffer) &&
+    const std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
+    const bool notified = devices.LastDevice()->Complete(frames.data(), audio::FramesPerBuffer) &&
                           notifications == before + 1;
     engine.Stop();
     return notified;
   }
 
   wavein::ScriptedBackend devices;
-  CaptureEngine engine;
+  audio::CaptureEngine engine;
   mixer::ScriptedMixerBackend mixers;
   FakeDeviceBox box;
   std::vector<std::string> transcript;
   int notifications = 0;
-  DeviceSelection selection{engine, mixers, box, Window()};
+  audio::DeviceSelection selection{engine, mixers, box, Window()};
 };

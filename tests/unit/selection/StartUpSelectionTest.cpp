@@ -182,7 +182,7 @@ TEST(StartUpSelectionTest, EachFatalFailureCarriesItsMessageLogLineAndOrder) {
     try {
       rig.selection.StartUp("Card", "line");
       ADD_FAILURE() << "no failure";
-    } catch (const FatalFailure& failure) {
+    } catch (const audio::FatalFailure& failure) {
       EXPECT_EQ(failure.Message(), c.message);
       EXPECT_EQ(failure.LogLine, c.logLine);
       EXPECT_EQ(failure.LogFirst, c.logFirst);

@@ -21,7 +21,7 @@ using session::MeasuredBuffer;
 using session::SessionView;
 
 // The list of devices as a plain vector.
-class ListBox : public DeviceBox {
+class ListBox : public audio::DeviceBox {
  public:
   void Clear() override { entries.clear(); }
   void Add(const std::string& name, unsigned device) override { entries.push_back({name, device}); }
@@ -53,7 +53,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
   PanelSnapshot TakeSnapshot() const override { return snapshot; }
   scope::TraceControls TakeTraceControls() const override { return {}; }
-  Canvas& Picture() override { return picture; }
+  canvas::Canvas& Picture() override { return picture; }
   void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);
     pictureChanges += pictureChanged;
@@ -90,7 +90,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   int posted = 0;
   std::optional<bool> shownRunning;
   PanelSnapshot snapshot;
-  Canvas picture;
+  canvas::Canvas picture;
   std::vector<AnalysisResult> passes;
   int pictureChanges = 0;
   record::RecordingDefinition definition;
@@ -118,8 +118,8 @@ class CaptureSessionTest : public testing::Test {
   wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
   // The device's front buffer filled with a constant and handed back.
   void Complete(int16_t value = 100) {
-    const std::vector<int16_t> frames(2 * capture::FramesPerBuffer, value);
-    ASSERT_TRUE(Device().Complete(frames.data(), capture::FramesPerBuffer));
+    const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, value);
+    ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   }
 
   ScratchFolder scratch;
@@ -195,7 +195,7 @@ TEST_F(CaptureSessionTest, EveryFeedReadsTheMeasuredBufferAndMayHoldThePicture) 
   Complete(7);
   session->BufferDone();
   EXPECT_TRUE(panel.snapshot.Hold);
-  EXPECT_EQ(rates, (std::vector<uint32_t>{capture::StartSampleRate, capture::StartSampleRate}));
+  EXPECT_EQ(rates, (std::vector<uint32_t>{audio::StartSampleRate, audio::StartSampleRate}));
   EXPECT_EQ(firstSamples, (std::vector<int16_t>{100, 7}));
 }
 
@@ -275,7 +275,7 @@ TEST_F(CaptureSessionTest, ARecordingTakesEveryBufferAndEndsWithTheSession) {
   session->End();
   EXPECT_FALSE(panel.saving);
   EXPECT_EQ(std::filesystem::file_size(panel.definition.FileName),
-            44u + capture::BufferBytes + 100u * 4u);
+            44u + audio::BufferBytes + 100u * 4u);
 }
 
 TEST_F(CaptureSessionTest, TheLinesTurnedUpGoBackWhenTheSessionEnds) {

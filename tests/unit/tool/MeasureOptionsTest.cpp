@@ -6,8 +6,8 @@
 
 namespace {
 
-ParsedOptions Parse(const std::vector<std::string>& arguments) {
-  return ParseMeasureOptions(arguments);
+tools::ParsedOptions Parse(const std::vector<std::string>& arguments) {
+  return tools::ParseMeasureOptions(arguments);
 }
 
 TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
@@ -57,16 +57,16 @@ TEST(MeasureOptions, RefusesWhatThePanelCannotTake) {
 }
 
 TEST(MeasureOptions, AnalyserChoices) {
-  const ParsedOptions parsed =
-      Parse({"--stats", "--fft=65536", "--average", "8", "--bandwidth", "full", "--weighting",
-             "A", "--window", "blackman-harris", "a.wav"});
+  const tools::ParsedOptions parsed =
+      Parse({"--stats", "--fft=65536", "--average", "8", "--bandwidth", "full", "--weighting", "A",
+             "--window", "blackman-harris", "a.wav"});
   ASSERT_EQ(parsed.Error, "");
   EXPECT_EQ(parsed.Options.FftPoints, 65536);
   EXPECT_EQ(parsed.Options.Average, 8);
   EXPECT_EQ(parsed.Options.Band, Bandwidth::Full);
   EXPECT_EQ(parsed.Options.Weight, Weighting::A);
   EXPECT_EQ(parsed.Options.Window, SpectrumWindow::BlackmanHarris);
-  const ParsedOptions unset = Parse({"--stats", "a.wav"});
+  const tools::ParsedOptions unset = Parse({"--stats", "a.wav"});
   EXPECT_FALSE(unset.Options.FftPoints || unset.Options.Average || unset.Options.Band ||
                unset.Options.Weight || unset.Options.Window);
 }
@@ -89,7 +89,7 @@ TEST(MeasureOptions, DashIsStandardInputAndDoubleDashEndsTheOptions) {
       {{"--raw", "on", "--"}, "", "no WAV file given"},
   };
   for (const auto& c : cases) {
-    const ParsedOptions parsed = Parse(c.arguments);
+    const tools::ParsedOptions parsed = Parse(c.arguments);
     EXPECT_EQ(parsed.Error, c.error) << testing::PrintToString(c.arguments);
     if (c.error.empty()) {
       EXPECT_EQ(parsed.Options.WavPath, c.wav);
@@ -99,26 +99,25 @@ TEST(MeasureOptions, DashIsStandardInputAndDoubleDashEndsTheOptions) {
 }
 
 TEST(MeasureOptions, ReadsValuesInBothFormsAndTheLastCounts) {
-  const ParsedOptions parsed =
-      Parse({"--range-a=2", "in.wav", "--range-a", "3", "--csv", "0.25", "--seconds=60",
-             "--picture", "4", "p.png", "--trigger", "b", "--trigger-level-b=-20", "--ac-b",
-             "off"});
+  const tools::ParsedOptions parsed = Parse(
+      {"--range-a=2", "in.wav", "--range-a", "3", "--csv", "0.25", "--seconds=60", "--picture", "4",
+       "p.png", "--trigger", "b", "--trigger-level-b=-20", "--ac-b", "off"});
   ASSERT_EQ(parsed.Error, "");
-  const MeasureOptions& o = parsed.Options;
+  const tools::MeasureOptions& o = parsed.Options;
   EXPECT_EQ(o.WavPath, "in.wav");
   EXPECT_EQ(o.RangeA, 3);
   EXPECT_EQ(o.CsvIntervalMs, 250u);
   EXPECT_EQ(o.CsvSeconds, 60u);
   EXPECT_EQ(o.PictureBuffer, 4u);
   EXPECT_EQ(o.PicturePath, "p.png");
-  EXPECT_EQ(o.Trigger, TriggerSource::B);
+  EXPECT_EQ(o.Trigger, tools::TriggerSource::B);
   EXPECT_EQ(o.TriggerLevelB, -20);
   EXPECT_EQ(o.AcB, false);
   EXPECT_FALSE(o.ChannelA.has_value());
   EXPECT_EQ(Parse({"x.wav", "--csv", "3600", "--seconds", "1"}).Options.CsvIntervalMs, 3'600'000u);
   EXPECT_TRUE(Parse({"--help"}).Options.Help);
   // Neither --help nor --version needs a WAV file.
-  const ParsedOptions version = Parse({"--version"});
+  const tools::ParsedOptions version = Parse({"--version"});
   EXPECT_TRUE(version.Options.Version);
   EXPECT_EQ(version.Error, "");
 }
@@ -132,8 +131,8 @@ settings::Settings Uncalibrated() {
 // Right after start-up: A on, B as [Program] ChannelL, both "Hz" down, the first ranges, the
 // trigger off with both sliders at 0.9 x MaxLevel, raw data exactly when uncalibrated.
 TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
-  const MeasureOptions none;
-  const PanelChoice plain = ChoosePanel(none, settings::Settings{});
+  const tools::MeasureOptions none;
+  const tools::PanelChoice plain = tools::ChoosePanel(none, settings::Settings{});
   ASSERT_EQ(plain.Error, "");
   const PanelSnapshot& p = plain.Panel;
   EXPECT_TRUE(p.A.SwitchDown);
@@ -148,32 +147,32 @@ TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
 
   settings::Settings channelL;
   channelL.ChannelL = true;
-  EXPECT_TRUE(ChoosePanel(none, channelL).Panel.B.SwitchDown);
+  EXPECT_TRUE(tools::ChoosePanel(none, channelL).Panel.B.SwitchDown);
 
-  const PanelChoice raw = ChoosePanel(none, Uncalibrated());
+  const tools::PanelChoice raw = tools::ChoosePanel(none, Uncalibrated());
   EXPECT_TRUE(raw.Panel.RawMode);
   EXPECT_FALSE(raw.RawDataDown);
 }
 
 // The button toggles in any case; only a calibrated panel leaves raw mode with it.
 TEST(MeasureOptions, RawDataButton) {
-  MeasureOptions off;
+  tools::MeasureOptions off;
   off.Raw = false;
-  MeasureOptions on;
+  tools::MeasureOptions on;
   on.Raw = true;
-  EXPECT_FALSE(ChoosePanel(off, settings::Settings{}).Panel.RawMode);
-  EXPECT_TRUE(ChoosePanel(on, settings::Settings{}).Panel.RawMode);
-  EXPECT_TRUE(ChoosePanel(off, Uncalibrated()).Panel.RawMode);
-  const PanelChoice uncalibratedOn = ChoosePanel(on, Uncalibrated());
+  EXPECT_FALSE(tools::ChoosePanel(off, settings::Settings{}).Panel.RawMode);
+  EXPECT_TRUE(tools::ChoosePanel(on, settings::Settings{}).Panel.RawMode);
+  EXPECT_TRUE(tools::ChoosePanel(off, Uncalibrated()).Panel.RawMode);
+  const tools::PanelChoice uncalibratedOn = tools::ChoosePanel(on, Uncalibrated());
   EXPECT_TRUE(uncalibratedOn.Panel.RawMode);
   EXPECT_TRUE(uncalibratedOn.RawDataDown);
 }
 
 TEST(MeasureOptions, RangesOnlyWhereTheirButtonsWork) {
-  MeasureOptions options;
+  tools::MeasureOptions options;
   options.RangeB = 4;
-  EXPECT_EQ(ChoosePanel(options, settings::Settings{}).Panel.B.Range, 4);
-  EXPECT_EQ(ChoosePanel(options, Uncalibrated()).Error,
+  EXPECT_EQ(tools::ChoosePanel(options, settings::Settings{}).Panel.B.Range, 4);
+  EXPECT_EQ(tools::ChoosePanel(options, Uncalibrated()).Error,
             "the range buttons are disabled: the settings have a calibration factor of 0");
 }
 
@@ -183,22 +182,22 @@ TEST(MeasureOptions, StartPositionOfTheTriggerSliders) {
     int32_t position;
   } cases[] = {{16000, 14400}, {5, 4}, {15, 14}, {1, 1}, {17777, 15999}, {65535, 16000}};
   for (const Case& c : cases) {
-    EXPECT_EQ(StartTrigLevelPosition(c.maxLevel), c.position) << c.maxLevel;
+    EXPECT_EQ(tools::StartTrigLevelPosition(c.maxLevel), c.position) << c.maxLevel;
   }
 }
 
 TEST(MeasureOptions, TriggerSourceAndLevels) {
-  MeasureOptions options;
-  options.Trigger = TriggerSource::A;
+  tools::MeasureOptions options;
+  options.Trigger = tools::TriggerSource::A;
   options.TriggerLevelA = 1000;
-  const PanelSnapshot onA = ChoosePanel(options, settings::Settings{}).Panel;
+  const PanelSnapshot onA = tools::ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onA.A.TriggerEnabled && onA.B.TriggerEnabled && onA.A.TriggerDown);
   EXPECT_FALSE(onA.B.TriggerDown);
   EXPECT_EQ(onA.A.TrigLevelPosition, 15000);
   EXPECT_EQ(onA.B.TrigLevelPosition, 14400);
 
-  options.Trigger = TriggerSource::B;
-  const PanelSnapshot onB = ChoosePanel(options, settings::Settings{}).Panel;
+  options.Trigger = tools::TriggerSource::B;
+  const PanelSnapshot onB = tools::ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onB.B.TriggerDown);
   EXPECT_FALSE(onB.A.TriggerDown);
 }
@@ -226,9 +225,9 @@ TEST(MeasureOptions, TriggerLevelsWithinTheSlidersReach) {
        "4000 to 20000"},
   };
   for (const Case& c : cases) {
-    MeasureOptions options;
+    tools::MeasureOptions options;
     options.TriggerLevelB = c.level;
-    const PanelChoice choice = ChoosePanel(options, c.settings);
+    const tools::PanelChoice choice = tools::ChoosePanel(options, c.settings);
     EXPECT_EQ(choice.Error, c.error) << c.level;
     if (c.error.empty()) {
       EXPECT_EQ(choice.Panel.B.TrigLevelPosition, c.settings.Cal.MaxLevel - c.level);

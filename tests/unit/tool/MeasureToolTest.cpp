@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int64_t BufferSamples = 2 * capture::FramesPerBuffer;
+constexpr int64_t BufferSamples = 2 * audio::FramesPerBuffer;
 // Three whole buffers and a part of one, which gives no line.
-constexpr int64_t SomeFrames = 3 * capture::FramesPerBuffer + 1000;
+constexpr int64_t SomeFrames = 3 * audio::FramesPerBuffer + 1000;
 constexpr const char* Header =
     "buffer\ttrigger_start\ttriggered\tDisplayL\tLFrequency\tDisplayR\tRFrequency\n";
 
@@ -338,7 +338,7 @@ TEST(MeasureTool, AStreamFeedsTheRecordingAndThePicture) {
 TEST(MeasureTool, WritesTheSampledRecordingsFile) {
   ScratchFolder folder;
   const Signal steps = [](int64_t frame) {
-    return int16_t(1600 * (1 + frame / capture::FramesPerBuffer));
+    return int16_t(1600 * (1 + frame / audio::FramesPerBuffer));
   };
   WriteFile(folder.File("steps.wav"), Wav(8192, Frames(SomeFrames, steps, Constant(0))));
   const ToolRun run = RunTool(
@@ -356,7 +356,7 @@ TEST(MeasureTool, WritesTheSampledRecordingsFile) {
 TEST(MeasureTool, DrawsTheScopePictureOfABuffer) {
   ScratchFolder folder;
   const std::string wav = folder.File("dc.wav");
-  WriteFile(wav, Wav(44100, Frames(2 * capture::FramesPerBuffer, Constant(4000), Constant(-4000))));
+  WriteFile(wav, Wav(44100, Frames(2 * audio::FramesPerBuffer, Constant(4000), Constant(-4000))));
   const std::string png = folder.File("scope.png");
   const ToolRun run = RunTool(folder, {wav, "--channel-b", "on", "--picture", "1", png});
   ASSERT_EQ(run.Status, 0) << run.Err;
@@ -382,7 +382,7 @@ TEST(MeasureTool, DrawsTheScopePictureOfABuffer) {
 TEST(MeasureTool, LoadsThePictureLibrariesOnlyForAPicture) {
   ScratchFolder folder;
   const std::string wav = folder.File("tone.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(100), Constant(-100))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(100), Constant(-100))));
   const auto loaded = [&](const std::vector<std::string>& arguments) {
     ::setenv("LD_DEBUG", "files", 1);
     const ToolRun run = RunTool(folder, arguments);
@@ -409,7 +409,7 @@ TEST(MeasureTool, LoadsThePictureLibrariesOnlyForAPicture) {
 TEST(MeasureTool, WithoutItsPictureModuleOnlyThePictureFails) {
   ScratchFolder folder;
   const std::string wav = folder.File("tone.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(100), Constant(-100))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(100), Constant(-100))));
   const std::string program = folder.File("kalvinta-measure");
   std::filesystem::copy_file(KALVINTA_MEASURE, program);
 
@@ -428,7 +428,7 @@ TEST(MeasureTool, WithoutItsPictureModuleOnlyThePictureFails) {
 TEST(MeasureTool, ARangeLabelWithoutANumberLeavesThePictureWithoutGraticule) {
   ScratchFolder folder;
   const std::string wav = folder.File("dc.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(4000), Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(4000), Constant(0))));
   WriteFile(folder.File("Kalvinta.ini"), "[Range1]\nLabelL=volts\n");
   const std::string png = folder.File("scope.png");
   const ToolRun run =
@@ -474,7 +474,7 @@ TEST(MeasureTool, CommandLineFaults) {
 TEST(MeasureTool, SpecialSettingsFilesAndPictureTargetsAreRefused) {
   ScratchFolder folder;
   const std::string wav = folder.File("in.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(5), Constant(6))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(5), Constant(6))));
   for (const UnusualFile& special : MakeUnusualFiles(folder.Path(), true, ".png")) {
     SCOPED_TRACE(special.kind);
     const std::string before = Describe(special.path);

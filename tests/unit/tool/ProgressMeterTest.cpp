@@ -8,12 +8,12 @@
 namespace {
 
 using std::chrono::milliseconds;
-const ProgressMeter::Clock::time_point Start{};
+const tools::ProgressMeter::Clock::time_point Start{};
 
 TEST(ProgressMeter, AQuickRunShowsNothing) {
   for (bool terminal : {false, true}) {
     std::ostringstream err;
-    ProgressMeter meter(err, 100, terminal, Start);
+    tools::ProgressMeter meter(err, 100, terminal, Start);
     for (uint64_t done = 1; done <= 100; ++done) {
       meter.Update(done, 0, Start + milliseconds(9 * done));
     }
@@ -24,7 +24,7 @@ TEST(ProgressMeter, AQuickRunShowsNothing) {
 
 TEST(ProgressMeter, ALogGetsALineAtEachTenthAfterTheFirstSecond) {
   std::ostringstream err;
-  ProgressMeter meter(err, 200, false, Start);
+  tools::ProgressMeter meter(err, 200, false, Start);
   for (uint64_t done = 1; done <= 200; ++done) {
     meter.Update(done, 0, Start + milliseconds(20 * done));
   }
@@ -43,7 +43,7 @@ TEST(ProgressMeter, ALogGetsALineAtEachTenthAfterTheFirstSecond) {
 
 TEST(ProgressMeter, ATerminalGetsABarRedrawnInPlace) {
   std::ostringstream err;
-  ProgressMeter meter(err, 4, true, Start);
+  tools::ProgressMeter meter(err, 4, true, Start);
   meter.Update(1, 0, Start + milliseconds(1000));
   meter.Update(2, 0, Start + milliseconds(1050));  // too soon after the last drawing
   meter.Update(3, 0, Start + milliseconds(1100));
@@ -60,7 +60,7 @@ TEST(ProgressMeter, ATerminalGetsABarRedrawnInPlace) {
 TEST(ProgressMeter, AStreamShowsTheBytesRead) {
   const auto run = [](bool terminal) {
     std::ostringstream err;
-    ProgressMeter meter(err, std::nullopt, terminal, Start);
+    tools::ProgressMeter meter(err, std::nullopt, terminal, Start);
     for (uint64_t done = 1; done <= 250; ++done) {
       meter.Update(done, done * 16384, Start + milliseconds(100 * done));
     }

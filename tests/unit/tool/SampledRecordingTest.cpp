@@ -11,7 +11,7 @@ namespace {
 std::string Record(uint32_t seconds, uint32_t intervalMs, uint32_t rate, uint64_t buffers,
                    char separator = '.') {
   std::ostringstream out;
-  SampledRecording recording(out, seconds, intervalMs, rate, separator);
+  tools::SampledRecording recording(out, seconds, intervalMs, rate, separator);
   for (uint64_t k = 0; k < buffers && !recording.Complete(); ++k) {
     recording.BufferDone(k, std::to_string(k) + ".000V ", "-" + std::to_string(k) + " ");
   }
@@ -33,7 +33,7 @@ TEST(SampledRecording, EachTickTakesTheLastBufferCompletedByThen) {
             "1.75;2.000V;-2\r\n"
             "2;3.000V;-3\r\n");
   std::ostringstream ignored;
-  EXPECT_EQ(SampledRecording(ignored, 2, 250, 8192, '.').BuffersNeeded(), 4u);
+  EXPECT_EQ(tools::SampledRecording(ignored, 2, 250, 8192, '.').BuffersNeeded(), 4u);
 }
 
 TEST(SampledRecording, AfterTheLastBufferTheReadoutsStay) {
@@ -50,7 +50,7 @@ TEST(SampledRecording, AtTheInstrumentsRate) {
   EXPECT_EQ(Record(3, 1000, 44100, 100),
             "time;A;B;\r\n1;9.000V;-9\r\n2;20.000V;-20\r\n3;31.000V;-31\r\n");
   std::ostringstream ignored;
-  EXPECT_EQ(SampledRecording(ignored, 3, 1000, 44100, '.').BuffersNeeded(), 32u);
+  EXPECT_EQ(tools::SampledRecording(ignored, 3, 1000, 44100, '.').BuffersNeeded(), 32u);
 }
 
 TEST(SampledRecording, ShortCaptureAndCommaLocale) {

@@ -65,7 +65,7 @@ TEST(StatsTest, RmsDcAndPeakAgreeWithSox) {
   const auto a = [](int64_t frame) {
     return int16_t(3000 + Sine(20000, 1000, 44100)(frame));
   };
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, a, Square(12000, 100))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, a, Square(12000, 100))));
   const ToolRun run = RunTool(folder, {"--raw", "on", "--channel-b", "on", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -91,7 +91,7 @@ TEST(StatsTest, RmsDcAndPeakAgreeWithSox) {
 TEST(StatsTest, EmptyFieldsWithoutASignalAndNoLineForAChannelSwitchedOff) {
   const ScratchFolder folder;
   const std::string wav = folder.File("silent.wav");
-  WriteFile(wav, Wav(2000, Frames(2 * capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(2000, Frames(2 * audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--channel-b", "off", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -108,7 +108,7 @@ TEST(StatsTest, EmptyFieldsWithoutASignalAndNoLineForAChannelSwitchedOff) {
 TEST(StatsTest, NewFieldsFollowTheOldOnes) {
   const ScratchFolder folder;
   const std::string wav = folder.File("one.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
@@ -122,7 +122,7 @@ TEST(StatsTest, NewFieldsFollowTheOldOnes) {
 TEST(StatsTest, SinadOfACleanToneAndEmptyFiguresWhereNoneExist) {
   const ScratchFolder folder;
   const std::string wav = folder.File("tones.wav");
-  const int64_t n = capture::FramesPerBuffer;
+  const int64_t n = audio::FramesPerBuffer;
   const Signal a = [n](int64_t frame) {
     const double bins = 92.0 + 0.25 * double(frame / n);
     return int16_t(std::lround(32767 * std::sin(2 * std::numbers::pi * bins * double(frame % n) / double(n))));
@@ -173,7 +173,7 @@ TEST(StatsTest, LongTransformGivesMainsItsDistortion) {
     return int16_t(std::lround(20000 * std::sin(2 * std::numbers::pi * 50 * t) +
                                200 * std::sin(2 * std::numbers::pi * 150 * t + 1.1)));
   };
-  WriteFile(wav, Wav(44100, Frames(17 * capture::FramesPerBuffer, mains, Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(17 * audio::FramesPerBuffer, mains, Constant(0))));
   const ToolRun run = RunTool(folder, {"--channel-b", "off", "--fft", "65536", "--stats", wav});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const auto rows = StatsLines(run.Out);
@@ -215,12 +215,12 @@ TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
     return int16_t(std::lround(500 + 15000 * std::sin(2 * std::numbers::pi * (200 + 550 * t) * t)));
   };
   const Signal toneThenSilence = [](int64_t frame) {
-    if (frame > 40 * capture::FramesPerBuffer) return int16_t{0};
+    if (frame > 40 * audio::FramesPerBuffer) return int16_t{0};
     const double t = double(frame) / 44100;
     return int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 997 * t) +
                                90 * std::sin(2 * std::numbers::pi * 2991 * t)));
   };
-  WriteFile(wav, Wav(44100, Frames(buffers * capture::FramesPerBuffer, glide, toneThenSilence)));
+  WriteFile(wav, Wav(44100, Frames(buffers * audio::FramesPerBuffer, glide, toneThenSilence)));
   for (const std::vector<std::string>& choices : std::vector<std::vector<std::string>>{
            {}, {"--fft", "16384", "--average", "3"}, {"--raw", "on", "--weighting", "A"}}) {
     std::vector<std::string> arguments{"--channel-a", "on", "--channel-b", "on", "--stats", wav};
@@ -243,7 +243,7 @@ TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
 // leaves nothing in it.
 TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
   const ScratchFolder folder;
-  const int64_t n = capture::FramesPerBuffer;
+  const int64_t n = audio::FramesPerBuffer;
   const Signal loud = Sine(30000, 5000, 44100);
   const Signal quiet = Sine(10, 1000, 44100);
   const Signal pair = [&](int64_t frame) { return frame < n ? loud(frame) : quiet(frame - n); };
@@ -264,7 +264,7 @@ TEST(StatsTest, SpectrumOfABufferIsItsOwnAfterAStrongerOne) {
 TEST(StatsTest, SpectrumOfABufferTheFileDoesNotHoldIsRefused) {
   const ScratchFolder folder;
   const std::string wav = folder.File("one.wav");
-  WriteFile(wav, Wav(44100, Frames(capture::FramesPerBuffer, Constant(0), Constant(0))));
+  WriteFile(wav, Wav(44100, Frames(audio::FramesPerBuffer, Constant(0), Constant(0))));
   const ToolRun run = RunTool(folder, {"--spectrum", "1", folder.File("s.csv"), wav});
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("no buffer 1 for the spectrum"), std::string::npos) << run.Err;

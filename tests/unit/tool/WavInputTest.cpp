@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t BufferFrames = capture::FramesPerBuffer;
+constexpr std::size_t BufferFrames = audio::FramesPerBuffer;
 constexpr std::size_t HeaderBytes = 44;
 
 // Samples that differ from frame to frame and from one channel to the other, so that a frame
@@ -31,7 +31,7 @@ std::vector<int16_t> Counting(std::size_t frames) {
 }
 
 // Every frame that Next gives, a buffer's worth at a time, each view on a sample's boundary.
-std::vector<int16_t> NextAll(WavReader& reader) {
+std::vector<int16_t> NextAll(tools::WavReader& reader) {
   std::vector<int16_t> all;
   for (;;) {
     const std::span<const int16_t> read = reader.Next(BufferFrames);
@@ -47,8 +47,8 @@ TEST(WavInput, ReadsAFileInPlaceAcrossItsReads) {
   ScratchFolder folder;
   const std::vector<int16_t> samples = Counting(100 * BufferFrames + 123);
   WriteFile(folder.File("long.wav"), Wav(44100, samples));
-  WavInput input(folder.File("long.wav"));
-  WavReader reader(input.Stream(), input.Size());
+  tools::WavInput input(folder.File("long.wav"));
+  tools::WavReader reader(input.Stream(), input.Size());
   ASSERT_EQ(reader.Error(), "");
   EXPECT_EQ(NextAll(reader), samples);
   EXPECT_EQ(reader.Error(), "");
@@ -63,8 +63,8 @@ TEST(WavInput, AFileCutWhileReadEndsAfterTheFramesItStillHeld) {
     ScratchFolder folder;
     const std::string path = folder.File("cut.wav");
     WriteFile(path, Wav(44100, samples));
-    WavInput input(path);
-    WavReader reader(input.Stream(), input.Size());
+    tools::WavInput input(path);
+    tools::WavReader reader(input.Stream(), input.Size());
     ASSERT_EQ(reader.Error(), "");
     // Beyond the first read, which the header came with.
     std::filesystem::resize_file(path, HeaderBytes + kept);
@@ -91,9 +91,9 @@ TEST(WavInput, APipeReadOffASampleBoundaryGivesTheSameSamples) {
     ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   };
   put(std::string_view(file).substr(0, HeaderBytes + 1));
-  WavInput input(fifo);
+  tools::WavInput input(fifo);
   ASSERT_EQ(input.Error(), "");
-  WavReader reader(input.Stream(), input.Size());
+  tools::WavReader reader(input.Stream(), input.Size());
   ASSERT_EQ(reader.Error(), "");
   put(std::string_view(file).substr(HeaderBytes + 1));
   ::close(writer);
@@ -113,7 +113,7 @@ TEST(WavInput, APipeOfSmallReadsGivesEveryBufferWhole) {
   ASSERT_EQ(::fcntl(writer, F_SETPIPE_SZ, 4096), 4096);
   const std::vector<int16_t> samples = Counting(20 * BufferFrames + 5);
   const std::string file = Wav(44100, samples);
-  WavInput input(fifo);
+  tools::WavInput input(fifo);
   ASSERT_EQ(input.Error(), "");
   // The writes wait for the reads: the pipe holds a page.
   std::thread writing([writer, &file] {
@@ -124,7 +124,7 @@ TEST(WavInput, APipeOfSmallReadsGivesEveryBufferWhole) {
     }
     ::close(writer);
   });
-  WavReader reader(input.Stream(), input.Size());
+  tools::WavReader reader(input.Stream(), input.Size());
   EXPECT_EQ(reader.Error(), "");
   EXPECT_EQ(NextAll(reader), samples);
   EXPECT_EQ(reader.Error(), "");

@@ -22,7 +22,7 @@ std::string Extensible(uint16_t subformat) {
   return FmtBody(fields) + Le16(22) + Le16(16) + Le32(3) + Guid(subformat);
 }
 
-std::vector<int16_t> ReadAll(WavReader& reader, std::size_t piece) {
+std::vector<int16_t> ReadAll(tools::WavReader& reader, std::size_t piece) {
   std::vector<int16_t> all;
   std::vector<int16_t> samples(2 * piece);
   while (std::size_t frames = reader.Read(samples)) {
@@ -40,7 +40,7 @@ TEST(WavReader, ReadsTheDataPastChunksItDoesNotKnow) {
       Riff(Chunk("JUNK", "odd") + Chunk("fmt ", FmtBody(fields)) + Chunk("LIST", "INFOabcd") +
            Chunk("data", SampleBytes(SomeFrames)) + Chunk("id3 ", "tail"));
   std::istringstream in(file);
-  WavReader reader(in, file.size());
+  tools::WavReader reader(in, file.size());
   ASSERT_EQ(reader.Error(), "");
   EXPECT_EQ(reader.Warning(), "");
   EXPECT_EQ(reader.SampleRate(), 8000u);
@@ -52,16 +52,16 @@ TEST(WavReader, TakesTheLongerFormatChunks) {
   const std::string cbSizeOnly = FmtBody({}) + Le16(0);
   for (const std::string& format : {cbSizeOnly, Extensible(1)}) {
     std::istringstream in(Riff(Chunk("fmt ", format) + Chunk("data", SampleBytes(SomeFrames))));
-    WavReader reader(in, in.str().size());
+    tools::WavReader reader(in, in.str().size());
     ASSERT_EQ(reader.Error(), "") << format.size();
     EXPECT_EQ(ReadAll(reader, 4), SomeFrames);
   }
   std::istringstream floats(Riff(Chunk("fmt ", Extensible(3)) + Chunk("data", "")));
-  EXPECT_EQ(WavReader(floats, floats.str().size()).Error(),
+  EXPECT_EQ(tools::WavReader(floats, floats.str().size()).Error(),
             "floating-point samples: only 16-bit stereo PCM is measured; convert it with: sox IN "
             "-b 16 -c 2 OUT.wav");
   std::istringstream alaw(Riff(Chunk("fmt ", Extensible(6)) + Chunk("data", "")));
-  EXPECT_EQ(WavReader(alaw, alaw.str().size()).Error(),
+  EXPECT_EQ(tools::WavReader(alaw, alaw.str().size()).Error(),
             "not PCM: an extensible format whose subformat is not PCM; convert it with: sox IN "
             "-b 16 -c 2 OUT.wav");
 }
@@ -72,7 +72,7 @@ TEST(WavReader, ReadsADataChunkCutShortToTheEnd) {
   for (uint32_t told : {uint32_t{4096}, uint32_t{0xFFFFFFFF}}) {
     const std::string body = SampleBytes(SomeFrames) + "\x01\x02";  // and half a frame
     std::istringstream in(Riff(Chunk("fmt ", FmtBody({})) + "data" + Le32(told) + body));
-    WavReader reader(in, in.str().size());
+    tools::WavReader reader(in, in.str().size());
     ASSERT_EQ(reader.Error(), "");
     EXPECT_EQ(reader.Warning(), "the data chunk holds 22 bytes where its header says " +
                                     std::to_string(told) + "; read to the end of the file");
@@ -88,7 +88,7 @@ TEST(WavReader, ReadsADataChunkThatSaysNoBytesInALargeFile) {
   const std::vector<int16_t> buffer(2 * 4096, 5);
   const std::string header = Riff(Chunk("fmt ", FmtBody({}))) + "data" + Le32(0);
   std::istringstream large(header + SampleBytes(buffer));
-  WavReader reader(large, large.str().size());
+  tools::WavReader reader(large, large.str().size());
   ASSERT_EQ(reader.Error(), "");
   EXPECT_EQ(reader.Warning(),
             "the data chunk's header says 0 bytes where 16384 bytes follow; read to the end of "
@@ -96,7 +96,7 @@ TEST(WavReader, ReadsADataChunkThatSaysNoBytesInALargeFile) {
   EXPECT_EQ(ReadAll(reader, 1000), buffer);
 
   std::istringstream small(header + Chunk("LIST", "INFO"));
-  WavReader tagged(small, small.str().size());
+  tools::WavReader tagged(small, small.str().size());
   EXPECT_EQ(tagged.Error(), "");
   EXPECT_EQ(tagged.Warning(), "");
   EXPECT_EQ(tagged.Frames(), 0u);
@@ -120,7 +120,7 @@ TEST(WavReader, ReadsAStreamOfUnknownLength) {
   };
   for (const auto& c : cases) {
     std::istringstream in(c.stream);
-    WavReader reader(in, std::nullopt);
+    tools::WavReader reader(in, std::nullopt);
     ASSERT_EQ(reader.Error(), "");
     EXPECT_EQ(reader.Frames(), std::nullopt);
     EXPECT_EQ(ReadAll(reader, 3), c.frames);
@@ -128,10 +128,10 @@ TEST(WavReader, ReadsAStreamOfUnknownLength) {
     EXPECT_EQ(reader.Warning(), "");
   }
   std::istringstream cut(Riff(fmt).substr(0, 30));
-  EXPECT_EQ(WavReader(cut, std::nullopt).Error(),
+  EXPECT_EQ(tools::WavReader(cut, std::nullopt).Error(),
             "truncated: the file ends inside its \"fmt \" chunk");
   std::istringstream empty("");
-  EXPECT_EQ(WavReader(empty, std::nullopt).Error(), "the file is empty");
+  EXPECT_EQ(tools::WavReader(empty, std::nullopt).Error(), "the file is empty");
 }
 
 }  // namespace

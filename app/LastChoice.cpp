@@ -1,4 +1,4 @@
-#include "app/LastInput.h"
+#include "app/LastChoice.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,19 +7,18 @@
 
 namespace {
 
-constexpr const char* FileName = "kalvinta/last-input";
-
 bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 }  // namespace
 
-std::string LastInput::PathFrom(const char* xdgStateHome, const char* home) {
-  if (Absolute(xdgStateHome)) return std::string(xdgStateHome) + "/" + FileName;
-  if (Absolute(home)) return std::string(home) + "/.local/state/" + FileName;
+std::string LastChoice::PathFrom(const char* xdgStateHome, const char* home,
+                                 const char* name) {
+  if (Absolute(xdgStateHome)) return std::string(xdgStateHome) + "/kalvinta/" + name;
+  if (Absolute(home)) return std::string(home) + "/.local/state/kalvinta/" + name;
   return {};
 }
 
-std::optional<std::string> LastInput::Read() const {
+std::optional<std::string> LastChoice::Read() const {
   if (path_.empty()) return std::nullopt;
   std::ifstream file(path_, std::ios::binary);
   std::string name;
@@ -27,7 +26,7 @@ std::optional<std::string> LastInput::Read() const {
   return name;
 }
 
-bool LastInput::Write(const std::string& name, std::string* reason) const {
+bool LastChoice::Write(const std::string& name, std::string* reason) const {
   if (path_.empty()) return true;
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
