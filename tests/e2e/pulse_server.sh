@@ -35,20 +35,21 @@ pulse_start() {
   if command -v pulseaudio >/dev/null; then
     echo "load-module module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
       > "$dir/server.pa"
-    pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
-      --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
+    "${E2E_BOUND[@]}" pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 \
+      --system=false --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   else
     mkdir -p "$dir/config/wireplumber/main.lua.d"
     cp "$pulse_config/PulseServer.wireplumber.conf" "$dir/config/wireplumber/wireplumber.conf"
     cp "$pulse_config/PulseServer.wireplumber.lua" "$dir/config/wireplumber/main.lua.d/60-test.lua"
-    pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null >"$dir/pipewire.log" 2>&1 &
+    "${E2E_BOUND[@]}" pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null \
+      >"$dir/pipewire.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
     # The session manager and the pulse server give up at once when the graph is not there yet.
     e2e_wait_for 10 test -S "$dir/xdg/pipewire-0" || { cat "$dir/pipewire.log" >&2; e2e_fail "no PipeWire"; }
-    wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
+    "${E2E_BOUND[@]}" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
-    pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
+    "${E2E_BOUND[@]}" pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
       >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   fi
