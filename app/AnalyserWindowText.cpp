@@ -22,6 +22,11 @@ QString AxisHertzText(double hertz) {
                        : QString::number(hertz, 'g', 4) + " Hz";
 }
 
+QString WithTrueMinus(QString number) {
+  if (number.startsWith('-')) number[0] = QChar(Minus);
+  return number;
+}
+
 QString AxisLevelText(double db) { return FixedText(db, 0, QChar(Minus), '.'); }
 
 QString ReadoutHertzText(double hertz, double resolution, bool signed_) {

@@ -10,6 +10,9 @@
 // none: "−20.00", "1.414".
 QString FixedText(double value, int decimals, QChar minus, char separator);
 
+// A number as QString::number writes it, with the true minus sign: "−0.5".
+QString WithTrueMinus(QString number);
+
 // An axis label: a round frequency in hertz or kilohertz, "500 Hz", "2.5 kHz".
 QString AxisHertzText(double hertz);
 // An axis label: a whole number of decibels, "−40".

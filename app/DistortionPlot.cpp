@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AnalyserWindowText.h"
 #include "measure/LevelSweep.h"
 
 namespace {
@@ -59,7 +60,7 @@ double DistortionPlot::At(double x) const {
 }
 
 QString DistortionPlot::AxisText(double at) const {
-  if (axis_ == Axis::Level) return QString::number(at, 'f', 1) + " dBFS";
+  if (axis_ == Axis::Level) return WithTrueMinus(QString::number(at, 'f', 1)) + " dBFS";
   return at >= 1000 ? QString::number(at / 1000, 'g', 3) + " kHz"
                     : QString::number(at, 'g', 3) + " Hz";
 }
@@ -85,7 +86,7 @@ QString DistortionPlot::Readout(double at) const {
   QString text = AxisText(at_[*nearest]) + ": THD+N " + figure(point.ThdnB) + ", THD " +
                  figure(point.ThdB);
   if (axis_ == Axis::Level && point.GainDb) {
-    text += ", gain " + QString::number(*point.GainDb, 'f', 2) + " dB";
+    text += ", gain " + WithTrueMinus(QString::number(*point.GainDb, 'f', 2)) + " dB";
   }
   return text;
 }
@@ -147,7 +148,8 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
     painter.setPen(grid);
     painter.drawLine(QPointF(X(tick), area.top()), QPointF(X(tick), area.bottom()));
     painter.setPen(text);
-    const QString label = axis_ == Axis::Level ? QString::number(tick, 'g', 4) : AxisText(tick);
+    const QString label =
+        axis_ == Axis::Level ? WithTrueMinus(QString::number(tick, 'g', 4)) : AxisText(tick);
     // Below the half of the lowest % label that hangs under the frame.
     painter.drawText(QPointF(X(tick) - metrics.horizontalAdvance(label) / 2.0,
                              area.bottom() + metrics.ascent() / 2.0 + metrics.height()),
@@ -180,7 +182,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(ThdnColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(*clip), area.top()), QPointF(X(*clip), area.bottom()));
     painter.drawText(QPointF(X(*clip) + 4, area.top() + metrics.height()),
-                     "THD+N 1 %: " + QString::number(*clip, 'f', 1) + " dBFS");
+                     "THD+N 1 %: " + WithTrueMinus(QString::number(*clip, 'f', 1)) + " dBFS");
   }
   painter.restore();
 

@@ -351,7 +351,16 @@ void FrequencyPlot::Paint(QPainter& painter, QSize size, qreal pixelRatio) const
 void FrequencyPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Paint(painter, size(), devicePixelRatioF());
+  // With the focus the keys move the markers: a frame says so, on the screen alone.
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 0));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
 }
+
+void FrequencyPlot::focusInEvent(QFocusEvent*) { update(); }
+
+void FrequencyPlot::focusOutEvent(QFocusEvent*) { update(); }
 
 QImage FrequencyPlot::Picture(qreal pixelRatio) const {
   QImage image(size() * pixelRatio, QImage::Format_RGB32);

@@ -28,6 +28,8 @@ class GeneratorWindow : public QWidget {
   Q_OBJECT
  public:
   using MakeOutputs = std::function<std::unique_ptr<waveout::WaveOutBackend>()>;
+  // The panel's capture runs: the calibration is measured in it.
+  using Capturing = std::function<bool()>;
   static constexpr uint32_t Rate = 48000;
 
   // How long the measurement of the calibration lets the sine settle (the queue, the fade,
@@ -38,8 +40,8 @@ class GeneratorWindow : public QWidget {
   // The output calibration is read from and kept in the settings file at settingsPath; the
   // output last chosen in the box at lastOutputPath (LastChoice), and the window opens on it
   // while it is there, stopped.
-  GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath, std::string lastOutputPath,
-                  char decimalSeparator, QWidget* parent = nullptr);
+  GeneratorWindow(MakeOutputs makeOutputs, Capturing capturing, std::string settingsPath,
+                  std::string lastOutputPath, char decimalSeparator, QWidget* parent = nullptr);
   ~GeneratorWindow() override;
 
   OutputBox* Output;
@@ -80,6 +82,8 @@ class GeneratorWindow : public QWidget {
   void ShowState();
   void UnitChanged();
   void MeasureClick();
+  // The measurement of the calibration ends, and says how.
+  void EndMeasuring(const QString& text);
   // Sets the calibration and keeps it in the settings file; false, and the reason shown, when
   // the file cannot be written.
   bool SetFullScale(double volts);
@@ -87,6 +91,7 @@ class GeneratorWindow : public QWidget {
   void ShowLevelsIn(bool volts, double voltsAtFullScale);
   double LevelDbfs(const QDoubleSpinBox* level) const;
 
+  const Capturing capturing_;
   const std::string settingsPath_;
   const std::string lastOutputPath_;
   const char decimalSeparator_;

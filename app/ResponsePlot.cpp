@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AnalyserWindowText.h"
+
 namespace {
 
 const QColor GainColour(0, 90, 200);
@@ -95,7 +97,8 @@ QString ResponsePlot::Readout(double hertz) const {
   if (nearest == nullptr) return {};
   const auto figure = [](std::optional<double> value, double scale, int decimals,
                          const QString& unit) {
-    return value ? QString::number(scale * *value, 'f', decimals) + unit : QString("—");
+    return value ? WithTrueMinus(QString::number(scale * *value, 'f', decimals)) + unit
+                 : QString("—");
   };
   return HertzText(nearest->FrequencyHz) + ": gain " + figure(nearest->GainDb, 1, 2, " dB") +
          ", phase " + figure(nearest->PhaseDeg, 1, 1, "°") + ", THD " +
@@ -159,7 +162,7 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   painter.setPen(text);
   painter.drawRect(area);
   for (double db = gain.low; db <= gain.high + gain.step / 2; db += gain.step) {
-    const QString label = QString::number(db, 'g', 4) + " dB";
+    const QString label = WithTrueMinus(QString::number(db, 'g', 4)) + " dB";
     painter.setPen(GainColour);
     painter.drawText(QPointF(area.left() - metrics.horizontalAdvance(label) - 6,
                              gainY(db) + metrics.ascent() / 2.0),
@@ -168,7 +171,7 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   for (double deg = phase.low; deg <= phase.high + phase.step / 2; deg += phase.step) {
     painter.setPen(PhaseColour);
     painter.drawText(QPointF(area.right() + 6, phaseY(deg) + metrics.ascent() / 2.0),
-                     QString::number(deg, 'g', 4) + "°");
+                     WithTrueMinus(QString::number(deg, 'g', 4)) + "°");
   }
 
   const auto curve = [&](const std::vector<ResponsePoint>& points, auto member, auto y,

@@ -141,6 +141,8 @@ ResponseWindow::ResponseWindow(MakeOutputs makeOutputs, CaptureRate captureRate,
       layout->addWidget(field, column / 6, column % 6 + 1);
       column += 2;
     }
+    // Each label beside its field, and what is left of the width after the last.
+    layout->setColumnStretch(6, 1);
     return widget;
   };
   frequencyFields_ = row({{"From", F1}, {"to", F2}, {"Level", Level}, {"Steps", PointsPerDecade}});
@@ -304,6 +306,11 @@ bool ResponseWindow::event(QEvent* event) {
   if (event->type() != OutputDoneEvent) return QWidget::event(event);
   const bool running = sweep_.Running();
   sweep_.OutputBufferDone();
+  // The output's buffers come back whether the capture runs or not: without it the sweep would
+  // play on, waiting for ever.
+  if (sweep_.Running() && !captureRate_()) {
+    sweep_.Abandon("The capture on the front panel stopped: start it, then the sweep again");
+  }
   if (running != sweep_.Running()) ShowSweep();
   return true;
 }

@@ -34,7 +34,8 @@ class ResponseWindow : public QWidget {
   Q_OBJECT
  public:
   using MakeOutputs = std::function<std::unique_ptr<waveout::WaveOutBackend>()>;
-  // The capture's sample rate while it runs; nothing while it is stopped.
+  // The capture's sample rate while it runs; nothing while it is stopped. A sweep ends when
+  // the capture stops.
   using CaptureRate = std::function<std::optional<uint32_t>()>;
 
   // The choices are kept in section Response of the settings file at settingsPath.

@@ -220,6 +220,9 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
  private:
   // What the graticule and legend show for the panel as it stands.
   scope::GraticuleInputs CurrentGraticule() const;
+  // The capture's sample rate while it runs, for the generator's and the response's windows;
+  // nothing while it is stopped. In TSoundMeterStimulus.cpp.
+  std::optional<uint32_t> CaptureRate() const;
   void BuildLayout();
   // Focus, Tab order and tool tips; ExplainRanges once the range captions are read.
   void BuildKeys();

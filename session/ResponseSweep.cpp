@@ -127,6 +127,10 @@ void ResponseSweep::Cancel() {
   }
 }
 
+void ResponseSweep::Abandon(std::string reason) {
+  if (Running()) Fail(std::move(reason));
+}
+
 void ResponseSweep::Fail(std::string reason) {
   playback_.Close();
   state_ = State::Failed;

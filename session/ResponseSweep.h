@@ -49,6 +49,9 @@ class ResponseSweep {
   // Every captured buffer while the sweep runs (A and B of each frame in turn).
   void Captured(std::span<const int16_t> frames, uint32_t sampleRate);
   void Cancel();
+  // Ends a running sweep as failed for the caller's reason (the capture it is measured in has
+  // stopped, say): the output closed, the recording and the figures so far kept.
+  void Abandon(std::string reason);
 
   State Status() const { return state_; }
   bool Running() const { return state_ == State::Waiting || state_ == State::Measuring; }

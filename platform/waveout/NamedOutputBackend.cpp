@@ -13,7 +13,7 @@ WaveOutResult NamedOutputBackend::Open(unsigned index, const PlayFormat& format,
                                        BufferDoneNotify notify,
                                        std::unique_ptr<WaveOutDevice>& device) {
   if (index >= entries_.size()) return WaveOutResult::BadDevice;
-  return OpenNamed(entries_[index].systemName, format, std::move(notify), device);
+  return OpenEntry(entries_[index], format, std::move(notify), device);
 }
 
 }  // namespace waveout

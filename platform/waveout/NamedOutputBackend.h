@@ -15,7 +15,7 @@ class NamedOutputBackend : public WaveOutBackend {
  public:
   unsigned DeviceCount() override { return static_cast<unsigned>(entries_.size()); }
   std::optional<std::string> DeviceName(unsigned index) override;
-  // BadDevice for an index past the end; else what OpenNamed answers.
+  // BadDevice for an index past the end; else what OpenEntry answers.
   WaveOutResult Open(unsigned index, const PlayFormat& format, BufferDoneNotify notify,
                      std::unique_ptr<WaveOutDevice>& device) final;
 
@@ -24,8 +24,8 @@ class NamedOutputBackend : public WaveOutBackend {
     std::string name;        // shown in the device box
     std::string systemName;  // what the sound system opens
   };
-  // Opens the device of that system name, with the answers of WaveOutBackend::Open.
-  virtual WaveOutResult OpenNamed(const std::string& systemName, const PlayFormat& format,
+  // Opens the device of the entry, with the answers of WaveOutBackend::Open.
+  virtual WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format,
                                   BufferDoneNotify notify,
                                   std::unique_ptr<WaveOutDevice>& device) = 0;
 

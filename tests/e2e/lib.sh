@@ -7,10 +7,10 @@ set -euo pipefail
 # plugins: a test that wants a server starts its own (pulse_server.sh), which sets these anew.
 export PULSE_SERVER=unix:/nonexistent/kalvinta-e2e PIPEWIRE_REMOTE=kalvinta-e2e-none
 
-# What a test starts in the background runs under this, so that it ends with the test's shell,
-# also when no trap of the test runs (the shell killed at a time-out): the kernel kills it when
-# its parent ends. Left over, it would hold its display, sound server or files for good.
-E2E_BOUND=(setpriv --pdeathsig KILL)
+# What the test starts in the background runs tied to the test's shell: killed with it, however
+# it ends. A test that its time limit kills gets no trap; without this its program and X server
+# would run on for ever, holding its display and every file it inherited.
+E2E_TIED=(setpriv --pdeathsig KILL)
 
 # e2e_fail MESSAGE: ends the test as failed, leaving the screen as it was in E2E_OUT/failed.png
 # when the test gave e2e_start_x an output folder.
@@ -50,8 +50,8 @@ e2e_start_x() {
   mkfifo "$E2E_TMP/display"
   # -noreset: a server resets when its last client leaves, and refuses the next one meanwhile.
   # shellcheck disable=SC2086 # the further arguments are words
-  "${E2E_BOUND[@]}" Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
-    -noreset ${E2E_XVFB_ARGS:-} 3>"$E2E_TMP/display" 2>/dev/null &
+  "${E2E_TIED[@]}" Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset \
+    ${E2E_XVFB_ARGS:-} 3>"$E2E_TMP/display" 2>/dev/null &
   E2E_XVFB=$!
   local number
   read -r number <"$E2E_TMP/display"
@@ -147,7 +147,7 @@ pcm.kalvinta_e2e_44100 {
 }
 CONFIG
   export ALSA_CONFIG_PATH="$3/asoundrc"
-  "${E2E_BOUND[@]}" "$1" feed "$2" "$3/feed.fifo" &
+  "${E2E_TIED[@]}" "$1" feed "$2" "$3/feed.fifo" &
   E2E_FEEDER=$!
   # The program's listing opens the device once; the FIFO must have its writer by then, or the
   # open waits for one and the device is left out.
@@ -362,7 +362,7 @@ e2e_escape() {
 e2e_run() {
   local dir=$1
   shift
-  (cd "$dir" && { [ $# -eq 0 ] || "$@"; } && exec "${E2E_BOUND[@]}" ./Kalvinta) & E2E_APP=$!
+  (cd "$dir" && { [ $# -eq 0 ] || "$@"; } && exec "${E2E_TIED[@]}" ./Kalvinta) & E2E_APP=$!
   E2E_WINDOW=$(e2e_wait_for 10 e2e_visible "Kalvinta and Devidozava" "$E2E_APP") || {
     cat "$dir/log.txt" >&2 || true
     e2e_fail "the main window did not appear"

@@ -28,7 +28,7 @@ feed() {
     kill "$E2E_FEEDER" 2>/dev/null || true
     wait "$E2E_FEEDER" 2>/dev/null || true
   fi
-  "${E2E_BOUND[@]}" "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+  "${E2E_TIED[@]}" "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 }
 # ms_since NANOSECONDS: the milliseconds from then to now.
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }

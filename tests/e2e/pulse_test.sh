@@ -40,7 +40,7 @@ unset ALSA_CONFIG_PATH
 pulse_start "$work/pulse"
 pactl set-source-volume kd_source 19661
 pactl set-source-mute kd_source 1
-"${E2E_BOUND[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+"${E2E_TIED[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 
 e2e_install "$program" "$work/app"
 cp "$defaultIni" "$work/app/Kalvinta.ini"

@@ -13,7 +13,7 @@ export LC_ALL=C.UTF-8
 
 "$signalTool" write meter 60 "$work/meter.raw"
 pulse_start "$work/pulse"
-"${E2E_BOUND[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+"${E2E_TIED[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 sources=("Kalvinta Line In")
 if pactl load-module module-sine-source source_name=kd_sine rate=44100 frequency=440 \
     "source_properties=\"device.description='Kalvinta Sine'\"" >/dev/null 2>&1; then

@@ -92,9 +92,9 @@ e2e_escape
 
 # Through the low-pass: the monitor read by parec, filtered, into the pipe source.
 mkfifo "$work/monitor.fifo"
-"${E2E_BOUND[@]}" parec -d kd_sink.monitor --raw --format=s16le --rate=44100 --channels=2 \
+"${E2E_TIED[@]}" parec -d kd_sink.monitor --raw --format=s16le --rate=44100 --channels=2 \
   --latency-msec=20 > "$work/monitor.fifo" & pipeline+=($!)
-"${E2E_BOUND[@]}" "$lowPass" < "$work/monitor.fifo" > "$work/pulse/source.fifo" & pipeline+=($!)
+"${E2E_TIED[@]}" "$lowPass" < "$work/monitor.fifo" > "$work/pulse/source.fifo" & pipeline+=($!)
 sweep "$work/filter" "Kalvinta Line In"
 awk -F';' 'BEGIN {
     pi = atan2(0, -1); w0 = 2 * pi * 1000 / 44100; alpha = sin(w0) / (2 * 0.707); a0 = 1 + alpha

@@ -50,12 +50,12 @@ AlsaOutputBackend::AlsaOutputBackend() {
   }
 }
 
-WaveOutResult AlsaOutputBackend::OpenNamed(const std::string& pcmName, const PlayFormat& format,
+WaveOutResult AlsaOutputBackend::OpenEntry(const Entry& entry, const PlayFormat& format,
                                            BufferDoneNotify notify,
                                            std::unique_ptr<WaveOutDevice>& device) {
   if (format.Channels == 0 || format.Rate == 0) return WaveOutResult::BadFormat;
   AlsaPlayPcm pcm;
-  const WaveOutResult opened = OpenAlsaPlayPcm(pcmName, format, pcm);
+  const WaveOutResult opened = OpenAlsaPlayPcm(entry.systemName, format, pcm);
   if (opened != WaveOutResult::Ok) return opened;
   return AlsaOutputDevice::Create(std::move(pcm), format, std::move(notify), device);
 }

@@ -56,8 +56,8 @@ class AlsaOutputBackend : public NamedOutputBackend {
 
  private:
   // BadDevice for a device that does not open now; BadFormat for a format it cannot play.
-  WaveOutResult OpenNamed(const std::string& pcmName, const PlayFormat& format,
-                          BufferDoneNotify notify, std::unique_ptr<WaveOutDevice>& device) override;
+  WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format, BufferDoneNotify notify,
+                          std::unique_ptr<WaveOutDevice>& device) override;
   // Lists the entry when its PCM opens for playback and neither its name nor its PCM is listed.
   void AddIfItPlays(Entry entry);
 };

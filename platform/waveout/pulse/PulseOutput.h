@@ -21,16 +21,18 @@ namespace waveout {
 // last frame went to the server. The server holds little, so that a change of the signal is
 // heard soon: the gaplessness comes from the buffers the caller keeps queued. Start, Stop and
 // Reset only cork, uncork or flush the stream; they never wait for the server. A sink that goes
-// away or a server that dies fails the device with the server's reason and one notification.
+// away or a server that dies fails the device with one notification, and a reason in words
+// that says what to do.
 class PulseOutputDevice : public WaveOutDevice {
  public:
   // What the server keeps queued ahead of the sink.
   static constexpr auto ServerAhead = std::chrono::milliseconds(100);
 
   // BadDevice when no server answers or it has no sink of that name; Failed when the server
-  // refuses the stream.
-  static WaveOutResult Open(const std::string& sinkName, const PlayFormat& format,
-                            BufferDoneNotify notify, std::unique_ptr<WaveOutDevice>& device);
+  // refuses the stream. The shown name is the sink's in a reason.
+  static WaveOutResult Open(const std::string& sinkName, const std::string& shownName,
+                            const PlayFormat& format, BufferDoneNotify notify,
+                            std::unique_ptr<WaveOutDevice>& device);
 
   ~PulseOutputDevice() override;
   PulseOutputDevice(const PulseOutputDevice&) = delete;
@@ -64,8 +66,8 @@ class PulseOutputBackend : public NamedOutputBackend {
  private:
   // BadDevice for a sink that is gone; BadFormat for no channels or a rate the server cannot
   // take.
-  WaveOutResult OpenNamed(const std::string& sinkName, const PlayFormat& format,
-                          BufferDoneNotify notify, std::unique_ptr<WaveOutDevice>& device) override;
+  WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format, BufferDoneNotify notify,
+                          std::unique_ptr<WaveOutDevice>& device) override;
 };
 
 }  // namespace waveout

@@ -319,6 +319,8 @@ TEST(FrequencyPlotTest, ReadoutFrequenciesToTheResolutionOfABin) {
   EXPECT_EQ(AxisLevelText(-140), QString::fromUtf8("\u2212140"));
   EXPECT_EQ(AxisLevelText(-0.0), "0");
   EXPECT_EQ(AxisLevelText(20), "20");
+  EXPECT_EQ(WithTrueMinus("-0.5"), QString::fromUtf8("\u22120.5"));
+  EXPECT_EQ(WithTrueMinus("0.5"), "0.5");
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST(LastChoicePath, FollowsTheStateFolderOfTheEnvironment) {
   EXPECT_EQ(LastChoice::PathFrom(nullptr, nullptr, LastChoice::Input), "");
 }
 
+bool Capturing() { return true; }
+
 // "None" first, as the program lists them, then a device that plays.
 waveout::ScriptedOutputBackend* scripted = nullptr;
 std::unique_ptr<waveout::WaveOutBackend> TwoOutputs() {
@@ -91,21 +93,21 @@ TEST(LastOutput, TheGeneratorOpensOnTheOutputLastChosenWithoutPlaying) {
   const std::string settings = folder.File("Kalvinta.ini");
   const std::string kept = folder.File("state/kalvinta/last-output");
   {
-    GeneratorWindow window(TwoOutputs, settings, kept, '.');
+    GeneratorWindow window(TwoOutputs, Capturing, settings, kept, '.');
     EXPECT_EQ(window.Output->currentText(), "None") << "nothing kept yet";
     QTest::keyClick(window.Output, Qt::Key_Down);  // as the user chooses
     ASSERT_EQ(window.Output->currentText(), "Scripted output");
   }
   EXPECT_EQ(LastChoice(kept).Read(), "Scripted output");
 
-  GeneratorWindow again(TwoOutputs, settings, kept, '.');
+  GeneratorWindow again(TwoOutputs, Capturing, settings, kept, '.');
   EXPECT_EQ(again.Output->currentText(), "Scripted output");
   EXPECT_FALSE(again.Playing());
   EXPECT_EQ(scripted->Opened(), nullptr) << "nothing opened before Start";
   EXPECT_EQ(again.StartStop->text(), "Start");
 
   ASSERT_TRUE(LastChoice(kept).Write("USB Headset", nullptr));
-  GeneratorWindow gone(TwoOutputs, settings, kept, '.');
+  GeneratorWindow gone(TwoOutputs, Capturing, settings, kept, '.');
   EXPECT_EQ(gone.Output->currentText(), "None") << "an output that is not there any more";
 }
 
@@ -114,7 +116,7 @@ TEST(LastOutput, AChoiceThatCannotBeKeptIsSaidAndStillPlays) {
   // Under a file, where no folder can be made.
   const std::string settings = folder.File("Kalvinta.ini");
   ASSERT_TRUE(LastChoice(settings).Write("a file", nullptr));
-  GeneratorWindow window(TwoOutputs, settings, settings + "/kalvinta/last-output", '.');
+  GeneratorWindow window(TwoOutputs, Capturing, settings, settings + "/kalvinta/last-output", '.');
   QTest::keyClick(window.Output, Qt::Key_Down);
   EXPECT_TRUE(window.State->text().startsWith("The output chosen could not be kept"))
       << window.State->text().toStdString();

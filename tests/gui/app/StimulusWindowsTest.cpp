@@ -32,6 +32,8 @@
 
 namespace {
 
+bool Capturing() { return true; }
+
 // Scripted outputs for a window, the device of the last one made reachable.
 struct Outputs {
   waveout::ScriptedOutputBackend* last = nullptr;
@@ -73,7 +75,7 @@ std::string Read(const std::string& path) {
 TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
+  GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
   window.A.Frequency->setValue(997);
   window.B.On->setChecked(false);
   EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
@@ -100,7 +102,7 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), folder.File("Kalvinta.ini"), "", '.');
+  GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
   window.StartStop->click();
   Play(outputs, GeneratorWindow::Rate / 2);
   EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
@@ -125,13 +127,13 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   {
-    GeneratorWindow uncalibrated(outputs.Make(), settings, "", '.');
+    GeneratorWindow uncalibrated(outputs.Make(), Capturing, settings, "", '.');
     EXPECT_FALSE(uncalibrated.VoltsAtFullScale());
     uncalibrated.Unit->setCurrentIndex(1);
     EXPECT_EQ(uncalibrated.Unit->currentText(), "dBFS") << "volts need a calibration";
   }
   std::ofstream(settings) << "[Devices]\nDevice=Line\n[Output]\nVoltsAtFullScale=2,5\n";
-  GeneratorWindow window(outputs.Make(), settings, "", ',');
+  GeneratorWindow window(outputs.Make(), Capturing, settings, "", ',');
   ASSERT_EQ(window.VoltsAtFullScale(), 2.5);
   window.Unit->setCurrentIndex(1);
   EXPECT_NEAR(window.A.Level->value(), 2.5 * std::pow(10, -30.0 / 20), 1e-6);
@@ -148,7 +150,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
 
   // A settings file that cannot be written is named.
-  GeneratorWindow unwritable(outputs.Make(), folder.Path().string(), "", '.');
+  GeneratorWindow unwritable(outputs.Make(), Capturing, folder.Path().string(), "", '.');
   unwritable.FullScale->setValue(1.5);
   emit unwritable.FullScale->editingFinished();
   EXPECT_TRUE(unwritable.State->text().startsWith("Unable to write"))
@@ -170,7 +172,13 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
   Outputs outputs;
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
-  GeneratorWindow window(outputs.Make(), settings, "", '.');
+  bool capturing = false;
+  GeneratorWindow window(outputs.Make(), [&] { return capturing; }, settings, "", '.');
+  window.MeasureFullScale->click();
+  EXPECT_FALSE(window.Measuring() || window.Playing());
+  EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"))
+      << window.State->text().toStdString();
+  capturing = true;
   window.A.Wave->setCurrentIndex(1);  // a square: the measurement plays a sine
   window.MeasureFullScale->click();
   ASSERT_TRUE(window.Playing() && window.Measuring()) << window.State->text().toStdString();
@@ -199,14 +207,27 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
     EXPECT_TRUE(window.State->text().contains(c.says)) << window.State->text().toStdString();
     EXPECT_NEAR(*window.VoltsAtFullScale(), expected, expected * 0.002);
   }
+
+  // A capture that stops under it ends the measurement at the output's next buffer.
+  window.MeasureFullScale->click();
+  ASSERT_TRUE(window.Measuring());
+  capturing = false;
+  Play(outputs, 4096);
+  EXPECT_FALSE(window.Measuring());
+  EXPECT_TRUE(window.State->text().contains("the capture on the front panel stopped"))
+      << window.State->text().toStdString();
+  EXPECT_TRUE(window.MeasureFullScale->isEnabled());
 }
 
 // The wire from the output to the inputs, as in the session's test: the card's latency, A the
 // stimulus, B through the device under test; the window gets the capture a buffer at a time.
+// It runs until the sweep ends, or until it has measured that many steps.
 template <class Device>
-void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate) {
+void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate,
+              std::size_t steps = SIZE_MAX) {
   std::deque<int16_t> wire(2 * 1500, 0);
-  for (int buffer = 0; buffer < 400 && window.Running(); ++buffer) {
+  for (int buffer = 0; buffer < 400 && window.Running() && window.Shown().size() < steps;
+       ++buffer) {
     const std::vector<int16_t> played = Play(outputs, 4096);
     for (std::size_t n = 0; n < played.size(); n += 2) {
       wire.push_back(played[n]);
@@ -241,7 +262,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   const std::vector<double> drops = window.Plot->DropMarks();
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_NEAR(drops[0], 1000, 10);
-  EXPECT_TRUE(window.Plot->Readout(1000).startsWith("1 kHz: gain -3.0"))
+  EXPECT_TRUE(window.Plot->Readout(1000).startsWith(QString::fromUtf8("1 kHz: gain \u22123.0")))
       << window.Plot->Readout(1000).toStdString();
 
   // The reference: the same filter again reads flat against it.
@@ -356,6 +377,31 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   EXPECT_EQ(next.Frequency->value(), 1000);
   EXPECT_EQ(next.StepSeconds->value(), window.StepSeconds->value());
   EXPECT_NE(Read(settings).find("[Response]"), std::string::npos);
+}
+
+TEST(ResponseWindow, ACaptureThatStopsEndsTheSweepWithItsStepsSoFar) {
+  constexpr uint32_t Rate = 44100;
+  Outputs outputs;
+  ui::ScriptedPrompts prompts;
+  bool capturing = true;
+  const ScratchFolder settings;
+  ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
+    return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
+  }, settings.File("Kalvinta.ini"), prompts, '.');
+  window.StartStop->click();
+  const auto wire = [](double sample) { return sample; };
+  RunSweep(outputs, window, wire, Rate, 3);
+  ASSERT_EQ(window.Shown().size(), 3u) << window.State->text().toStdString();
+
+  capturing = false;
+  Play(outputs, 4096);
+  EXPECT_FALSE(window.Running()) << "played on into a capture that has stopped";
+  EXPECT_EQ(outputs.last->Opened(), nullptr) << "the output is closed";
+  EXPECT_EQ(window.State->text(),
+            "The capture on the front panel stopped: start it, then the sweep again (3 of 31 "
+            "steps measured)");
+  EXPECT_EQ(window.Shown().size(), 3u);
+  EXPECT_TRUE(window.ExportCsv->isEnabled());
 }
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
