@@ -22,6 +22,12 @@ class DeviceComboBox : public ElidedComboBox {
     if (BeforeList) BeforeList();
     QComboBox::showPopup();
   }
+  // The list shown anew, at the size of what it holds now, when it is open.
+  void ShowListAgain() {
+    if (!view()->isVisible()) return;
+    hidePopup();
+    QComboBox::showPopup();
+  }
 };
 
 // The device box of the front panel as the selection sees it. Changes made by the program do

@@ -145,6 +145,11 @@ void TSoundMeter::PostBufferDone() {
   QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
 }
 
+// Called on a listing's thread.
+void TSoundMeter::PostListingAnswered() {
+  QCoreApplication::postEvent(this, new QEvent(ListingAnsweredEvent));
+}
+
 void TSoundMeter::SelectInputDevice() {
   deviceBox_ = std::make_unique<ComboDeviceBox>(*WaveInDevices);
   std::unique_ptr<wavein::WaveInBackend> devices = platform_.MakeDevices(settings_);
@@ -313,7 +318,10 @@ void TSoundMeter::StartStopClick() {
 
 void TSoundMeter::StartOrStopCapture() {
   if (!session_.CaptureRunning()) {
-    if (!session_.StartCapture()) return;
+    if (!session_.StartCapture()) {
+      if (session_.ListingPending()) ShowListingPending();
+      return;
+    }
   } else {
     session_.StopCapture();
   }
@@ -337,6 +345,10 @@ void TSoundMeter::ShowCaptureRunning(bool running) {
 bool TSoundMeter::event(QEvent* event) {
   if (event->type() == BufferDoneEvent) {
     BufferDone();
+    return true;
+  }
+  if (event->type() == ListingAnsweredEvent) {
+    ListingAnswered();
     return true;
   }
   return QWidget::event(event);

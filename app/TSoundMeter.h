@@ -82,6 +82,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
  public:
   // Posted from the device's thread for every buffer it hands back.
   static constexpr QEvent::Type BufferDoneEvent = QEvent::Type(QEvent::User + 1);
+  // Posted from a listing's thread when a listing of the devices left on its way has answered.
+  static constexpr QEvent::Type ListingAnsweredEvent = QEvent::Type(QEvent::User + 2);
 
   explicit TSoundMeter(SoundMeterPlatform platform, QWidget* parent = nullptr);
   ~TSoundMeter() override;
@@ -241,6 +243,10 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   // and the readouts, which would show it as live, are blanked.
   void BuildInputWatch();
   void BeforeDeviceList();
+  // The device box filled anew by a listing that answered late.
+  void ListingAnswered();
+  // Start waits for a listing that has not answered yet: said in the status line until it has.
+  void ShowListingPending();
   void WatchInput();
   // How long the input has been silent, or nothing: the line hidden (samples came, or the
   // capture stopped).
@@ -254,6 +260,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   // What the session shows on the panel, in TSoundMeter.cpp and TSoundMeterPanel.cpp.
   void Log(const std::string& line, bool flush = false) override;
   void PostBufferDone() override;
+  void PostListingAnswered() override;
   void ShowCaptureRunning(bool running) override;
   PanelSnapshot TakeSnapshot() const override;
   scope::TraceControls TakeTraceControls() const override;

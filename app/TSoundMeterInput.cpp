@@ -16,6 +16,9 @@ namespace {
 // within a quarter of a second.
 constexpr std::chrono::milliseconds WatchInterval(250);
 
+const char* const ListingPendingText =
+    "Listing the inputs anew: the capture starts once they are listed";
+
 }  // namespace
 
 void TSoundMeter::BuildInputWatch() {
@@ -38,6 +41,19 @@ void TSoundMeter::BeforeDeviceList() {
     if (const std::optional<std::string> why = session_.ListDevicesAnew()) ShowStatus(*why);
   });
 }
+
+// A sound server that hangs may answer the listing only after the list has opened: the list
+// then shows what is there now.
+void TSoundMeter::ListingAnswered() {
+  Guard([this] {
+    if (!session_.ListingPending()) return;
+    if (StatusBar1->currentMessage() == ListingPendingText) ShowStatus("");
+    if (const std::optional<std::string> why = session_.ListingAnswered()) ShowStatus(*why);
+    static_cast<DeviceComboBox*>(WaveInDevices)->ShowListAgain();
+  });
+}
+
+void TSoundMeter::ShowListingPending() { ShowStatus(ListingPendingText); }
 
 void TSoundMeter::WatchInput() {
   Guard([this] {

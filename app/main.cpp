@@ -13,6 +13,7 @@
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/waylandstart/ClientBuffers.h"
 #include "settings/SettingsLocation.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
   // arrives as a failed write, and a recording ends as on a full disk, with all it had.
   std::signal(SIGXFSZ, SIG_IGN);
+  waylandstart::GpuBuffersLeftOut gpuBuffers;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalvinta and Devidozava");
   // The desktop entry's name: on Wayland it is how the window finds its launcher and icon.
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
 
   soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());
   soundMeter.show();
+  gpuBuffers.Release();  // Qt chose for its first window, and keeps to that
   const int status = application.exec();
   return status != 0 ? status : soundMeter.ExitStatus();
 }

@@ -194,7 +194,24 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
   uint64_t measured = 0;
   uint64_t frames = 0;
   std::string line;
-  for (; (!wanted || measured < *wanted) && out; ++measured) {
+  // On two threads, a batch of buffers at a time.
+  while (twoThreads && (!wanted || measured < *wanted) && out) {
+    const uint64_t read = twoThreads->ReadBatch(reader, wanted ? *wanted - measured : UINT64_MAX);
+    frames += read;
+    const uint64_t whole = read / audio::FramesPerBuffer;
+    if (options.PictureBuffer && *options.PictureBuffer >= measured &&
+        *options.PictureBuffer < measured + whole) {
+      const BufferFrames samples =
+          twoThreads->Buffer(static_cast<int32_t>(*options.PictureBuffer - measured));
+      pictureSamples.emplace();
+      std::copy(samples.begin(), samples.end(), pictureSamples->begin());
+    }
+    measured += whole;
+    progress.Update(measured, input.BytesRead(), ProgressMeter::Clock::now());
+    if (whole == 0 || read % audio::FramesPerBuffer != 0 || !reader.Error().empty()) break;
+  }
+  if (twoThreads) twoThreads->Finish();
+  for (; !twoThreads && (!wanted || measured < *wanted) && out; ++measured) {
     const std::span<const int16_t> read = reader.Next(audio::FramesPerBuffer);
     frames += read.size() / 2;
     if (read.size() < std::size_t{2 * audio::FramesPerBuffer}) break;
@@ -202,11 +219,6 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     if (measured == options.PictureBuffer) {
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
-    }
-    if (twoThreads) {
-      twoThreads->Add(samples);
-      progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
-      continue;
     }
     // The figures alone need of the pass only its mode.
     const AnalysisResult result =
@@ -227,7 +239,6 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     }
     progress.Update(measured + 1, input.BytesRead(), ProgressMeter::Clock::now());
   }
-  if (twoThreads) twoThreads->Finish();
   progress.Finish();
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());

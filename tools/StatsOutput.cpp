@@ -18,7 +18,10 @@ std::optional<double> Decibels(std::optional<double> ratio) {
   return ratio && *ratio > 0.0 ? std::optional(RatioDb(*ratio)) : std::nullopt;
 }
 
-void WriteChannel(std::string& line, uint64_t buffer, char name, const AnalyserChannel& channel) {
+}  // namespace
+
+void AppendStatsLine(std::string& line, uint64_t buffer, char name,
+                     const AnalyserChannel& channel) {
   const SignalLevels& l = channel.Levels;
   std::array<char, 24> digits{};
   line.append(digits.data(), std::to_chars(digits.begin(), digits.end(), buffer).ptr);
@@ -39,13 +42,11 @@ void WriteChannel(std::string& line, uint64_t buffer, char name, const AnalyserC
   line += '\n';
 }
 
-}  // namespace
-
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
                 const AnalyserResult& result) {
   line.clear();
-  if (result.A.On) WriteChannel(line, buffer, 'A', result.A);
-  if (result.B.On) WriteChannel(line, buffer, 'B', result.B);
+  if (result.A.On) AppendStatsLine(line, buffer, 'A', result.A);
+  if (result.B.On) AppendStatsLine(line, buffer, 'B', result.B);
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

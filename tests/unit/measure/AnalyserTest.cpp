@@ -130,6 +130,23 @@ TEST(SignalFrequency, NoiseOnTheEdgesCountsNoExtraPeriods) {
   EXPECT_NEAR(*Crossings(SamplesOf(frames), 40000, 100.2), 100.0, 1e-9);
 }
 
+// The search looks at the samples 64 at a time: rises on either side of a block's edge, armed in
+// the block before, and a last part block count as any others.
+TEST(SignalFrequency, RisesAtTheEdgesOfTheSearchsBlocks) {
+  for (const int32_t shift : {0, 1, 31, 63}) {
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{4096 - 17}, std::size_t{130}}) {
+      // A square of 64 samples a period, rising at frames shift, shift + 64, ...
+      std::vector<double> samples(length);
+      for (std::size_t frame = 0; frame < length; ++frame) {
+        samples[frame] = (int64_t(frame) - shift + 64) % 64 < 32 ? 1000 : -1000;
+      }
+      const std::optional<double> hertz = Crossings(samples, 64000, 1000.3);
+      ASSERT_TRUE(hertz) << shift << " " << length;
+      EXPECT_NEAR(*hertz, 1000.0, 1e-9) << shift << " " << length;
+    }
+  }
+}
+
 AnalysisResult RawPass() { return {}; }
 
 // The analyser over one wave on channel A, both channels on.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
  public:
   void Log(const std::string& line, bool) override { log.push_back(line); }
   void PostBufferDone() override { ++posted; }
+  void PostListingAnswered() override { ++listingsAnswered; }
   void LetMessagesRun() override {}
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
   PanelSnapshot TakeSnapshot() const override { return snapshot; }
@@ -88,6 +90,7 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   CaptureSession* session = nullptr;
   std::vector<std::string> log;
   int posted = 0;
+  std::atomic<int> listingsAnswered{0};  // posted from a listing's thread
   std::optional<bool> shownRunning;
   PanelSnapshot snapshot;
   canvas::Canvas picture;
