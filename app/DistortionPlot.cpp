@@ -15,7 +15,11 @@ namespace {
 const QColor ThdnColour(160, 0, 120);
 const QColor ThdColour(0, 130, 90);
 
-QString Percent(double percent) { return QString::number(percent, 'g', 3) + " %"; }
+// A decade of the % scale in plain decimals, "0.001 %" to "1000 %", never "1e+03 %".
+QString Percent(double percent) {
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(percent) - 1e-9)), 0, 6);
+  return QString::number(percent, 'f', decimals) + " %";
+}
 
 }  // namespace
 
