@@ -7,6 +7,8 @@
 
 #include "platform/screen/X11ShmImage.h"
 
+namespace app {
+
 // The widget's memory shared with the X server, made anew for another size.
 class ServerSurface::Shared {
  public:
@@ -16,18 +18,18 @@ class ServerSurface::Shared {
   QImage* Image(uint32_t window, QSize size) {
     if (image_ && image_->Size() == size) return &drawn_;
     drawn_ = QImage();
-    image_ = X11ShmImage::Create(connection_, window, size);
+    image_ = screen::X11ShmImage::Create(connection_, window, size);
     if (!image_) return nullptr;
     drawn_ = QImage(reinterpret_cast<uchar*>(image_->Pixels()), size.width(), size.height(),
                     static_cast<qsizetype>(size.width() * qsizetype{sizeof(QRgb)}),
                     QImage::Format_RGB32);
     return &drawn_;
   }
-  X11ShmImage& Current() { return *image_; }
+  screen::X11ShmImage& Current() { return *image_; }
 
  private:
   xcb_connection_t* connection_;
-  std::unique_ptr<X11ShmImage> image_;
+  std::unique_ptr<screen::X11ShmImage> image_;
   QImage drawn_;  // the shared memory, as the image that is drawn in
 };
 
@@ -45,7 +47,7 @@ ServerSurface::ServerSurface(QWidget* widget) : widget_(widget) {
   if (connection == nullptr) return;
   // What the widgets asked of the server in a turn of the event loop leaves at its end.
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   widget_, [connection] { X11ShmImage::Flush(connection); });
+                   widget_, [connection] { screen::X11ShmImage::Flush(connection); });
   // A window of its own; its parents become windows too, their siblings need not.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   widget_->setAttribute(Qt::WA_NativeWindow);
@@ -78,3 +80,5 @@ bool ServerSurface::Show(QSize size, const QRect& box, const Draw& draw) {
   shared_->Current().Show(box);
   return true;
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace app {
+
 // How a widget reaches the screen: on an X server that shares memory with us, it is a window of
 // its own whose pixels Qt leaves to it, and what it draws goes to the server with no repaint of
 // the widgets around it, no copy into Qt's backing store and no round trip. Elsewhere (Wayland,
@@ -39,3 +41,5 @@ class ServerSurface {
   QWidget* widget_;
   std::unique_ptr<Shared> shared_;
 };
+
+}  // namespace app

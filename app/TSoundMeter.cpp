@@ -28,6 +28,8 @@
 #include "platform/ui/SpeedButton.h"
 #include "record/TDataCapture.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -79,7 +81,8 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
     if (response_ && response_->Running()) response_->Captured(buffer.Frames, buffer.SampleRate);
     if (generator_ && generator_->Measuring()) {
-      generator_->Captured(buffer.Frames, UnitOf(buffer.Pass.Mode, buffer.Pass.Mode.A, buffer.Cal),
+      generator_->Captured(buffer.Frames,
+                           measure::UnitOf(buffer.Pass.Mode, buffer.Pass.Mode.A, buffer.Cal),
                            buffer.SampleRate);
     }
     return false;
@@ -113,7 +116,7 @@ void TSoundMeter::LoadSettings() {
   outerSize_ = QSize(754, s.XPlook ? 584 : 578);
   setFixedSize(ClientArea);
 
-  const Calibration& cal = s.Cal;
+  const measure::Calibration& cal = s.Cal;
   ui::SpeedButton* rangesL[] = {nullptr, L03, L3, L30, L3A};
   ui::SpeedButton* rangesR[] = {nullptr, R03, R3, R30, R3A};
   for (int range = 1; range <= 4; ++range) {
@@ -300,7 +303,7 @@ void TSoundMeter::LogHeldLibraryLines() {
 }
 
 void TSoundMeter::CreateDialogs() {
-  DataCapture = new TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
+  DataCapture = new record::TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
   AboutForm = new TAboutForm(*platform_.Launcher, *platform_.Prompts, this);
 }
 
@@ -398,3 +401,5 @@ void TSoundMeter::closeEvent(QCloseEvent* event) {
   Shutdown();
   event->accept();
 }
+
+}  // namespace app

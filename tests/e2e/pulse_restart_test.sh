@@ -13,10 +13,9 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 signalTool=$3 out=$4 rounds=${5:-3}
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
-trap 'kill -CONT "$E2E_PULSE" 2>/dev/null; pulse_stop; e2e_stop; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$out"
+pulse_required
+e2e_begin "$out"
+trap 'kill -CONT "$E2E_PULSE" 2>/dev/null; e2e_end' EXIT
 export LC_ALL=C.UTF-8
 
 # A minute each: every feed starts from the beginning, and lasts a round or two.
@@ -30,7 +29,7 @@ feed() {
     kill "$E2E_FEEDER" 2>/dev/null || true
     wait "$E2E_FEEDER" 2>/dev/null || true
   fi
-  "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+  "${E2E_TIED[@]}" "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 }
 # ms_since NANOSECONDS: the milliseconds from then to now.
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }

@@ -16,6 +16,12 @@ pulse_installed() {
     { command -v pipewire && command -v pipewire-pulse && command -v wireplumber; } >/dev/null
 }
 
+# pulse_required: skips the test (status 77) where no sound server can be started.
+pulse_required() {
+  pulse_installed ||
+    { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
+}
+
 pulse_start() {
   local dir=$1
   pulse_stop
