@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 // U+2212: a minus as wide as the plus, the digits then stay in their columns.
@@ -20,6 +22,11 @@ QString FixedText(double value, int decimals, QChar minus, char separator) {
 QString AxisHertzText(double hertz) {
   return hertz >= 1000 ? QString::number(hertz / 1000, 'g', 4) + " kHz"
                        : QString::number(hertz, 'g', 4) + " Hz";
+}
+
+QString WithTrueMinus(QString number) {
+  if (number.startsWith('-')) number[0] = QChar(Minus);
+  return number;
 }
 
 QString AxisLevelText(double db) { return FixedText(db, 0, QChar(Minus), '.'); }
@@ -40,3 +47,5 @@ QString LevelText(double db, bool signed_) {
   const QString number = FixedText(db, 1, QChar(Minus), '.');
   return (signed_ && !number.startsWith(QChar(Minus)) ? "+" : "") + number;
 }
+
+}  // namespace app

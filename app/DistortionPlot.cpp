@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AnalyserWindowText.h"
 #include "measure/LevelSweep.h"
+
+namespace app {
 
 namespace {
 
 const QColor ThdnColour(160, 0, 120);
 const QColor ThdColour(0, 130, 90);
 
-QString Percent(double percent) { return QString::number(percent, 'g', 3) + " %"; }
+// A decade of the % scale in plain decimals, "0.001 %" to "1000 %", never "1e+03 %".
+QString Percent(double percent) {
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(percent) - 1e-9)), 0, 6);
+  return QString::number(percent, 'f', decimals) + " %";
+}
 
 }  // namespace
 
@@ -30,7 +37,7 @@ void DistortionPlot::SetAxis(Axis axis, double low, double high) {
   update();
 }
 
-void DistortionPlot::SetPoints(std::vector<double> at, std::vector<ResponsePoint> points) {
+void DistortionPlot::SetPoints(std::vector<double> at, std::vector<measure::ResponsePoint> points) {
   at_ = std::move(at);
   points_ = std::move(points);
   at_.resize(std::min(at_.size(), points_.size()));
@@ -59,14 +66,14 @@ double DistortionPlot::At(double x) const {
 }
 
 QString DistortionPlot::AxisText(double at) const {
-  if (axis_ == Axis::Level) return QString::number(at, 'f', 1) + " dBFS";
+  if (axis_ == Axis::Level) return WithTrueMinus(QString::number(at, 'f', 1)) + " dBFS";
   return at >= 1000 ? QString::number(at / 1000, 'g', 3) + " kHz"
                     : QString::number(at, 'g', 3) + " Hz";
 }
 
 std::optional<double> DistortionPlot::ClipMark() const {
   if (axis_ != Axis::Level) return std::nullopt;
-  return DistortionLevel(at_, points_, 0.01);
+  return measure::DistortionLevel(at_, points_, 0.01);
 }
 
 QString DistortionPlot::Readout(double at) const {
@@ -78,14 +85,14 @@ QString DistortionPlot::Readout(double at) const {
     if (!nearest || distance(at_[i], at) < distance(at_[*nearest], at)) nearest = i;
   }
   if (!nearest) return {};
-  const ResponsePoint& point = points_[*nearest];
+  const measure::ResponsePoint& point = points_[*nearest];
   const auto figure = [](std::optional<double> ratio) {
     return ratio ? QString::number(100 * *ratio, 'f', 4) + " %" : QString("—");
   };
   QString text = AxisText(at_[*nearest]) + ": THD+N " + figure(point.ThdnB) + ", THD " +
                  figure(point.ThdB);
   if (axis_ == Axis::Level && point.GainDb) {
-    text += ", gain " + QString::number(*point.GainDb, 'f', 2) + " dB";
+    text += ", gain " + WithTrueMinus(QString::number(*point.GainDb, 'f', 2)) + " dB";
   }
   return text;
 }
@@ -103,7 +110,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   // Whole decades of % that take in every figure, at least two of them.
   double lowest = 0.01, highest = 1.0;
   bool any = false;
-  for (const ResponsePoint& point : points_) {
+  for (const measure::ResponsePoint& point : points_) {
     for (std::optional<double> ratio : {point.ThdB, point.ThdnB}) {
       if (!ratio || !(*ratio > 0.0)) continue;
       lowest = any ? std::min(lowest, 100 * *ratio) : 100 * *ratio;
@@ -147,7 +154,8 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
     painter.setPen(grid);
     painter.drawLine(QPointF(X(tick), area.top()), QPointF(X(tick), area.bottom()));
     painter.setPen(text);
-    const QString label = axis_ == Axis::Level ? QString::number(tick, 'g', 4) : AxisText(tick);
+    const QString label =
+        axis_ == Axis::Level ? WithTrueMinus(QString::number(tick, 'g', 4)) : AxisText(tick);
     // Below the half of the lowest % label that hangs under the frame.
     painter.drawText(QPointF(X(tick) - metrics.horizontalAdvance(label) / 2.0,
                              area.bottom() + metrics.ascent() / 2.0 + metrics.height()),
@@ -174,13 +182,13 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   };
   painter.save();
   painter.setClipRect(area);
-  curve(&ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
-  curve(&ResponsePoint::ThdnB, QPen(ThdnColour, 2));
+  curve(&measure::ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
+  curve(&measure::ResponsePoint::ThdnB, QPen(ThdnColour, 2));
   if (const std::optional<double> clip = ClipMark()) {
     painter.setPen(QPen(ThdnColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(*clip), area.top()), QPointF(X(*clip), area.bottom()));
     painter.drawText(QPointF(X(*clip) + 4, area.top() + metrics.height()),
-                     "THD+N 1 %: " + QString::number(*clip, 'f', 1) + " dBFS");
+                     "THD+N 1 %: " + WithTrueMinus(QString::number(*clip, 'f', 1)) + " dBFS");
   }
   painter.restore();
 
@@ -203,3 +211,5 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   }
   DrawCursor(painter, text);
 }
+
+}  // namespace app

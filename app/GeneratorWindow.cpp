@@ -20,6 +20,8 @@
 #include "platform/ui/QtString.h"
 #include "settings/OutputCalibration.h"
 
+namespace app {
+
 using ui::Q;
 
 namespace {
@@ -41,10 +43,11 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
 
 }  // namespace
 
-GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath,
-                                 std::string lastOutputPath, char decimalSeparator,
-                                 QWidget* parent)
+GeneratorWindow::GeneratorWindow(MakeOutputs makeOutputs, Capturing capturing,
+                                 std::string settingsPath, std::string lastOutputPath,
+                                 char decimalSeparator, QWidget* parent)
     : QWidget(parent, Qt::Window),
+      capturing_(std::move(capturing)),
       settingsPath_(std::move(settingsPath)),
       lastOutputPath_(std::move(lastOutputPath)),
       decimalSeparator_(decimalSeparator),
@@ -225,8 +228,9 @@ void GeneratorWindow::ShowLevelsIn(bool volts, double voltsAtFullScale) {
       c->Level->setDecimals(6);
       c->Level->setRange(voltsAtFullScale * 1e-6, voltsAtFullScale);
       c->Level->setValue(voltsAtFullScale * std::pow(10.0, dbfs / 20));
-      c->Level->setToolTip("The RMS voltage at the output; a sine's peaks reach full scale at " +
-                           QString::number(voltsAtFullScale, 'g', 4) + " V");
+      c->Level->setToolTip("The RMS voltage at the output, up to a full-scale sine's " +
+                           QString::number(voltsAtFullScale, 'g', 4) +
+                           " V; every wave carries the power of a sine at the same setting");
     } else {
       c->Level->setSuffix(" dBFS");
       c->Level->setDecimals(1);
@@ -268,6 +272,12 @@ bool GeneratorWindow::SetFullScale(double volts) {
 }
 
 void GeneratorWindow::MeasureClick() {
+  if (!capturing_()) {
+    State->setText(
+        "Start the capture on the front panel first: the output is measured through "
+        "input A");
+    return;
+  }
   // A sine on A, at the level set, for the loopback into input A.
   {
     const QSignalBlocker blocker(A.Wave);
@@ -288,14 +298,10 @@ void GeneratorWindow::MeasureClick() {
   State->setText("Measuring the output through input A");
 }
 
-void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
+void GeneratorWindow::Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
                                uint32_t sampleRate) {
   if (!measuring_ || sampleRate == 0) return;
-  const auto finish = [this](const QString& text) {
-    measuring_ = false;
-    MeasureFullScale->setEnabled(true);
-    State->setText(text);
-  };
+  const auto finish = [this](const QString& text) { EndMeasuring(text); };
   if (!unitA.Calibrated) {
     finish("Not measured: input A reads counts, not volts; calibrate it and choose "
            "\"Calibrated\" on the panel");
@@ -306,7 +312,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
     settleLeft_ -= seconds;
     return;
   }
-  const SignalLevels levels = MeasureLevels(frames, Channel::A, unitA);
+  const measure::SignalLevels levels = measure::MeasureLevels(frames, measure::Channel::A, unitA);
   if (levels.PeakDbfs && *levels.PeakDbfs > -0.1) {
     finish("Not measured: input A is overloaded; lower the level or choose a higher range");
     return;
@@ -321,11 +327,14 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
     finish("Not measured: no sine on input A; connect the output's channel A to it");
     return;
   }
+  EndMeasuring(QString("0 dBFS at the output = %1 V RMS").arg(fullScale, 0, 'g', 4));
+  SetFullScale(fullScale);  // which says so when the settings file cannot be written
+}
+
+void GeneratorWindow::EndMeasuring(const QString& text) {
   measuring_ = false;
   MeasureFullScale->setEnabled(true);
-  if (SetFullScale(fullScale)) {
-    State->setText(QString("0 dBFS at the output = %1 V RMS").arg(fullScale, 0, 'g', 4));
-  }
+  State->setText(text);
 }
 
 void GeneratorWindow::SettingsChanged() {
@@ -351,6 +360,11 @@ bool GeneratorWindow::event(QEvent* event) {
   if (event->type() != OutputDoneEvent) return QWidget::event(event);
   const bool wasOpen = playback_.IsOpen();
   playback_.BufferDone();
+  if (measuring_ && !capturing_()) {
+    EndMeasuring(
+        "Not measured: the capture on the front panel stopped; start it, then Measure "
+        "again");
+  }
   // All that is queued is silence once as much of it has been rendered as the queue holds.
   if (stopping_ && silentFrames_ > static_cast<int64_t>(session::Playback::QueuedSeconds * Rate) +
                                        session::Playback::BufferFrames) {
@@ -366,3 +380,5 @@ void GeneratorWindow::closeEvent(QCloseEvent* event) {
   if (playback_.IsOpen() && !stopping_) StartStopClick();
   QWidget::closeEvent(event);
 }
+
+}  // namespace app

@@ -12,12 +12,15 @@
 #include "platform/waveout/WaveOut.h"
 #include "session/Playback.h"
 
-class OutputBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+
+namespace app {
+
+class OutputBox;
 
 // The signal generator on the sound card's output: a device of those that play, and per channel
 // the wave, its frequency and level; B's phase after A's. It starts at a safe level, and every
@@ -28,6 +31,8 @@ class GeneratorWindow : public QWidget {
   Q_OBJECT
  public:
   using MakeOutputs = std::function<std::unique_ptr<waveout::WaveOutBackend>()>;
+  // The panel's capture runs: the calibration is measured in it.
+  using Capturing = std::function<bool()>;
   static constexpr uint32_t Rate = 48000;
 
   // How long the measurement of the calibration lets the sine settle (the queue, the fade,
@@ -38,8 +43,8 @@ class GeneratorWindow : public QWidget {
   // The output calibration is read from and kept in the settings file at settingsPath; the
   // output last chosen in the box at lastOutputPath (LastChoice), and the window opens on it
   // while it is there, stopped.
-  GeneratorWindow(MakeOutputs makeOutputs, std::string settingsPath, std::string lastOutputPath,
-                  char decimalSeparator, QWidget* parent = nullptr);
+  GeneratorWindow(MakeOutputs makeOutputs, Capturing capturing, std::string settingsPath,
+                  std::string lastOutputPath, char decimalSeparator, QWidget* parent = nullptr);
   ~GeneratorWindow() override;
 
   OutputBox* Output;
@@ -66,7 +71,8 @@ class GeneratorWindow : public QWidget {
   // The calibration is being measured: the panel's buffers are wanted.
   bool Measuring() const { return measuring_; }
   // Every buffer the panel captures while Measuring, channel A in unitA.
-  void Captured(BufferFrames frames, const ReadoutUnit& unitA, uint32_t sampleRate);
+  void Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
+                uint32_t sampleRate);
 
  protected:
   bool event(QEvent* event) override;
@@ -80,6 +86,8 @@ class GeneratorWindow : public QWidget {
   void ShowState();
   void UnitChanged();
   void MeasureClick();
+  // The measurement of the calibration ends, and says how.
+  void EndMeasuring(const QString& text);
   // Sets the calibration and keeps it in the settings file; false, and the reason shown, when
   // the file cannot be written.
   bool SetFullScale(double volts);
@@ -87,6 +95,7 @@ class GeneratorWindow : public QWidget {
   void ShowLevelsIn(bool volts, double voltsAtFullScale);
   double LevelDbfs(const QDoubleSpinBox* level) const;
 
+  const Capturing capturing_;
   const std::string settingsPath_;
   const std::string lastOutputPath_;
   const char decimalSeparator_;
@@ -101,3 +110,5 @@ class GeneratorWindow : public QWidget {
   int64_t silentFrames_ = 0;  // rendered since the fade-out ended
   session::Playback playback_;
 };
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <cstring>
 
+namespace app {
+
 ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QLabel(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);  // a reading is never markup: no test of each new one
@@ -90,3 +92,5 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   DrawReading(painter);
 }
+
+}  // namespace app

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AnalyserWindowText.h"
+
+namespace app {
+
 namespace {
 
 const QColor GainColour(0, 90, 200);
@@ -56,12 +60,12 @@ void ResponsePlot::SetRange(double f1, double f2) {
   update();
 }
 
-void ResponsePlot::SetPoints(std::vector<ResponsePoint> points) {
+void ResponsePlot::SetPoints(std::vector<measure::ResponsePoint> points) {
   points_ = std::move(points);
   update();
 }
 
-void ResponsePlot::SetReference(std::vector<ResponsePoint> reference) {
+void ResponsePlot::SetReference(std::vector<measure::ResponsePoint> reference) {
   reference_ = std::move(reference);
   update();
 }
@@ -85,8 +89,8 @@ double ResponsePlot::At(double x) const {
 }
 
 QString ResponsePlot::Readout(double hertz) const {
-  const ResponsePoint* nearest = nullptr;
-  for (const ResponsePoint& point : points_) {
+  const measure::ResponsePoint* nearest = nullptr;
+  for (const measure::ResponsePoint& point : points_) {
     if (nearest == nullptr || std::abs(std::log(point.FrequencyHz / hertz)) <
                                   std::abs(std::log(nearest->FrequencyHz / hertz))) {
       nearest = &point;
@@ -95,7 +99,8 @@ QString ResponsePlot::Readout(double hertz) const {
   if (nearest == nullptr) return {};
   const auto figure = [](std::optional<double> value, double scale, int decimals,
                          const QString& unit) {
-    return value ? QString::number(scale * *value, 'f', decimals) + unit : QString("—");
+    return value ? WithTrueMinus(QString::number(scale * *value, 'f', decimals)) + unit
+                 : QString("—");
   };
   return HertzText(nearest->FrequencyHz) + ": gain " + figure(nearest->GainDb, 1, 2, " dB") +
          ", phase " + figure(nearest->PhaseDeg, 1, 1, "°") + ", THD " +
@@ -115,7 +120,7 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   double gainLow = -1, gainHigh = 1, phaseLow = -90, phaseHigh = 90;
   bool any = false;
   for (const auto* curve : {&points_, &reference_}) {
-    for (const ResponsePoint& point : *curve) {
+    for (const measure::ResponsePoint& point : *curve) {
       if (point.GainDb) {
         gainLow = any ? std::min(gainLow, *point.GainDb) : *point.GainDb;
         gainHigh = any ? std::max(gainHigh, *point.GainDb) : *point.GainDb;
@@ -159,7 +164,7 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   painter.setPen(text);
   painter.drawRect(area);
   for (double db = gain.low; db <= gain.high + gain.step / 2; db += gain.step) {
-    const QString label = QString::number(db, 'g', 4) + " dB";
+    const QString label = WithTrueMinus(QString::number(db, 'g', 4)) + " dB";
     painter.setPen(GainColour);
     painter.drawText(QPointF(area.left() - metrics.horizontalAdvance(label) - 6,
                              gainY(db) + metrics.ascent() / 2.0),
@@ -168,14 +173,14 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   for (double deg = phase.low; deg <= phase.high + phase.step / 2; deg += phase.step) {
     painter.setPen(PhaseColour);
     painter.drawText(QPointF(area.right() + 6, phaseY(deg) + metrics.ascent() / 2.0),
-                     QString::number(deg, 'g', 4) + "°");
+                     WithTrueMinus(QString::number(deg, 'g', 4)) + "°");
   }
 
-  const auto curve = [&](const std::vector<ResponsePoint>& points, auto member, auto y,
+  const auto curve = [&](const std::vector<measure::ResponsePoint>& points, auto member, auto y,
                          QPen pen) {
     QPainterPath path;
     bool open = false;
-    for (const ResponsePoint& point : points) {
+    for (const measure::ResponsePoint& point : points) {
       if (!(point.*member) || point.FrequencyHz < f1_ || point.FrequencyHz > f2_) {
         open = false;
         continue;
@@ -190,10 +195,10 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   painter.save();
   painter.setClipRect(area);
   QPen dashed(ReferenceColour, 1.5, Qt::DashLine);
-  curve(reference_, &ResponsePoint::GainDb, gainY, dashed);
-  curve(reference_, &ResponsePoint::PhaseDeg, phaseY, dashed);
-  curve(points_, &ResponsePoint::PhaseDeg, phaseY, QPen(PhaseColour, 2));
-  curve(points_, &ResponsePoint::GainDb, gainY, QPen(GainColour, 2));
+  curve(reference_, &measure::ResponsePoint::GainDb, gainY, dashed);
+  curve(reference_, &measure::ResponsePoint::PhaseDeg, phaseY, dashed);
+  curve(points_, &measure::ResponsePoint::PhaseDeg, phaseY, QPen(PhaseColour, 2));
+  curve(points_, &measure::ResponsePoint::GainDb, gainY, QPen(GainColour, 2));
   for (double drop : DropMarks()) {
     painter.setPen(QPen(GainColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(drop), area.top()), QPointF(X(drop), area.bottom()));
@@ -212,3 +217,5 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
                    phaseTitle);
   DrawCursor(painter, text);
 }
+
+}  // namespace app

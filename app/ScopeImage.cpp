@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace app {
+
 ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent), surface_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -86,3 +88,5 @@ void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit Clicked();
   if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "app/ServerSurfaceWays.h"
 
+namespace app {
+
 namespace {
 
 // The reasons told so far, and whom to tell: the main thread's alone, as the widgets are.
@@ -72,3 +74,5 @@ void ServerSurface::PaintThroughQt(const std::string& reason) {
   widget_->update();
   if (!reason.empty()) Tell(reason);
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace app {
+
 // How a widget reaches the screen: on a display server that shares memory with us, what it
 // draws goes to the server in a surface of its own, with no repaint of the widgets around it, no
 // copy into Qt's backing store and no round trip. On an X server it is a window of its own whose
@@ -55,3 +57,5 @@ class ServerSurface {
   QWidget* widget_;
   std::unique_ptr<Way> way_;
 };
+
+}  // namespace app

@@ -17,6 +17,8 @@
 #include "app/ServerSurfaceWays.h"
 #include "platform/screen/wayland/WaylandSubsurface.h"
 
+namespace app {
+
 namespace {
 
 // How soon a change the compositor had no free buffer for is tried again.
@@ -24,7 +26,7 @@ constexpr int BusyRetryMs = 10;
 
 class Wayland : public QObject, public ServerSurface::Way {
  public:
-  Wayland(QWidget* widget, std::shared_ptr<WaylandClient> client)
+  Wayland(QWidget* widget, std::shared_ptr<screen::WaylandClient> client)
       : widget_(widget), client_(std::move(client)) {
     widget_->installEventFilter(this);
   }
@@ -50,7 +52,7 @@ class Wayland : public QObject, public ServerSurface::Way {
     }
     if (parent != parent_) {
       surface_.reset();
-      surface_ = std::make_unique<WaylandSubsurface>(client_, parent);
+      surface_ = std::make_unique<screen::WaylandSubsurface>(client_, parent);
       parent_ = parent;
     }
     // The window's surface takes buffers of whole device pixels per surface pixel (the screen's
@@ -61,12 +63,12 @@ class Wayland : public QObject, public ServerSurface::Way {
       QMetaObject::invokeMethod(this, &Wayland::Placed, Qt::QueuedConnection);
     }
     switch (surface_->Show(size, scale, box, draw, !placing_)) {
-      case WaylandSubsurface::Outcome::Shown:
+      case screen::WaylandSubsurface::Outcome::Shown:
         return true;
-      case WaylandSubsurface::Outcome::Busy:
+      case screen::WaylandSubsurface::Outcome::Busy:
         QTimer::singleShot(BusyRetryMs, widget_, qOverload<>(&QWidget::update));
         return true;
-      case WaylandSubsurface::Outcome::Failed:
+      case screen::WaylandSubsurface::Outcome::Failed:
         break;
     }
     Retire();
@@ -135,8 +137,8 @@ class Wayland : public QObject, public ServerSurface::Way {
   }
 
   QWidget* widget_;
-  std::shared_ptr<WaylandClient> client_;
-  std::unique_ptr<WaylandSubsurface> surface_;
+  std::shared_ptr<screen::WaylandClient> client_;
+  std::unique_ptr<screen::WaylandSubsurface> surface_;
   QPointer<QWindow> watched_;     // the window whose exposure brings a paint
   wl_surface* parent_ = nullptr;  // the window's surface that surface_ is on
   bool placing_ = false;          // a new place waits for the window's commit
@@ -148,7 +150,7 @@ std::unique_ptr<ServerSurface::Way> WaylandWay(QWidget* widget, std::string* rea
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
   auto* display = static_cast<wl_display*>(
       native != nullptr ? native->nativeResourceForIntegration("wl_display") : nullptr);
-  std::shared_ptr<WaylandClient> client = WaylandClient::For(display);
+  std::shared_ptr<screen::WaylandClient> client = screen::WaylandClient::For(display);
   if (!client) {
     *reason =
         "The Wayland compositor has no sub-surfaces or shared memory for the pictures: they are "
@@ -165,3 +167,5 @@ std::unique_ptr<ServerSurface::Way> WaylandWay(QWidget* widget, std::string* rea
   widget->setAttribute(Qt::WA_NoSystemBackground);
   return std::make_unique<Wayland>(widget, std::move(client));
 }
+
+}  // namespace app

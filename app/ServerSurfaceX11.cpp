@@ -8,6 +8,8 @@
 #include "app/ServerSurfaceWays.h"
 #include "platform/screen/X11ShmImage.h"
 
+namespace app {
+
 namespace {
 
 class X11 : public ServerSurface::Way {
@@ -38,7 +40,7 @@ class X11 : public ServerSurface::Way {
   QImage* Image(uint32_t window, QSize size) {
     if (image_ && image_->Size() == size) return &drawn_;
     drawn_ = QImage();
-    image_ = X11ShmImage::Create(connection_, window, size);
+    image_ = screen::X11ShmImage::Create(connection_, window, size);
     if (!image_) return nullptr;
     drawn_ = QImage(reinterpret_cast<uchar*>(image_->Pixels()), size.width(), size.height(),
                     static_cast<qsizetype>(size.width() * qsizetype{sizeof(QRgb)}),
@@ -48,7 +50,7 @@ class X11 : public ServerSurface::Way {
 
   QWidget* widget_;
   xcb_connection_t* connection_;
-  std::unique_ptr<X11ShmImage> image_;
+  std::unique_ptr<screen::X11ShmImage> image_;
   QImage drawn_;  // the shared memory, as the image that is drawn in
 };
 
@@ -60,7 +62,7 @@ std::unique_ptr<ServerSurface::Way> X11Way(QWidget* widget, std::string*) {
   if (connection == nullptr) return nullptr;
   // What the widgets asked of the server in a turn of the event loop leaves at its end.
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   widget, [connection] { X11ShmImage::Flush(connection); });
+                   widget, [connection] { screen::X11ShmImage::Flush(connection); });
   // A window of its own; its parents become windows too, their siblings need not.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   widget->setAttribute(Qt::WA_NativeWindow);
@@ -70,3 +72,5 @@ std::unique_ptr<ServerSurface::Way> X11Way(QWidget* widget, std::string*) {
   widget->setAttribute(Qt::WA_NoSystemBackground);
   return std::make_unique<X11>(widget, connection);
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/ResponseWindow.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 namespace {
 
 // The key that opened a window closes it, and so does Escape (once an open list has closed).
@@ -24,11 +26,17 @@ void Show(QWidget* window) {
 
 }  // namespace
 
+std::optional<uint32_t> TSoundMeter::CaptureRate() const {
+  if (!session_.HasDevices() || !session_.CaptureRunning()) return std::nullopt;
+  return session_.SampleRate();
+}
+
 void TSoundMeter::GeneratorClick() {
   Guard([this] {
     if (!generator_) {
-      generator_ = new GeneratorWindow(platform_.MakeOutputs, platform_.SettingsPath,
-                                       platform_.LastOutputPath, platform_.DecimalSeparator, this);
+      generator_ = new GeneratorWindow(
+          platform_.MakeOutputs, [this] { return CaptureRate().has_value(); },
+          platform_.SettingsPath, platform_.LastOutputPath, platform_.DecimalSeparator, this);
       ClosedBy(generator_, Qt::Key_F9);
     }
     Show(generator_);
@@ -39,14 +47,12 @@ void TSoundMeter::ResponseClick() {
   Guard([this] {
     if (!response_) {
       response_ = new ResponseWindow(
-          platform_.MakeOutputs,
-          [this]() -> std::optional<uint32_t> {
-            if (!session_.HasDevices() || !session_.CaptureRunning()) return std::nullopt;
-            return session_.SampleRate();
-          },
-          platform_.SettingsPath, *platform_.Prompts, platform_.DecimalSeparator, this);
+          platform_.MakeOutputs, [this] { return CaptureRate(); }, platform_.SettingsPath,
+          *platform_.Prompts, platform_.DecimalSeparator, this);
       ClosedBy(response_, Qt::Key_F10);
     }
     Show(response_);
   });
 }
+
+}  // namespace app

@@ -13,27 +13,30 @@
 #include "app/SignalWatcher.h"
 #include "app/TSoundMeter.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/waylandstart/ClientBuffers.h"
 #include "settings/SettingsLocation.h"
 
 int main(int argc, char** argv) {
   // Answered before the application object exists, which would need a display.
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const app::CommandLine line =
+      app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.What) {
-    case CommandLine::Action::Help:
-      std::cout << CommandLineHelp();
+    case app::CommandLine::Action::Help:
+      std::cout << app::CommandLineHelp();
       return std::cout.flush() ? 0 : 1;
-    case CommandLine::Action::Version:
+    case app::CommandLine::Action::Version:
       std::cout << "Kalvinta " KALVINTA_VERSION "\n";
       return std::cout.flush() ? 0 : 1;
-    case CommandLine::Action::Refuse:
+    case app::CommandLine::Action::Refuse:
       std::cerr << "Kalvinta: " << line.Error << "\nTry 'Kalvinta --help' for the options.\n";
       return 2;
-    case CommandLine::Action::Run:
+    case app::CommandLine::Action::Run:
       break;
   }
   // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
   // arrives as a failed write, and a recording ends as on a full disk, with all it had.
   std::signal(SIGXFSZ, SIG_IGN);
+  waylandstart::GpuBuffersLeftOut gpuBuffers;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kalvinta and Devidozava");
   // The desktop entry's name: on Wayland it is how the window finds its launcher and icon.
@@ -49,18 +52,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RealPlatform real(settings.Path);
-  TSoundMeter soundMeter(real.ForMainWindow());
+  app::RealPlatform real(settings.Path);
+  app::TSoundMeter soundMeter(real.ForMainWindow());
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
   soundMeter.CreateDialogs();
   // Ended from outside (a logout, a closed terminal, kill, Ctrl+C), the program ends as by its
   // Close button.
-  SignalWatcher terminations({SIGTERM, SIGINT, SIGHUP});
-  QObject::connect(&terminations, &SignalWatcher::Received, &soundMeter,
-                   &TSoundMeter::CloseClick);
+  app::SignalWatcher terminations({SIGTERM, SIGINT, SIGHUP});
+  QObject::connect(&terminations, &app::SignalWatcher::Received, &soundMeter,
+                   &app::TSoundMeter::CloseClick);
 
   soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());
   soundMeter.show();
+  gpuBuffers.Release();  // Qt chose for its first window, and keeps to that
   const int status = application.exec();
   return status != 0 ? status : soundMeter.ExitStatus();
 }

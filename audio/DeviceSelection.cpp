@@ -12,6 +12,10 @@ using std::to_string;
 
 namespace {
 
+// Every job bounds its own waits (a sound server's answer, an ALSA device's open): this is only
+// the end of waiting for one that should not keep its word.
+constexpr std::chrono::seconds ListingEnd(10);
+
 const std::string& NameAt(const std::vector<std::string>& names, size_t index) {
   static const std::string none;
   return index < names.size() ? names[index] : none;
@@ -188,8 +192,32 @@ void DeviceSelection::GiveBackLinesLeft() {
 }
 
 std::optional<std::string> DeviceSelection::Reopen() {
+  StartListing();
+  relisting_->Wait(ListingEnd);
+  return FinishListing();
+}
+
+std::optional<std::string> DeviceSelection::ListAnew(std::chrono::milliseconds wait) {
+  StartListing();
+  if (!relisting_->Wait(wait)) return std::nullopt;
+  return FinishListing();
+}
+
+void DeviceSelection::StartListing() {
+  if (relisting_) return;
   engine_.CloseWaveIn();
-  if (!Relist()) {
+  std::vector<audio::Relisting::Job> jobs = engine_.Devices().ListingJobs();
+  for (mixer::ListingJob& job : mixers_.ListingJobs()) jobs.push_back(std::move(job));
+  relisting_ = std::make_unique<audio::Relisting>(std::move(jobs), window_.ListingAnswered);
+}
+
+std::optional<std::string> DeviceSelection::FinishListing() {
+  const std::unique_ptr<audio::Relisting> relisting = std::move(relisting_);
+  if (!relisting) return std::nullopt;
+  relisting->PutInPlace();
+  const bool listed = Relist();
+  if (engine_.IsOpen()) return std::nullopt;
+  if (!listed) {
     const std::string why = engine_.Devices().Missing(inUse_);
     Log("The input device " + inUse_ + " is not listed: " + why, true);
     return !why.empty() ? why
@@ -207,8 +235,6 @@ std::optional<std::string> DeviceSelection::Reopen() {
 
 bool DeviceSelection::Relist() {
   wavein::WaveInBackend& devices = engine_.Devices();
-  devices.Refresh();
-  mixers_.Refresh();
   const unsigned count = devices.DeviceCount();
   waveInName_.assign(count, {});
   box_.Clear();

@@ -7,14 +7,52 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "audio/CaptureConstants.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
+
+namespace {
+
+constexpr int N = audio::FramesPerBuffer;
+
+struct Levels {
+  int64_t Sum = 0;
+  int64_t Squares = 0;
+  int32_t Low = 0;
+  int32_t High = 0;
+};
+
+// One channel's levels and its windowed samples in one pass, done as well as the tool's own:
+// each frame read as one 32-bit word and the channel's half shifted out, built for AVX2 as well.
+__attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(const int16_t* frames,
+                                                                         int channel,
+                                                                         const double* window,
+                                                                         double* in) {
+  const int shift = (channel == 0) == (std::endian::native == std::endian::little) ? 16 : 0;
+  const auto* bytes = reinterpret_cast<const char*>(frames);
+  int64_t sum = 0, squares = 0;
+  int32_t low = frames[channel], high = low;
+  for (int n = 0; n < N; ++n) {
+    uint32_t word;
+    std::memcpy(&word, bytes + 4 * n, 4);
+    const int32_t s = static_cast<int32_t>(word << shift) >> 16;
+    sum += s;
+    squares += s * s;
+    low = std::min(low, s);
+    high = std::max(high, s);
+    in[n] = s * window[n];
+  }
+  return {sum, squares, low, high};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,7 +65,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stats_reference: cannot read %s\n", argv[1]);
     return 1;
   }
-  constexpr int N = audio::FramesPerBuffer;
   std::vector<double> window(N);
   for (int n = 0; n < N; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / N);
   double* in = fftw_alloc_real(N);
@@ -39,20 +76,12 @@ int main(int argc, char** argv) {
     const std::span<const int16_t> samples = reader.Next(N);
     if (samples.size() < std::size_t{2 * N}) break;
     for (int channel = 0; channel < 2; ++channel) {
-      int64_t sum = 0, squares = 0;
-      int32_t low = samples[channel], high = low;
-      for (int n = 0; n < N; ++n) {
-        const int32_t s = samples[2 * n + channel];
-        sum += s;
-        squares += s * s;
-        low = std::min(low, s);
-        high = std::max(high, s);
-        in[n] = s * window[n];
-      }
+      const Levels levels = LevelsAndWindow(samples.data(), channel, window.data(), in);
       fftw_execute(plan);
       for (int k = 0; k <= N / 2; ++k) power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
       const auto peak = std::max_element(power.begin() + 1, power.end()) - power.begin();
-      checksum += double(sum) + std::sqrt(double(squares)) + high - low + double(peak);
+      checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High -
+                  levels.Low + double(peak);
     }
   }
   std::printf("%.6g\n", checksum);

@@ -4,7 +4,9 @@
 # warm cache: the median wall time of each over several runs, taken in turn, and the ratios.
 # The analyser's --stats against sox on the same files, and against the bare per-buffer work it
 # does at the least (bench/StatsReference.cpp: levels, one window, two 4096-point transforms,
-# power, peak), timed in the same turns. Then the start-up: each program on a file
+# power, peak), timed in the same turns: on one thread (--threads 1), on two (a channel each,
+# the reading on the calling thread) with every core this process may use, and on two held to
+# two cores (taskset), as on a machine of two. Then the start-up: each program on a file
 # of one buffer and a bit. With a reference build (another worktree's, an older commit's), its
 # kalvinta-measure is timed in turn with the others, so that both are measured in the same
 # minutes. The mean CPU time (user and system) of a run of the tool, of the reference and of cat
@@ -54,6 +56,7 @@ cpuTimes() {
 # one).
 medians() {
   local wav=$1 toolTimes=() soxTimes=() catTimes=() statsTimes=() bareTimes=() referenceTimes=(0)
+  local oneThreadTimes=() twoCoreTimes=()
   # An untimed run of each first, so that all read the file from the page cache.
   "$tool" "$wav" >/dev/null 2>&1
   sox "$wav" -n stats 2>/dev/null
@@ -62,7 +65,9 @@ medians() {
     toolTimes+=("$(nanoseconds "$tool" "$wav")")
     soxTimes+=("$(nanoseconds sox "$wav" -n stats)")
     catTimes+=("$(nanoseconds readFile "$wav")")
-    statsTimes+=("$(nanoseconds "$tool" --stats "$wav")")
+    statsTimes+=("$(nanoseconds "$tool" --stats --threads 2 "$wav")")
+    oneThreadTimes+=("$(nanoseconds "$tool" --stats --threads 1 "$wav")")
+    twoCoreTimes+=("$(nanoseconds taskset -c "$twoCores" "$tool" --stats --threads 2 "$wav")")
     bareTimes+=("$(nanoseconds "$bare" "$wav")")
     [ -z "$reference" ] || referenceTimes+=("$(nanoseconds "$reference" "$wav")")
   done
@@ -72,19 +77,28 @@ medians() {
        "$(printf '%s\n' "${catTimes[@]}" | median)" \
        "$(printf '%s\n' "${statsTimes[@]}" | median)" \
        "$(printf '%s\n' "${referenceTimes[@]}" | median)" \
-       "$(printf '%s\n' "${bareTimes[@]}" | median)"
+       "$(printf '%s\n' "${bareTimes[@]}" | median)" \
+       "$(printf '%s\n' "${oneThreadTimes[@]}" | median)" \
+       "$(printf '%s\n' "${twoCoreTimes[@]}" | median)"
 }
+
+# The first two cores this process may use, for the runs held to two.
+cores=$(nproc)
+twoCores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }' | head -2 | paste -sd,)
 
 for seconds in 600 7200; do
   wav="$work/$seconds.wav"
   sox -n -r 44100 -c 2 -b 16 "$wav" synth "$seconds" sine 1000 square 50 vol 0.5
-  read -r toolTime soxTime catTime statsTime referenceTime bareTime < <(medians "$wav")
+  read -r toolTime soxTime catTime statsTime referenceTime bareTime oneThreadTime twoCoreTime \
+    < <(medians "$wav")
   read -r toolUser toolSystem < <(cpuTimes "$tool" "$wav")
   read -r catUser catSystem < <(cpuTimes readFile "$wav")
   referenceUser=0 referenceSystem=0
   [ -z "$reference" ] || read -r referenceUser referenceSystem < <(cpuTimes "$reference" "$wav")
   awk -v tool="$toolTime" -v sox="$soxTime" -v cat="$catTime" -v stats="$statsTime" -v runs="$runs" \
-      -v bare="$bareTime" \
+      -v bare="$bareTime" -v oneThread="$oneThreadTime" -v twoCore="$twoCoreTime" \
+      -v cores="$cores" -v twoCores="$twoCores" \
       -v reference="$referenceTime" -v toolUser="$toolUser" -v toolSystem="$toolSystem" \
       -v catUser="$catUser" -v catSystem="$catSystem" \
       -v referenceUser="$referenceUser" -v referenceSystem="$referenceSystem" \
@@ -95,10 +109,15 @@ for seconds in 600 7200; do
     printf "  cat >/dev/null     %8.1f ms\n", cat / 1e6
     printf "  throughput         %8.2f x that of sox (goal: at least 10)\n", sox / tool
     printf "  time               %8.2f x that of cat (goal: at most 2)\n", tool / cat
-    printf "  --stats            %8.1f ms, %.2f x the throughput of sox (goal: at least 2.5)\n",
-           stats / 1e6, sox / stats
-    printf "  bare reference     %8.1f ms, %.2f x that of sox; --stats takes %.2f x its time (goal: at most 1.25)\n",
-           bare / 1e6, sox / bare, stats / bare
+    printf "  bare reference     %8.1f ms, %.2f x the throughput of sox, on one thread\n",
+           bare / 1e6, sox / bare
+    printf "  --stats, 1 thread  %8.1f ms, %.2f x the throughput of sox, %.2f x the reference'"'"'s time\n",
+           oneThread / 1e6, sox / oneThread, oneThread / bare
+    printf "  --stats, 2 threads %8.1f ms, %.2f x the throughput of sox, %.2f x the reference'"'"'s time (%d cores)\n",
+           stats / 1e6, sox / stats, stats / bare, cores
+    printf "  --stats, 2 threads %8.1f ms, %.2f x the throughput of sox, %.2f x the reference'"'"'s time (2 cores: %s)\n",
+           twoCore / 1e6, sox / twoCore, twoCore / bare, twoCores
+    printf "                     (goals: at least 2.5 x the throughput of sox, at most 1.25 x the reference'"'"'s time)\n"
     if (reference > 0)
       printf "  reference build    %8.1f ms, %.2f x that of sox, %.2f x that of cat\n",
              reference / 1e6, sox / reference, reference / cat

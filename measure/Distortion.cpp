@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace measure {
+
 namespace {
 
 constexpr SpectrumWindow Window = SpectrumWindow::BlackmanHarris;
@@ -165,3 +167,5 @@ std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double
   gap = FigureGap::None;
   return distortion;
 }
+
+}  // namespace measure

@@ -17,8 +17,12 @@ inline constexpr std::string_view StatsHeader =
     "frequency_hz\tthd_percent\tthdn_percent\tfundamental_hz\tsinad_db\th2_dbc\th3_dbc\th4_dbc\t"
     "h5_dbc\th6_dbc\th7_dbc\th8_dbc\th9_dbc\th10_dbc\n";
 
-// The line of one buffer is put together in line and written at once.
+// The line of one channel of a buffer, appended to line.
+void AppendStatsLine(std::string& line, uint64_t buffer, char name,
+                     const measure::AnalyserChannel& channel);
+
+// The lines of one buffer are put together in line and written at once.
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
-                const AnalyserResult& result);
+                const measure::AnalyserResult& result);
 
 }  // namespace tools

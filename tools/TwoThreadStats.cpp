@@ -10,36 +10,28 @@ namespace tools {
 
 namespace {
 
-// Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.4 ms
-// of work a channel, 512 KiB of frames.
-constexpr int32_t BatchBuffers = 32;
+// Enough buffers a batch that handing one over costs nothing beside measuring it: some 0.25 ms
+// of work a channel, 256 KiB of frames.
+constexpr int32_t BatchBuffers = 16;
 constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
-
-PanelSnapshot WithOnly(const PanelSnapshot& panel, Channel channel) {
-  PanelSnapshot only = panel;
-  (channel == Channel::A ? only.B : only.A).SwitchDown = false;
-  return only;
-}
 
 }  // namespace
 
-TwoThreadStats::TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                               const PanelSnapshot& panel, const Calibration& calibration,
-                               uint32_t sampleRate, std::ostream& out)
-    : pass_(pass),
-      panelA_(WithOnly(panel, Channel::A)),
-      panelB_(WithOnly(panel, Channel::B)),
-      calibration_(calibration),
-      sampleRate_(sampleRate),
-      out_(out) {
-  analyserA_.SetChoices(choices);
-  analyserB_.SetChoices(choices);
-  for (Batch& batch : batches_) {
-    batch.Frames.resize(BatchBuffers * BufferSamples);
-    batch.A.resize(BatchBuffers);
-    batch.B.resize(BatchBuffers);
+TwoThreadStats::TwoThreadStats(const measure::AnalyserChoices& choices,
+                               const measure::AnalysisResult& pass,
+                               const measure::PanelSnapshot& panel,
+                               const measure::Calibration& calibration, uint32_t sampleRate,
+                               std::ostream& out)
+    : pass_(pass), calibration_(calibration), sampleRate_(sampleRate), out_(out) {
+  for (Batch& batch : batches_) batch.Frames.resize(BatchBuffers * BufferSamples);
+  for (int32_t s = 0; s < 2; ++s) {
+    Side& side = sides_[s];
+    side.Of = s == 0 ? measure::Channel::A : measure::Channel::B;
+    side.Panel = panel;
+    (side.Of == measure::Channel::A ? side.Panel.B : side.Panel.A).SwitchDown = false;
+    side.Measure.SetChoices(choices);
   }
-  worker_ = std::thread([this] { MeasureB(); });
+  for (int32_t s = 0; s < 2; ++s) threads_[s] = std::thread([this, s] { MeasureSide(sides_[s]); });
 }
 
 TwoThreadStats::~TwoThreadStats() {
@@ -48,7 +40,7 @@ TwoThreadStats::~TwoThreadStats() {
     stop_ = true;
   }
   changed_.notify_all();
-  worker_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 int32_t TwoThreadStats::UsableThreads() {
@@ -58,73 +50,78 @@ int32_t TwoThreadStats::UsableThreads() {
   return CPU_COUNT(&cores) >= 2 ? 2 : 1;
 }
 
-BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
-  return BufferFrames(batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples,
-                      BufferSamples);
+measure::BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
+  return measure::BufferFrames(
+      batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples, BufferSamples);
 }
 
-void TwoThreadStats::Add(BufferFrames frames) {
-  Batch& batch = batches_[filling_];
-  std::copy(frames.begin(), frames.end(),
-            batch.Frames.begin() + static_cast<std::ptrdiff_t>(batch.Count * BufferSamples));
-  if (++batch.Count == BatchBuffers) Dispatch();
+measure::BufferFrames TwoThreadStats::Buffer(int32_t index) const {
+  return FramesOf(batches_[(handed_ - 1) % 2], index);
 }
 
-void TwoThreadStats::Finish() {
-  if (batches_[filling_].Count > 0) Dispatch();
-  WritePending();
-}
-
-void TwoThreadStats::Dispatch() {
-  WritePending();
-  Batch& batch = batches_[filling_];
+uint64_t TwoThreadStats::ReadBatch(WavReader& reader, uint64_t most) {
+  // The batch two before this one held its place.
+  if (handed_ >= 2) WriteBefore(handed_ - 1);
+  Batch& batch = batches_[handed_ % 2];
+  batch.First = handed_ == 0 ? 0
+                             : batches_[(handed_ - 1) % 2].First +
+                                   static_cast<uint64_t>(batches_[(handed_ - 1) % 2].Count);
+  const auto buffers = static_cast<std::size_t>(std::min<uint64_t>(most, BatchBuffers));
+  const uint64_t frames =
+      reader.Read(std::span<int16_t>(batch.Frames.data(), buffers * BufferSamples));
+  batch.Count = static_cast<int32_t>(frames / audio::FramesPerBuffer);
   {
     const std::lock_guard lock(mutex_);
-    handedBatch_ = filling_;
     ++handed_;
   }
   changed_.notify_all();
-  pending_ = true;
-  for (int32_t i = 0; i < batch.Count; ++i) {
-    batch.A[static_cast<std::size_t>(i)] =
-        analyserA_.Analyse(FramesOf(batch, i), pass_, panelA_, calibration_, sampleRate_).A;
-  }
-  Batch& next = batches_[1 - filling_];
-  next.First = batch.First + static_cast<uint64_t>(batch.Count);
-  next.Count = 0;
-  filling_ = 1 - filling_;
+  return frames;
 }
 
-void TwoThreadStats::WritePending() {
-  if (!pending_) return;
-  pending_ = false;
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_ == handed_; });
-    if (failure_) std::rethrow_exception(failure_);
-  }
-  const Batch& batch = batches_[1 - filling_];
-  for (int32_t i = 0; i < batch.Count; ++i) {
-    merged_.A = batch.A[static_cast<std::size_t>(i)];
-    merged_.B = batch.B[static_cast<std::size_t>(i)];
-    WriteStats(out_, line_, batch.First + static_cast<uint64_t>(i), merged_);
-  }
-}
+void TwoThreadStats::Finish() { WriteBefore(handed_); }
 
-void TwoThreadStats::MeasureB() {
-  for (;;) {
-    int32_t index = 0;
+void TwoThreadStats::WriteBefore(uint64_t end) {
+  for (; written_ < end; ++written_) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || handed_ != done_; });
-      if (handed_ == done_) return;
-      index = handedBatch_;
+      changed_.wait(lock, [this] {
+        return failure_ || (sides_[0].Done > written_ && sides_[1].Done > written_);
+      });
+      if (failure_) std::rethrow_exception(failure_);
     }
-    Batch& batch = batches_[index];
+    // Each buffer's line of A, then its line of B.
+    const Batch& batch = batches_[written_ % 2];
+    text_.clear();
+    std::size_t a = 0, b = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(batch.Count); ++i) {
+      text_.append(batch.Text[0], a, batch.Ends[0][i] - a);
+      text_.append(batch.Text[1], b, batch.Ends[1][i] - b);
+      a = batch.Ends[0][i];
+      b = batch.Ends[1][i];
+    }
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  }
+}
+
+void TwoThreadStats::MeasureSide(Side& side) {
+  const auto s = static_cast<std::size_t>(side.Of);
+  const char name = side.Of == measure::Channel::A ? 'A' : 'B';
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || handed_ > side.Done; });
+      if (handed_ == side.Done) return;
+    }
+    Batch& batch = batches_[side.Done % 2];
     try {
+      batch.Text[s].clear();
+      batch.Ends[s].clear();
       for (int32_t i = 0; i < batch.Count; ++i) {
-        batch.B[static_cast<std::size_t>(i)] =
-            analyserB_.Analyse(FramesOf(batch, i), pass_, panelB_, calibration_, sampleRate_).B;
+        const measure::AnalyserResult& result =
+            side.Measure.Analyse(FramesOf(batch, i), pass_, side.Panel, calibration_, sampleRate_);
+        AppendStatsLine(batch.Text[s], batch.First + static_cast<uint64_t>(i), name,
+                        side.Of == measure::Channel::A ? result.A : result.B);
+        batch.Ends[s].push_back(batch.Text[s].size());
       }
     } catch (...) {
       const std::lock_guard lock(mutex_);
@@ -132,7 +129,7 @@ void TwoThreadStats::MeasureB() {
     }
     {
       const std::lock_guard lock(mutex_);
-      ++done_;
+      ++side.Done;
     }
     changed_.notify_all();
   }

@@ -10,27 +10,30 @@
 #include <vector>
 
 #include "measure/Analyser.h"
+#include "tools/WavReader.h"
 
 namespace tools {
 
-// The --stats lines of both channels, measured on two threads: each channel has an analyser of
-// its own, A's on the calling thread and B's on a second one, a batch of buffers at a time. A
-// channel's figures owe nothing to the other channel's, so that the lines are, to the byte, those
-// of one analyser measuring both. While B's thread measures a batch, the calling thread measures
-// A's side of it and then reads the next; the lines of a batch are written, in order, once both
-// are done with it.
+// The --stats lines of both channels, measured on two threads of their own, a channel each, a
+// batch of buffers at a time, while the calling thread reads the next batch and writes the
+// lines of the one before. Each channel has an analyser of its own: a channel's figures owe
+// nothing to the other channel's, so that the lines are, to the byte, those of one analyser
+// measuring both. The frames are read straight into the batch: the kernel's copy is the only.
 class TwoThreadStats {
  public:
-  TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                 const PanelSnapshot& panel, const Calibration& calibration, uint32_t sampleRate,
-                 std::ostream& out);
+  TwoThreadStats(const measure::AnalyserChoices& choices, const measure::AnalysisResult& pass,
+                 const measure::PanelSnapshot& panel, const measure::Calibration& calibration,
+                 uint32_t sampleRate, std::ostream& out);
   ~TwoThreadStats();
   TwoThreadStats(const TwoThreadStats&) = delete;
   TwoThreadStats& operator=(const TwoThreadStats&) = delete;
 
-  // Takes the next buffer (numbered from 0); a full batch is measured and written here.
-  void Add(BufferFrames frames);
-  // Measures and writes what is left.
+  // Reads the next batch of whole buffers (at most most of them) from reader and hands it to
+  // the channels' threads; returns the frames read, fewer than a batch's only at the end.
+  uint64_t ReadBatch(WavReader& reader, uint64_t most);
+  // Buffer index of the batch just read, as it was read.
+  measure::BufferFrames Buffer(int32_t index) const;
+  // Waits for the channels' threads and writes the lines not yet written.
   void Finish();
 
   // The threads worth running: two where this process may run on two cores or more.
@@ -41,40 +44,37 @@ class TwoThreadStats {
     uint64_t First = 0;  // the number of its first buffer
     int32_t Count = 0;
     std::vector<int16_t> Frames;
-    std::vector<AnalyserChannel> A;
-    std::vector<AnalyserChannel> B;
+    // Each channel's lines, one after the other, and where each buffer's ends.
+    std::string Text[2];
+    std::vector<std::size_t> Ends[2];
+  };
+  struct Side {
+    measure::Channel Of = measure::Channel::A;
+    measure::Analyser Measure;
+    measure::PanelSnapshot Panel;  // with the other channel switched off
+    uint64_t Done = 0;             // batches measured
   };
 
-  // Hands the batch being filled to B's thread, measures its A side, and starts the other.
-  void Dispatch();
-  // Waits for B's thread to finish the batch handed to it, then writes that batch's lines.
-  void WritePending();
-  void MeasureB();
-  static BufferFrames FramesOf(const Batch& batch, int32_t index);
+  // Writes the lines of every batch before batch end, each once both channels have it.
+  void WriteBefore(uint64_t end);
+  void MeasureSide(Side& side);
+  static measure::BufferFrames FramesOf(const Batch& batch, int32_t index);
 
-  Analyser analyserA_;
-  Analyser analyserB_;
-  AnalysisResult pass_;
-  PanelSnapshot panelA_;  // the panel with B switched off
-  PanelSnapshot panelB_;  // and with A switched off
-  Calibration calibration_;
+  measure::AnalysisResult pass_;
+  measure::Calibration calibration_;
   uint32_t sampleRate_;
   std::ostream& out_;
-  std::string line_;
-  AnalyserResult merged_;
-
-  Batch batches_[2];
-  int32_t filling_ = 0;   // the batch that Add fills
-  bool pending_ = false;  // the other batch is with B's thread or not yet written
+  std::string text_;
+  Batch batches_[2];  // batch n in batches_[n % 2]
+  uint64_t written_ = 0;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  uint64_t handed_ = 0;  // batches handed to B's thread
-  uint64_t done_ = 0;    // and measured by it
-  int32_t handedBatch_ = 0;
+  uint64_t handed_ = 0;  // batches read and handed to the channels' threads
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::thread worker_;
+  Side sides_[2];
+  std::thread threads_[2];
 };
 
 }  // namespace tools

@@ -72,6 +72,28 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
+std::streamsize DescriptorBuffer::xsgetn(char* into, std::streamsize count) {
+  std::streamsize done = 0;
+  while (done < count) {
+    const std::streamsize held = egptr() - gptr();
+    if (held > 0) {
+      const std::streamsize part = std::min(held, count - done);
+      std::memcpy(into + done, gptr(), std::size_t(part));
+      gbump(int(part));
+      done += part;
+    } else if (count >= std::streamsize{MostInPlace}) {
+      if (fd_ < 0 || readError_ != 0) break;
+      const long got = ReadInto(into + done, std::size_t(count - done));
+      if (got < 0) readError_ = errno;
+      if (got <= 0) break;
+      done += got;
+    } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+      break;
+    }
+  }
+  return done;
+}
+
 WavInput::WavInput(const std::string& path) {
   if (path == "-") {
     name_ = "standard input";

@@ -32,6 +32,9 @@ class DescriptorBuffer : public std::streambuf, public InPlaceSource {
 
  protected:
   int_type underflow() override;
+  // What the buffer holds, then the rest of a large read straight into the reader's memory (and
+  // from then on the whole of each, the buffer being empty); small reads through the buffer.
+  std::streamsize xsgetn(char* into, std::streamsize count) override;
 
  private:
   // One read, again when a signal interrupts it, counted.

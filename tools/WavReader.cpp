@@ -168,14 +168,19 @@ std::string WavReader::TakeData(uint32_t chunkSize) {
   return {};
 }
 
-std::span<const int16_t> WavReader::Next(std::size_t frames) {
-  const uint64_t wanted = std::min<uint64_t>(frames, framesLeft_);
-  const std::span<const char> bytes = TakeSampleBytes(wanted * FrameBytes);
-  const std::size_t got = bytes.size() / FrameBytes;
+std::size_t WavReader::Taken(uint64_t wanted, uint64_t bytes) {
+  const std::size_t got = bytes / FrameBytes;
   framesTaken_ += got;
   const bool whole = got == wanted;
   framesLeft_ = whole ? framesLeft_ - got : 0;
   if (!whole && sized_) error_ = "the file could not be read beyond frame " + Number(framesTaken_);
+  return got;
+}
+
+std::span<const int16_t> WavReader::Next(std::size_t frames) {
+  const uint64_t wanted = std::min<uint64_t>(frames, framesLeft_);
+  const std::span<const char> bytes = TakeSampleBytes(wanted * FrameBytes);
+  const std::size_t got = Taken(wanted, bytes.size());
   // The file's little-endian samples are the machine's own on most machines: used where they
   // lie, when they lie on a sample's boundary (a pipe's odd-sized reads can move them off it).
   const bool aligned = reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(int16_t) == 0;
@@ -190,6 +195,15 @@ std::span<const int16_t> WavReader::Next(std::size_t frames) {
 }
 
 std::size_t WavReader::Read(std::span<int16_t> samples) {
+  const uint64_t wanted = std::min<uint64_t>(samples.size() / 2, framesLeft_);
+  // More than a buffer's worth goes from the stream straight into samples, sparing the copy
+  // out of the bytes read.
+  if (std::endian::native == std::endian::little &&
+      wanted * FrameBytes > InPlaceSource::MostInPlace) {
+    const uint64_t before = remaining_;
+    Take(reinterpret_cast<char*>(samples.data()), wanted * FrameBytes);
+    return Taken(wanted, before - remaining_);
+  }
   const std::span<const int16_t> read = Next(samples.size() / 2);
   std::copy(read.begin(), read.end(), samples.begin());
   return read.size() / 2;

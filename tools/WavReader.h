@@ -37,7 +37,7 @@ class WavReader {
   // ends. The samples hold until the next read; from a stream whose buffer gives bytes in place,
   // a buffer's worth of them are where the stream read them.
   std::span<const int16_t> Next(std::size_t frames);
-  // Next, copied into samples (up to samples.size() / 2 frames); returns the frames read.
+  // Next, into samples (up to samples.size() / 2 frames); returns the frames read.
   std::size_t Read(std::span<int16_t> samples);
 
  private:
@@ -49,6 +49,8 @@ class WavReader {
   bool Take(char* bytes, uint64_t count);
   bool Skip(uint64_t count);
   std::span<const char> TakeSampleBytes(uint64_t count);
+  // Counts the frames in bytes taken of the wanted frames; returns them.
+  std::size_t Taken(uint64_t wanted, uint64_t bytes);
 
   std::istream& in_;
   InPlaceSource* const inPlace_;  // the stream's buffer, when it gives bytes in place

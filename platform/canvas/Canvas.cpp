@@ -177,6 +177,64 @@ Bounds DrawLine(const Raster& raster, int64_t fromX, int64_t fromY, int64_t toX,
   return box;
 }
 
+// What DrawLine sets for a line that moves to the right (fromX < toX), as the screen copy's
+// trace steps do, set column by column: the pen's squares around a line's points, whose minor
+// positions move by at most one a step, cover one run of rows in each column, found from the
+// walk's rounding at the run's first and last point, not point by point. Returns the box of
+// what it set on the raster.
+Bounds DrawRightwardLine(const Raster& raster, int64_t fromX, int64_t fromY, int64_t toX,
+                         int64_t toY, int width, QRgb colour) {
+  const int64_t dx = toX - fromX;
+  const int64_t dy = toY - fromY;
+  const int64_t rise = std::abs(dy);
+  const int64_t down = dy < 0 ? -1 : 1;
+  const int64_t half = width / 2;
+  const bool xMajor = dx >= rise;
+  // For a point t, its offset along the minor axis (DrawLine's rounding); along the major one,
+  // the first point at or past an offset, the inverse of that rounding.
+  const auto minorOffset = [](int64_t t, int64_t delta, int64_t steps) {
+    return (2 * t * delta + steps - 1) / (2 * steps);
+  };
+  const auto firstAtMinor = [](int64_t offset, int64_t delta, int64_t steps) {
+    if (offset <= 0) return int64_t{0};
+    const int64_t numerator = 2 * offset * steps - steps + 1;
+    return (numerator + 2 * delta - 1) / (2 * delta);
+  };
+  const int64_t lastColumn = xMajor ? dx - 1 : minorOffset(rise - 1, dx, rise);
+  const int64_t side = raster.Side;
+  Bounds box{side, side, 0, 0};
+  const int64_t firstX = std::max<int64_t>(fromX - half, 0);
+  const int64_t endX = std::min<int64_t>(fromX + lastColumn - half + width, side);
+  for (int64_t x = firstX; x < endX; ++x) {
+    // The points whose squares reach column x lie at x offsets low .. high from the start.
+    const int64_t low = x - fromX + half - width + 1;
+    const int64_t high = x - fromX + half;
+    int64_t firstRow = 0;  // of the points' rows, before the pen's reach around them
+    int64_t lastRow = 0;
+    if (xMajor) {
+      const int64_t first = std::max<int64_t>(low, 0);
+      const int64_t last = std::min(high, dx - 1);
+      firstRow = fromY + down * minorOffset(first, rise, dx);
+      lastRow = fromY + down * minorOffset(last, rise, dx);
+    } else {
+      const int64_t first = firstAtMinor(low, dx, rise);
+      const int64_t last = std::min(firstAtMinor(high + 1, dx, rise) - 1, rise - 1);
+      firstRow = fromY + down * first;
+      lastRow = fromY + down * last;
+    }
+    const int64_t top = std::max<int64_t>(std::min(firstRow, lastRow) - half, 0);
+    const int64_t bottom = std::min<int64_t>(std::max(firstRow, lastRow) - half + width, side);
+    if (top >= bottom) continue;
+    QRgb* pixel = raster.At(x, top);
+    for (int64_t y = top; y < bottom; ++y, pixel += raster.Stride) *pixel = colour;
+    box.Left = std::min(box.Left, x);
+    box.Right = x + 1;
+    box.Top = std::min(box.Top, top);
+    box.Bottom = std::max(box.Bottom, bottom);
+  }
+  return box;
+}
+
 // Rows a cache line more than a power of two apart: at 2 KiB every pixel of a column falls into
 // the same few sets of the processor's caches, and the traces, which run down the columns, would
 // keep evicting their own pixels and those of the graticule they are put back from.
@@ -264,6 +322,9 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
   for (const ColumnLine& line : lines) points = std::min(points, line.Ys.size());
   const Raster raster = RasterOf(image_);
   const bool toScreen = screenScale_ != 1;
+  const Raster screen = toScreen ? RasterOf(screen_) : Raster{};
+  const int screenWidth = ScreenPenWidth(1);
+  Bounds onScreen{screen.Side, screen.Side, 0, 0};
   // Around the pixels set; empty while left >= right.
   int64_t left = Size;
   int64_t right = 0;
@@ -282,12 +343,22 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
     top = std::min(top, first);
     bottom = std::max(bottom, end);
   };
+  const auto onScreenAt = [&](int64_t point) { return ScreenPoint(point, 1, screenWidth); };
   for (size_t k = 0; k + 1 < points; ++k) {
     const int64_t x = firstX + static_cast<int64_t>(k);
+    const int64_t screenX = toScreen ? onScreenAt(x) : 0;
+    const int64_t nextScreenX = toScreen ? onScreenAt(x + 1) : 0;
     for (const ColumnLine& line : lines) {
       const int64_t from = line.Ys[k];
       const int64_t to = line.Ys[k + 1];
-      if (toScreen) ScreenLine(x, from, x + 1, to, line.Colour, 1);
+      if (toScreen) {
+        const Bounds set = DrawRightwardLine(screen, screenX, onScreenAt(from), nextScreenX,
+                                             onScreenAt(to), screenWidth, line.Colour);
+        if (set.Left < set.Right) {
+          onScreen = {std::min(onScreen.Left, set.Left), std::min(onScreen.Top, set.Top),
+                      std::max(onScreen.Right, set.Right), std::max(onScreen.Bottom, set.Bottom)};
+        }
+      }
       // A step of one row or none is a pixel of the first column. A steeper one sets a pixel in
       // every row from its start up to but excluding its end, and moves to the next column
       // past its middle, a row exactly at the middle staying in the first (the rounding of
@@ -306,6 +377,9 @@ void Canvas::DrawColumnLines(int firstX, std::span<const ColumnLine> lines) {
   if (left < right) {
     Touch(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
           static_cast<int>(bottom));
+  }
+  if (onScreen.Left < onScreen.Right) {
+    TouchScreen(onScreen.Left, onScreen.Top, onScreen.Right, onScreen.Bottom);
   }
 }
 
@@ -389,10 +463,10 @@ void Canvas::CopyFrom(const Canvas& other) {
   // Each row from the first of the source's rows with the same pixels, as the picture's.
   const int left = low(reset.Left);
   const auto bytes = static_cast<size_t>(high(reset.Right) - left) * sizeof(QRgb);
+  const Raster screen = RasterOf(screen_);
   for (int y = low(reset.Top); y < high(reset.Bottom); ++y) {
     const uchar* from = other.screen_.constScanLine(screenSourceRows_[static_cast<size_t>(y)]);
-    std::memcpy(reinterpret_cast<QRgb*>(screen_.scanLine(y)) + left,
-                reinterpret_cast<const QRgb*>(from) + left, bytes);
+    std::memcpy(screen.At(left, y), reinterpret_cast<const QRgb*>(from) + left, bytes);
   }
 }
 
@@ -417,25 +491,36 @@ const QImage& Canvas::ScreenImage() const {
   return screenScale_ == 1 ? image_ : screen_;
 }
 
-void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
-                        int width) {
+int Canvas::ScreenPenWidth(int width) const {
+  return std::max(1, static_cast<int>(std::lround(width * screenScale_)));
+}
+
+int64_t Canvas::ScreenPoint(int64_t at, int width, int screenWidth) const {
   // The pen covers the pixels p - width / 2 <= x < p - width / 2 + width of a point p; at the
   // screen's density the same span of the screen, the pen's square as wide as that many of the
   // picture's pixels.
-  const int screenWidth = std::max(1, static_cast<int>(std::lround(width * screenScale_)));
-  const auto toScreen = [this, width, screenWidth](int64_t at) {
-    return static_cast<int64_t>(std::floor(static_cast<double>(at - width / 2) * screenScale_)) +
-           screenWidth / 2;
-  };
-  const Bounds box = DrawLine(RasterOf(screen_), toScreen(fromX), toScreen(fromY), toScreen(toX),
-                              toScreen(toY), screenWidth, colour);
-  if (box.Left >= box.Right || box.Top >= box.Bottom) return;
+  return static_cast<int64_t>(std::floor(static_cast<double>(at - width / 2) * screenScale_)) +
+         screenWidth / 2;
+}
+
+void Canvas::TouchScreen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   // The picture's pixels that hold those of the screen.
   const auto down = [this](int64_t at) {
     return static_cast<int>(std::clamp<int64_t>(
         static_cast<int64_t>(std::floor(static_cast<double>(at) / screenScale_)), 0, Size));
   };
-  Touch(down(box.Left), down(box.Top), down(box.Right - 1) + 1, down(box.Bottom - 1) + 1);
+  Touch(down(left), down(top), down(right - 1) + 1, down(bottom - 1) + 1);
+}
+
+void Canvas::ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour,
+                        int width) {
+  const int screenWidth = ScreenPenWidth(width);
+  const auto at = [&](int64_t point) { return ScreenPoint(point, width, screenWidth); };
+  const Bounds box =
+      DrawLine(RasterOf(screen_), at(fromX), at(fromY), at(toX), at(toY), screenWidth, colour);
+  if (box.Left < box.Right && box.Top < box.Bottom) {
+    TouchScreen(box.Left, box.Top, box.Right, box.Bottom);
+  }
 }
 
 }  // namespace canvas

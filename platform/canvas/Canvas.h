@@ -79,6 +79,13 @@ class Canvas {
   // The line of the picture's pen from (fromX, fromY) to (toX, toY) in the screen copy, the
   // picture's rectangle around it marked as changed.
   void ScreenLine(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, QRgb colour, int width);
+  // The screen copy's pen for the picture's pen of that width, and where a point of the picture
+  // drawn with the picture's pen lies on the screen copy, drawn with the screen's.
+  int ScreenPenWidth(int width) const;
+  int64_t ScreenPoint(int64_t at, int width, int screenWidth) const;
+  // Marks the picture's pixels holding the screen copy's left <= x < right, top <= y < bottom
+  // (not empty) as drawn and changed.
+  void TouchScreen(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
   QImage image_;
   QRgb penColour_ = qRgb(0, 0, 0);

@@ -5,9 +5,7 @@
 #   analyser_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR SCALE
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3 scale=$4
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export E2E_SCREEN=3600x1300 QT_SCALE_FACTOR=$scale
 e2e_start_x "$out"
 
@@ -46,6 +44,22 @@ marker_shown() {
     grep -q '#FF80FF'
 }
 e2e_wait_for 10 marker_shown || e2e_fail "a click in the spectrum placed no marker"
+
+# The click gave the spectrum the keys: M makes M2 the active marker and P puts it on the
+# highest peak, M1 staying where it was, dimmed. Kept as analyser-keys-scaleN.png.
+keyed="$out/analyser-keys-scale$scale.png"
+xdotool key m p
+both_markers() {
+  import -window "$analyser" "$keyed"
+  convert "$keyed" -gravity east -crop 50%x100%+0+0 +repage -unique-colors txt:- |
+    awk '/#FF80FF/ { bright = 1 }
+      { rgb = $2; gsub(/[()]/, "", rgb); split(rgb, c, ",") }
+      c[1] >= 148 && c[1] <= 152 && c[2] >= 73 && c[2] <= 77 && c[3] >= 148 && c[3] <= 152 {
+        dim = 1
+      }
+      END { exit !(bright && dim) }'
+}
+e2e_wait_for 10 both_markers || e2e_fail "the keys M and P placed no second marker"
 
 # Closing it writes its place and choices; the program goes on.
 xdotool windowclose "$analyser" 2>/dev/null || xdotool key --window "$analyser" alt+F4

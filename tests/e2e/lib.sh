@@ -7,6 +7,11 @@ set -euo pipefail
 # plugins: a test that wants a server starts its own (pulse_server.sh), which sets these anew.
 export PULSE_SERVER=unix:/nonexistent/kalvinta-e2e PIPEWIRE_REMOTE=kalvinta-e2e-none
 
+# What the test starts in the background runs tied to the test's shell: killed with it, however
+# it ends. A test that its time limit kills gets no trap; without this its program and X server
+# would run on for ever, holding its display and every file it inherited.
+E2E_TIED=(setpriv --pdeathsig KILL)
+
 # e2e_fail MESSAGE: ends the test as failed, leaving the screen as it was in E2E_OUT/failed.png
 # when the test gave e2e_start_x an output folder.
 e2e_fail() {
@@ -45,12 +50,30 @@ e2e_start_x() {
   mkfifo "$E2E_TMP/display"
   # -noreset: a server resets when its last client leaves, and refuses the next one meanwhile.
   # shellcheck disable=SC2086 # the further arguments are words
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset \
+  "${E2E_TIED[@]}" Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset \
     ${E2E_XVFB_ARGS:-} 3>"$E2E_TMP/display" 2>/dev/null &
   E2E_XVFB=$!
   local number
   read -r number <"$E2E_TMP/display"
   export DISPLAY=":$number"
+}
+
+# e2e_begin [OUTPUT_DIR]: how a test opens: the work folder $work, the output folder made, and
+# e2e_end at the exit. A test with more to end sets a trap of its own that ends with e2e_end.
+e2e_begin() {
+  work=$(mktemp -d)
+  [ -z "${1:-}" ] || mkdir -p "$1"
+  trap e2e_end EXIT
+  # A termination ends the test as a failure does, through the exit trap.
+  trap 'exit 143' TERM
+}
+
+# e2e_end: ends what the test started, the sound server of pulse_server.sh too, and removes the
+# work folder unless KEEP_WORK is set, to look at what the test left there.
+e2e_end() {
+  ! declare -F pulse_stop >/dev/null || pulse_stop
+  e2e_stop
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 
 # e2e_stop: ends what the test started.
@@ -124,7 +147,7 @@ pcm.kalvinta_e2e_44100 {
 }
 CONFIG
   export ALSA_CONFIG_PATH="$3/asoundrc"
-  "$1" feed "$2" "$3/feed.fifo" &
+  "${E2E_TIED[@]}" "$1" feed "$2" "$3/feed.fifo" &
   E2E_FEEDER=$!
   # The program's listing opens the device once; the FIFO must have its writer by then, or the
   # open waits for one and the device is left out.
@@ -134,6 +157,13 @@ CONFIG
   e2e_wait_for 10 feeder_holds_fifo || e2e_fail "the test feed did not open its FIFO"
 }
 
+# e2e_capture KEY=VALUE...: a [Capture] section of these keys, the recording that a settings file
+# defines, to follow the file's other text.
+e2e_capture() {
+  printf '\n[Capture]\n'
+  printf '%s\n' "$@"
+}
+
 # e2e_feed_settings DEFAULT_INI FILE CAPTURE_KEY...: the default settings on the test feed, with
 # the debug log on and a [Capture] section of the keys given.
 e2e_feed_settings() {
@@ -141,8 +171,7 @@ e2e_feed_settings() {
   shift 2
   { sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta test feed/' \
         "$defaultIni"
-    printf '\n[Capture]\n'
-    printf '%s\n' "$@"; } > "$file"
+    e2e_capture "$@"; } > "$file"
 }
 
 # The front panel's controls by name, each where the window's layout puts it in its parent
@@ -333,7 +362,7 @@ e2e_escape() {
 e2e_run() {
   local dir=$1
   shift
-  (cd "$dir" && { [ $# -eq 0 ] || "$@"; } && exec ./Kalvinta) & E2E_APP=$!
+  (cd "$dir" && { [ $# -eq 0 ] || "$@"; } && exec "${E2E_TIED[@]}" ./Kalvinta) & E2E_APP=$!
   E2E_WINDOW=$(e2e_wait_for 10 e2e_visible "Kalvinta and Devidozava" "$E2E_APP") || {
     cat "$dir/log.txt" >&2 || true
     e2e_fail "the main window did not appear"

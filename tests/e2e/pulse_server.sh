@@ -16,6 +16,12 @@ pulse_installed() {
     { command -v pipewire && command -v pipewire-pulse && command -v wireplumber; } >/dev/null
 }
 
+# pulse_required: skips the test (status 77) where no sound server can be started.
+pulse_required() {
+  pulse_installed ||
+    { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
+}
+
 pulse_start() {
   local dir=$1
   pulse_stop
@@ -27,22 +33,25 @@ pulse_start() {
   export PIPEWIRE_RUNTIME_DIR=$dir/xdg PIPEWIRE_REMOTE=pipewire-0 PIPEWIRE_CORE=pipewire-0
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/no-bus
   if command -v pulseaudio >/dev/null; then
+    # No CPU limit: on a machine busy with a parallel test run the server would abort itself
+    # for the time it spent, taking the test's input with it.
     echo "load-module module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
       > "$dir/server.pa"
-    pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
-      --use-pid-file=false --realtime=false --high-priority=false </dev/null >"$dir/server.log" 2>&1 &
+    "${E2E_TIED[@]}" pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --system=false \
+      --use-pid-file=false --realtime=false --high-priority=false --no-cpu-limit \
+      </dev/null >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   else
     mkdir -p "$dir/config/wireplumber/main.lua.d"
     cp "$pulse_config/PulseServer.wireplumber.conf" "$dir/config/wireplumber/wireplumber.conf"
     cp "$pulse_config/PulseServer.wireplumber.lua" "$dir/config/wireplumber/main.lua.d/60-test.lua"
-    pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null >"$dir/pipewire.log" 2>&1 &
+    "${E2E_TIED[@]}" pipewire -c "$pulse_config/PulseServer.pipewire.conf" </dev/null >"$dir/pipewire.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
     # The session manager and the pulse server give up at once when the graph is not there yet.
     e2e_wait_for 10 test -S "$dir/xdg/pipewire-0" || { cat "$dir/pipewire.log" >&2; e2e_fail "no PipeWire"; }
-    wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
+    "${E2E_TIED[@]}" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
     E2E_PULSE_OTHERS+=($!)
-    pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
+    "${E2E_TIED[@]}" pipewire-pulse -c "$pulse_config/PulseServer.pipewire-pulse.conf" </dev/null \
       >"$dir/server.log" 2>&1 &
     E2E_PULSE=$!
   fi
@@ -54,6 +63,14 @@ pulse_start() {
     format=s16le rate=44100 channels=2 "source_properties=\"device.description='Kalvinta Line In'\""
   # On PipeWire the default is the session manager's to keep, refused until it is ready.
   pulse_configure set-default-source kd_source
+}
+
+# pulse_alsa_default DIR: ALSA's default capture device leads to the server started in DIR, as on
+# a desktop, through the pulse plugin of ALSA's plugins (libasound2-plugins).
+pulse_alsa_default() {
+  printf '%s\n' '</usr/share/alsa/alsa.conf>' 'pcm.!default { type pulse }' \
+    'ctl.!default { type pulse }' > "$1/asoundrc"
+  export ALSA_CONFIG_PATH="$1/asoundrc"
 }
 
 # pulse_configure ARGUMENTS...: runs pactl until the server takes it.

@@ -5,9 +5,7 @@
 #   startup_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 
 # --help and --version answer without a display, and an unknown option is refused with status 2.
@@ -29,7 +27,7 @@ userIni="$XDG_CONFIG_HOME/kalvinta/Kalvinta.ini"
 e2e_install "$program" "$work/bare"
 mkdir -p "$(dirname "$userIni")"
 printf '[Program]\nDebug=0\n' > "$userIni"
-(cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
+(cd "$work/bare" && exec "${E2E_TIED[@]}" ./Kalvinta) & E2E_APP=$!
 box=$(e2e_window "Kalvinta and Devidozava") || e2e_fail "no message box without device names"
 e2e_shot "$out/no-settings.png"
 e2e_key "$box" Return
@@ -45,7 +43,7 @@ cmp -s "$defaultIni" "$userIni" || e2e_fail "the first start did not write the d
 # A second start reads the changed file and leaves it as it is.
 printf '[Visible]\nCaption=Changed caption\n' >> "$userIni"
 cp "$userIni" "$work/changed.ini"
-(cd "$work/bare" && exec ./Kalvinta) & E2E_APP=$!
+(cd "$work/bare" && exec "${E2E_TIED[@]}" ./Kalvinta) & E2E_APP=$!
 window=$(e2e_window "Changed caption") || e2e_fail "the second start did not read the changed file"
 e2e_escape "$window"
 cmp -s "$work/changed.ini" "$userIni" || e2e_fail "a start changed the per-user settings file"

@@ -28,6 +28,13 @@ void ScriptedBackend::Refresh() {
   if (plannedNames_) deviceNames_ = *std::exchange(plannedNames_, std::nullopt);
 }
 
+std::vector<ListingJob> ScriptedBackend::ListingJobs() {
+  return {[this, answer = answer_] {
+    if (answer.valid()) answer.wait();
+    return std::function<void()>([this] { Refresh(); });
+  }};
+}
+
 void ScriptedBackend::FailCall(ScriptedCall call, unsigned nth, WaveInResult result) {
   state_->FailCall(call, nth, result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 namespace wavein {
 
 // A backend for tests of the program: devices with the names a test gives, calls that fail when
-// the test plans it, and access to the device opened last. Single-threaded.
+// the test plans it, and access to the device opened last. Single-threaded, but for its listing
+// jobs, which touch nothing of it.
 class ScriptedBackend : public WaveInBackend {
  public:
   // One device per entry; an empty entry is a device that cannot be described.
@@ -33,6 +35,11 @@ class ScriptedBackend : public WaveInBackend {
     plannedNames_ = std::move(deviceNames);
   }
   unsigned RefreshCount() const { return refreshCount_; }
+  // One job, which refreshes in its result; while the listing is held (a sound server that
+  // hangs), the job waits until Answer().
+  std::vector<ListingJob> ListingJobs() override;
+  void HoldListing() { held_ = std::promise<void>(); answer_ = held_.get_future().share(); }
+  void Answer() { held_.set_value(); }
 
   // The nth call from now (1 = the next one) of this kind fails with result, without effect;
   // 0 cancels. Calls of the devices count across all devices of this backend.
@@ -50,6 +57,8 @@ class ScriptedBackend : public WaveInBackend {
   std::vector<std::optional<std::string>> deviceNames_;
   std::optional<std::vector<std::optional<std::string>>> plannedNames_;
   unsigned refreshCount_ = 0;
+  std::promise<void> held_;
+  std::shared_future<void> answer_;  // none while the listing is not held
   std::shared_ptr<ScriptedState> state_ = std::make_shared<ScriptedState>();
 };
 

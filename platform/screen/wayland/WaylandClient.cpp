@@ -5,6 +5,8 @@
 
 #include <wayland-client.h>
 
+namespace screen {
+
 namespace {
 
 // The version of wl_surface that takes damage in buffer pixels.
@@ -73,3 +75,5 @@ void WaylandClient::DispatchPending() { wl_display_dispatch_queue_pending(displa
 bool WaylandClient::Roundtrip() { return wl_display_roundtrip_queue(display_, queue_) >= 0; }
 
 void WaylandClient::Flush() { wl_display_flush(display_); }
+
+}  // namespace screen

@@ -9,6 +9,8 @@ struct wl_registry;
 struct wl_shm;
 struct wl_subcompositor;
 
+namespace screen {
+
 // What the program needs of a Wayland compositor to put pictures of its own beside the toolkit's:
 // surfaces, sub-surfaces and shared memory, bound on an event queue of their own on the
 // toolkit's connection, so that their events never run inside the toolkit's dispatch nor its in
@@ -50,3 +52,5 @@ class WaylandClient {
   wl_subcompositor* subcompositor_ = nullptr;
   wl_shm* shm_ = nullptr;
 };
+
+}  // namespace screen

@@ -5,6 +5,8 @@
 
 #include <wayland-client.h>
 
+namespace screen {
+
 namespace {
 
 // Two buffers take turns while the compositor holds the one it shows; a third where it holds
@@ -147,3 +149,5 @@ void WaylandSubsurface::CommitWaiting() {
   latest_->Busy = true;
   unsent_ = QRect();
 }
+
+}  // namespace screen

@@ -15,6 +15,8 @@ struct wl_buffer;
 struct wl_subsurface;
 struct wl_surface;
 
+namespace screen {
+
 // A picture shown on a Wayland surface of its own, placed over a part of the toolkit's window
 // (a desynchronised sub-surface of it) and drawn in memory shared with the compositor: what
 // changes goes to the compositor with its box alone, at once, and the window beneath is neither
@@ -69,3 +71,5 @@ class WaylandSubsurface {
   Buffer* latest_ = nullptr;  // the one drawn last
   QRect unsent_;              // what changed since the last commit
 };
+
+}  // namespace screen

@@ -20,8 +20,10 @@ using wavein::PulseNotifier;
 // the device is gone.
 class PulseOutputDevice::Playback {
  public:
-  Playback(const PlayFormat& format, BufferDoneNotify notify, pa_threaded_mainloop* loop)
+  Playback(const PlayFormat& format, std::string shownName, BufferDoneNotify notify,
+           pa_threaded_mainloop* loop)
       : format_(format),
+        shownName_(std::move(shownName)),
         loop_(loop),
         notifier_(std::move(notify), loop),
         queue_(format.Channels) {}
@@ -42,11 +44,14 @@ class PulseOutputDevice::Playback {
  private:
   static void Writable(pa_stream*, size_t bytes, void* playback);
   static void StateChanged(pa_stream*, void* playback);
+  // Why the stream ended, as the user can act on it.
+  std::string Reason(pa_stream* stream) const;
 
   void Cork(bool cork);
   void Fail(std::string reason);
 
   const PlayFormat format_;
+  const std::string shownName_;
   pa_threaded_mainloop* const loop_;
   PulseNotifier notifier_;
 
@@ -140,7 +145,7 @@ void PulseOutputDevice::Playback::Writable(pa_stream* stream, size_t bytes, void
   }
   if (pa_stream_write(stream, playback->frames_.data(), playback->frames_.size() * sizeof(int16_t),
                       nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-    playback->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+    playback->Fail(playback->Reason(stream));
     return;
   }
   playback->notifier_.Now(handedBack);
@@ -152,8 +157,23 @@ void PulseOutputDevice::Playback::StateChanged(pa_stream* stream, void* userdata
   if (playback->notifier_.Closed() || playback->stream_ == nullptr) return;
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-    playback->Fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+    playback->Fail(playback->Reason(stream));
   }
+}
+
+std::string PulseOutputDevice::Playback::Reason(pa_stream* stream) const {
+  pa_context* context = pa_stream_get_context(stream);
+  const int error = pa_context_errno(context);
+  // The server ends the streams of a sink that leaves it; one that dies or restarts ends the
+  // connection.
+  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) || error == PA_ERR_CONNECTIONTERMINATED) {
+    return "the sound server stopped or was restarted; once it runs, start again";
+  }
+  if (error == PA_ERR_KILLED || error == PA_ERR_NOENTITY) {
+    return "\"" + shownName_ +
+           "\" is not there any more; plug it in again, or choose another output";
+  }
+  return pa_strerror(error);
 }
 
 void PulseOutputDevice::Playback::Cork(bool cork) {
@@ -166,12 +186,13 @@ void PulseOutputDevice::Playback::Fail(std::string reason) {
   notifier_.Now(1);
 }
 
-WaveOutResult PulseOutputDevice::Open(const std::string& sinkName, const PlayFormat& format,
-                                      BufferDoneNotify notify,
+WaveOutResult PulseOutputDevice::Open(const std::string& sinkName, const std::string& shownName,
+                                      const PlayFormat& format, BufferDoneNotify notify,
                                       std::unique_ptr<WaveOutDevice>& device) {
   std::unique_ptr<PulseConnection> connection = PulseConnection::Connect();
   if (!connection) return WaveOutResult::BadDevice;
-  auto playback = std::make_shared<Playback>(format, std::move(notify), connection->Loop());
+  auto playback =
+      std::make_shared<Playback>(format, shownName, std::move(notify), connection->Loop());
   Playback* raw = playback.get();
   connection->OnClose([raw] { raw->Disconnect(); }, playback);
   {
@@ -237,24 +258,18 @@ PulseOutputBackend::PulseOutputBackend() {
   if (!connection) return;
   PulseConnection::Lock lock(*connection);
   for (const wavein::PulseSink& sink : connection->Sinks().value_or(std::vector<wavein::PulseSink>{})) {
-    sinks_.push_back({sink.description, sink.name});
+    entries_.push_back({sink.description, sink.name});
   }
 }
 
-std::optional<std::string> PulseOutputBackend::DeviceName(unsigned index) {
-  if (index >= sinks_.size()) return std::nullopt;
-  return sinks_[index].name;
-}
-
-WaveOutResult PulseOutputBackend::Open(unsigned index, const PlayFormat& format,
-                                       BufferDoneNotify notify,
-                                       std::unique_ptr<WaveOutDevice>& device) {
-  if (index >= sinks_.size()) return WaveOutResult::BadDevice;
+WaveOutResult PulseOutputBackend::OpenEntry(const Entry& entry, const PlayFormat& format,
+                                            BufferDoneNotify notify,
+                                            std::unique_ptr<WaveOutDevice>& device) {
   if (format.Channels == 0 || format.Channels > PA_CHANNELS_MAX || format.Rate == 0 ||
       format.Rate > PA_RATE_MAX) {
     return WaveOutResult::BadFormat;
   }
-  return PulseOutputDevice::Open(sinks_[index].sinkName, format, std::move(notify), device);
+  return PulseOutputDevice::Open(entry.systemName, entry.name, format, std::move(notify), device);
 }
 
 }  // namespace waveout

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/waveout/NamedOutputBackend.h"
 #include "platform/waveout/WaveOut.h"
 
 namespace wavein {
@@ -20,16 +21,18 @@ namespace waveout {
 // last frame went to the server. The server holds little, so that a change of the signal is
 // heard soon: the gaplessness comes from the buffers the caller keeps queued. Start, Stop and
 // Reset only cork, uncork or flush the stream; they never wait for the server. A sink that goes
-// away or a server that dies fails the device with the server's reason and one notification.
+// away or a server that dies fails the device with one notification, and a reason in words
+// that says what to do.
 class PulseOutputDevice : public WaveOutDevice {
  public:
   // What the server keeps queued ahead of the sink.
   static constexpr auto ServerAhead = std::chrono::milliseconds(100);
 
   // BadDevice when no server answers or it has no sink of that name; Failed when the server
-  // refuses the stream.
-  static WaveOutResult Open(const std::string& sinkName, const PlayFormat& format,
-                            BufferDoneNotify notify, std::unique_ptr<WaveOutDevice>& device);
+  // refuses the stream. The shown name is the sink's in a reason.
+  static WaveOutResult Open(const std::string& sinkName, const std::string& shownName,
+                            const PlayFormat& format, BufferDoneNotify notify,
+                            std::unique_ptr<WaveOutDevice>& device);
 
   ~PulseOutputDevice() override;
   PulseOutputDevice(const PulseOutputDevice&) = delete;
@@ -54,24 +57,17 @@ class PulseOutputDevice : public WaveOutDevice {
 };
 
 // The playback sinks of the sound server, listed when the backend is made, by the descriptions
-// that the desktop's sound settings show. Without a server there are none.
-class PulseOutputBackend : public WaveOutBackend {
+// that the desktop's sound settings show; the system name is the sink's. Without a server there
+// are none.
+class PulseOutputBackend : public NamedOutputBackend {
  public:
   PulseOutputBackend();
 
-  unsigned DeviceCount() override { return static_cast<unsigned>(sinks_.size()); }
-  std::optional<std::string> DeviceName(unsigned index) override;
-  // BadDevice for an index past the end or a sink that is gone; BadFormat for no channels or a
-  // rate the server cannot take.
-  WaveOutResult Open(unsigned index, const PlayFormat& format, BufferDoneNotify notify,
-                     std::unique_ptr<WaveOutDevice>& device) override;
-
  private:
-  struct Entry {
-    std::string name;      // shown in the device box
-    std::string sinkName;  // what the server opens
-  };
-  std::vector<Entry> sinks_;
+  // BadDevice for a sink that is gone; BadFormat for no channels or a rate the server cannot
+  // take.
+  WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format, BufferDoneNotify notify,
+                          std::unique_ptr<WaveOutDevice>& device) override;
 };
 
 }  // namespace waveout

@@ -27,6 +27,9 @@
 
 namespace {
 
+using app::ServerSurface;
+using screen::WaylandClient;
+
 int Scale = 1;
 
 // A private headless weston compositing with pixman, with the screenshot protocol, on a socket

@@ -104,6 +104,9 @@ bool PulseServer::StartPulseAudio() {
   return Spawn(
       {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--system=false",
        "--use-pid-file=false", "--realtime=false", "--high-priority=false",
+       // On a machine busy with a parallel test run it would abort itself for the CPU time it
+       // spent.
+       "--no-cpu-limit",
        // The crudest conversion, which lets every alias through, so that a test can tell the
        // program's own.
        "--resample-method=trivial"},
@@ -215,6 +218,15 @@ void PulseServer::Kill() {
   ::waitpid(pulse_, nullptr, 0);
   pids_.pop_back();
   pulse_ = -1;
+}
+
+bool PulseServer::Restart() {
+  if (pulse_ > 0) return true;
+  const bool started =
+      pipeWire_ ? Spawn({"pipewire-pulse", "-c", ConfigFolder + "/PulseServer.pipewire-pulse.conf"},
+                        folder_.File("server.log"))
+                : StartPulseAudio();
+  return started && Answers() && AddDevices();
 }
 
 // Returns once every thread of the server has stopped: a signal is only queued by kill(), and

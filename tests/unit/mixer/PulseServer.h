@@ -40,6 +40,10 @@ class PulseServer {
   std::string SourceFifo() const { return folder_.File("source.fifo"); }
   // Ends the process that the clients talk to at once, as a crash would.
   void Kill();
+  // After Kill: that process started anew on the same socket, with the same sink and sources,
+  // as a desktop's session brings a crashed server back; false, with the failure, when it does
+  // not answer.
+  bool Restart();
   // Freezes that process, as one that hangs, and lets it go on.
   void Pause();
   void Resume();

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -301,6 +302,57 @@ TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
   EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
   ExpectInUse(2, 0, 1);
   EXPECT_EQ(rig.devices.RefreshCount(), 3u);
+}
+
+// A listing that does not answer at once (a sound server that hangs) is left on its way: the
+// box keeps what it shows and the input in use is closed meanwhile; the window is told when the
+// answer comes, and only then is the box filled anew and the input found by its name and opened.
+TEST_F(DeviceChangeTest, AListingThatDoesNotAnswerAtOnceIsTakenWhenItAnswers) {
+  using namespace std::chrono_literals;
+  const std::vector<FakeDeviceBox::Entry> before = rig.box.entries;
+  rig.devices.HoldListing();
+  rig.devices.ListAtNextRefresh({"Card E", "Card A"});
+  EXPECT_EQ(rig.selection.ListAnew(50ms), std::nullopt);
+  EXPECT_TRUE(rig.selection.ListingPending());
+  EXPECT_EQ(rig.box.entries, before);
+  EXPECT_FALSE(rig.engine.IsOpen()) << "closed, so that a card it holds is listed too";
+  EXPECT_EQ(rig.selection.ListAnew(50ms), std::nullopt) << "the one on its way serves";
+  EXPECT_EQ(rig.listingsAnswered, 0);
+
+  rig.devices.Answer();
+  ASSERT_TRUE(rig.AwaitListingAnswered()) << "the window is told";
+  EXPECT_EQ(rig.listingsAnswered, 1);
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt);
+  EXPECT_FALSE(rig.selection.ListingPending());
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card E", 0}, {"Card A", 1}}));
+  ExpectInUse(1, 0, 1);
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt) << "an answer is taken once";
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+}
+
+// The user chose another input from the box while the listing was on its way: that input stays
+// open as it is, and is found in the lists of now by its name.
+TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStaysOpen) {
+  using namespace std::chrono_literals;
+  rig.devices.HoldListing();
+  rig.devices.ListAtNextRefresh({"Card D", "Card B", "Card A"});
+  EXPECT_EQ(rig.selection.ListAnew(0ms), std::nullopt);
+  rig.Pick(1);
+  ExpectInUse(1, 1, 1);
+  const unsigned opens = rig.devices.OpenCount();
+  rig.devices.Answer();
+  ASSERT_TRUE(rig.AwaitListingAnswered());
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt);
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card D", 0}, {"Card B", 1}, {"Card A", 2}}));
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.box.Selected(), 1u);
+  EXPECT_TRUE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.devices.OpenCount(), opens) << "not opened again";
+  EXPECT_EQ(rig.selection.CurrentMixer(), 1);
 }
 
 TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {

@@ -226,12 +226,15 @@ TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
     std::vector<std::string> arguments{"--channel-a", "on", "--channel-b", "on", "--stats", wav};
     arguments.insert(arguments.end(), choices.begin(), choices.end());
     std::vector<std::string> two = arguments;
-    arguments.insert(arguments.end(), {"--threads", "1"});
-    two.insert(two.end(), {"--threads", "2"});
+    // And the picture of a buffer in the middle of a batch.
+    arguments.insert(arguments.end(),
+                     {"--threads", "1", "--picture", "37", folder.File("one.bmp")});
+    two.insert(two.end(), {"--threads", "2", "--picture", "37", folder.File("two.bmp")});
     const ToolRun one = RunTool(folder, arguments);
     const ToolRun both = RunTool(folder, two);
     ASSERT_EQ(one.Status, 0) << one.Err;
     ASSERT_EQ(both.Status, 0) << both.Err;
+    EXPECT_TRUE(ReadWholeFile(folder.File("one.bmp")) == ReadWholeFile(folder.File("two.bmp")));
     const auto rows = StatsLines(one.Out);
     ASSERT_EQ(rows.size(), std::size_t{2 * buffers}) << testing::PrintToString(choices);
     EXPECT_NE(rows.back().at("rms"), rows.front().at("rms"));

@@ -54,6 +54,50 @@ TEST(WavInput, ReadsAFileInPlaceAcrossItsReads) {
   EXPECT_EQ(reader.Error(), "");
 }
 
+// Every frame that Read gives, in pieces of the frames given in turn.
+std::vector<int16_t> ReadAllInPieces(tools::WavReader& reader,
+                                     const std::vector<std::size_t>& pieces) {
+  std::vector<int16_t> all;
+  for (std::size_t turn = 0;; ++turn) {
+    std::vector<int16_t> piece(2 * pieces[turn % pieces.size()]);
+    const std::size_t frames = reader.Read(piece);
+    all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(2 * frames));
+    if (frames < piece.size() / 2) return all;
+  }
+}
+
+// Reads of many buffers at once go from the file straight into their place, around the bytes
+// that the input still holds from a smaller read before; each piece is still the file's own, to
+// the end, and a file cut while read gives the frames it still held, then the error.
+TEST(WavInput, LargeReadsGoStraightIntoTheirPlaceBetweenSmallOnes) {
+  const std::vector<int16_t> samples = Counting(100 * BufferFrames + 123);
+  const std::vector<std::vector<std::size_t>> patterns{
+      {16 * BufferFrames}, {16 * BufferFrames, 1, BufferFrames}, {5 * BufferFrames + 3, 7}};
+  for (const std::vector<std::size_t>& pieces : patterns) {
+    SCOPED_TRACE(testing::PrintToString(pieces));
+    ScratchFolder folder;
+    WriteFile(folder.File("long.wav"), Wav(44100, samples));
+    tools::WavInput input(folder.File("long.wav"));
+    tools::WavReader reader(input.Stream(), input.Size());
+    ASSERT_EQ(reader.Error(), "");
+    EXPECT_EQ(ReadAllInPieces(reader, pieces), samples);
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_EQ(input.ReadError(), "");
+  }
+  ScratchFolder folder;
+  const std::string path = folder.File("cut.wav");
+  WriteFile(path, Wav(44100, samples));
+  tools::WavInput input(path);
+  tools::WavReader reader(input.Stream(), input.Size());
+  ASSERT_EQ(reader.Error(), "");
+  const std::size_t kept = 40 * BufferFrames * 4 + 2;
+  std::filesystem::resize_file(path, HeaderBytes + kept);
+  const std::size_t frames = kept / 4;
+  EXPECT_EQ(ReadAllInPieces(reader, {16 * BufferFrames}),
+            std::vector<int16_t>(samples.begin(), samples.begin() + 2 * frames));
+  EXPECT_EQ(reader.Error(), "the file could not be read beyond frame " + std::to_string(frames));
+}
+
 // A file cut short after its reading began: the frames that it still held, then the error; a
 // frame cut through is no frame.
 TEST(WavInput, AFileCutWhileReadEndsAfterTheFramesItStillHeld) {
