@@ -10,11 +10,13 @@
 #include "audio/DeviceBox.h"
 #include "platform/ui/ElidedComboBox.h"
 
+namespace app {
+
 // The front panel's combo box of input devices, which lists the devices afresh each time it
 // opens its list: a card plugged in since appears, a source that left is gone.
-class DeviceComboBox : public ElidedComboBox {
+class DeviceComboBox : public ui::ElidedComboBox {
  public:
-  using ElidedComboBox::ElidedComboBox;
+  using ui::ElidedComboBox::ElidedComboBox;
   // Runs before the list opens.
   std::function<void()> BeforeList;
 
@@ -71,3 +73,5 @@ class ComboDeviceBox : public audio::DeviceBox {
 
   QComboBox& box_;
 };
+
+}  // namespace app

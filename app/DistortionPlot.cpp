@@ -8,6 +8,8 @@
 #include "app/AnalyserWindowText.h"
 #include "measure/LevelSweep.h"
 
+namespace app {
+
 namespace {
 
 const QColor ThdnColour(160, 0, 120);
@@ -35,7 +37,7 @@ void DistortionPlot::SetAxis(Axis axis, double low, double high) {
   update();
 }
 
-void DistortionPlot::SetPoints(std::vector<double> at, std::vector<ResponsePoint> points) {
+void DistortionPlot::SetPoints(std::vector<double> at, std::vector<measure::ResponsePoint> points) {
   at_ = std::move(at);
   points_ = std::move(points);
   at_.resize(std::min(at_.size(), points_.size()));
@@ -71,7 +73,7 @@ QString DistortionPlot::AxisText(double at) const {
 
 std::optional<double> DistortionPlot::ClipMark() const {
   if (axis_ != Axis::Level) return std::nullopt;
-  return DistortionLevel(at_, points_, 0.01);
+  return measure::DistortionLevel(at_, points_, 0.01);
 }
 
 QString DistortionPlot::Readout(double at) const {
@@ -83,7 +85,7 @@ QString DistortionPlot::Readout(double at) const {
     if (!nearest || distance(at_[i], at) < distance(at_[*nearest], at)) nearest = i;
   }
   if (!nearest) return {};
-  const ResponsePoint& point = points_[*nearest];
+  const measure::ResponsePoint& point = points_[*nearest];
   const auto figure = [](std::optional<double> ratio) {
     return ratio ? QString::number(100 * *ratio, 'f', 4) + " %" : QString("—");
   };
@@ -108,7 +110,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   // Whole decades of % that take in every figure, at least two of them.
   double lowest = 0.01, highest = 1.0;
   bool any = false;
-  for (const ResponsePoint& point : points_) {
+  for (const measure::ResponsePoint& point : points_) {
     for (std::optional<double> ratio : {point.ThdB, point.ThdnB}) {
       if (!ratio || !(*ratio > 0.0)) continue;
       lowest = any ? std::min(lowest, 100 * *ratio) : 100 * *ratio;
@@ -180,8 +182,8 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   };
   painter.save();
   painter.setClipRect(area);
-  curve(&ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
-  curve(&ResponsePoint::ThdnB, QPen(ThdnColour, 2));
+  curve(&measure::ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
+  curve(&measure::ResponsePoint::ThdnB, QPen(ThdnColour, 2));
   if (const std::optional<double> clip = ClipMark()) {
     painter.setPen(QPen(ThdnColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(*clip), area.top()), QPointF(X(*clip), area.bottom()));
@@ -209,3 +211,5 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   }
   DrawCursor(painter, text);
 }
+
+}  // namespace app

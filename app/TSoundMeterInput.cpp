@@ -10,6 +10,8 @@
 #include "app/ReadoutLabel.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 namespace {
 
 // How often a running capture's input is looked at: a second without samples is then said
@@ -86,3 +88,5 @@ void TSoundMeter::ShowInputSilent(std::optional<int> seconds) {
   inputState_->setText(text);
   inputState_->show();
 }
+
+}  // namespace app

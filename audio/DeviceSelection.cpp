@@ -213,9 +213,11 @@ void DeviceSelection::StartListing() {
 
 std::optional<std::string> DeviceSelection::FinishListing() {
   const std::unique_ptr<audio::Relisting> relisting = std::move(relisting_);
-  if (!relisting || engine_.IsOpen()) return std::nullopt;
+  if (!relisting) return std::nullopt;
   relisting->PutInPlace();
-  if (!Relist()) {
+  const bool listed = Relist();
+  if (engine_.IsOpen()) return std::nullopt;
+  if (!listed) {
     const std::string why = engine_.Devices().Missing(inUse_);
     Log("The input device " + inUse_ + " is not listed: " + why, true);
     return !why.empty() ? why

@@ -57,7 +57,7 @@ class DeviceSelection {
   std::optional<std::string> ListAnew(std::chrono::milliseconds wait);
   bool ListingPending() const { return relisting_ != nullptr; }
   // Once the listing left on its way has answered: Reopen's answer. A device opened meanwhile
-  // (one chosen in the box) stays, and the listing, made without it, is dropped.
+  // (one chosen in the box) stays open, found in the new lists by its name.
   std::optional<std::string> FinishListing();
   // Why the last listing may lack inputs that are there; empty when nothing is amiss.
   std::string Unanswered() const { return engine_.Devices().Unanswered(); }

@@ -31,8 +31,10 @@ struct Levels {
 
 // One channel's levels and its windowed samples in one pass, done as well as the tool's own:
 // each frame read as one 32-bit word and the channel's half shifted out, built for AVX2 as well.
-__attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(
-    const int16_t* frames, int channel, const double* window, double* in) {
+__attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(const int16_t* frames,
+                                                                         int channel,
+                                                                         const double* window,
+                                                                         double* in) {
   const int shift = (channel == 0) == (std::endian::native == std::endian::little) ? 16 : 0;
   const auto* bytes = reinterpret_cast<const char*>(frames);
   int64_t sum = 0, squares = 0;
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
       fftw_execute(plan);
       for (int k = 0; k <= N / 2; ++k) power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
       const auto peak = std::max_element(power.begin() + 1, power.end()) - power.begin();
-      checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High - levels.Low +
-                  double(peak);
+      checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High -
+                  levels.Low + double(peak);
     }
   }
   std::printf("%.6g\n", checksum);

@@ -5,8 +5,10 @@
 # the capture again, stops the server and at once clicks a time base (before the program has seen
 # the server hang), opens the box once more, the capture stopped, 2 s later, and presses Start.
 # Each figure is the time from the click to the program's next window on the screen (the list,
-# or a message): while the window stands still, none can appear. With ALSA_DEFAULT=pulse, ALSA's
-# default device leads to the server too, as on a desktop, and its listing waits on the server.
+# or a message): while the window stands still, none can appear; a message may come later by
+# itself, once what it says is known. With ALSA_DEFAULT=pulse, ALSA's default device leads to
+# the server too, as on a desktop (PulseAudio's own ALSA configuration does that while it runs),
+# and its listing waits on the server.
 # Prints figures; asserts nothing.
 #   [ALSA_DEFAULT=pulse] bench/hung-server-stall.sh BUILD_DIR [RUNS]
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -106,4 +108,4 @@ echo "(from the click to the program's next window on the screen)"
 figures "the box opened, server well (reference)" "${well[@]}"
 figures "a time base clicked, just after SIGSTOP" "${timeBase[@]}"
 figures "the box opened 2 s later, server still hung" "${later[@]}"
-figures "Start pressed after that" "${start[@]}"
+figures "Start pressed after that, to the message why" "${start[@]}"

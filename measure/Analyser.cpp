@@ -5,6 +5,8 @@
 
 #include "measure/SignalFrequency.h"
 
+namespace measure {
+
 namespace {
 
 // Above this share of the rate the crossings' fit gives way to the spectral peak: the sine
@@ -185,3 +187,5 @@ void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state, double dcP
   out.FrequencyHz = hertz;
   out.Harmonics = MeasureDistortion(input, hertz, out.Gap);
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace measure {
+
 namespace {
 
 constexpr SpectrumWindow Window = SpectrumWindow::BlackmanHarris;
@@ -175,3 +177,5 @@ std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double
   gap = FigureGap::None;
   return distortion;
 }
+
+}  // namespace measure

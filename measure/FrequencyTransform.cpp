@@ -9,6 +9,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace measure {
+
 namespace {
 
 // The periodic cosine-sum windows, w[n] = sum over m of (-1)^m a[m] cos(2 pi m n / N).
@@ -30,9 +32,8 @@ constexpr CosineTerms RectangularTerms{{1.0}, 1};
 
 // The power of each bin from its real and imaginary parts, built for AVX2 as well as for the
 // baseline: a fifth less time (the same products and sums, no fused ones).
-__attribute__((target_clones("avx2", "default"))) void BinPowers(const double* parts,
-                                                                  double* power,
-                                                                  std::size_t bins) {
+__attribute__((target_clones("avx2", "default"))) void BinPowers(const double* parts, double* power,
+                                                                 std::size_t bins) {
   for (std::size_t k = 0; k < bins; ++k) {
     power[k] = parts[2 * k] * parts[2 * k] + parts[2 * k + 1] * parts[2 * k + 1];
   }
@@ -156,3 +157,5 @@ void SpectrumTransform::Power(bool withoutDc, PowerSpectrum& power) const {
   power.front() *= 0.5;
   power.back() *= 0.5;
 }
+
+}  // namespace measure

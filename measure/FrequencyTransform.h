@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace measure {
+
 // A transform of Points frames gives the bins 0 .. Points / 2, each sampleRate / Points wide.
 // Points is a power of two from one buffer's 4096 to 65536.
 inline constexpr int32_t ShortestTransform = 4096;
@@ -76,3 +78,5 @@ class SpectrumTransform {
   struct Plan;
   Plan* plan_;
 };
+
+}  // namespace measure

@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+namespace measure {
+
 namespace {
 
 // Of a block of up to 64 samples, those at or below the re-arming level and those at or above
@@ -40,7 +42,8 @@ __attribute__((target("avx2"))) BlockBits WholeBlockBits(const double* block, do
   BlockBits bits;
   for (int j = 0; j < BlockSamples; j += 4) {
     const __m256d four = _mm256_loadu_pd(block + j);
-    const auto below = static_cast<uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(four, low, _CMP_LE_OQ)));
+    const auto below =
+        static_cast<uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(four, low, _CMP_LE_OQ)));
     const auto above =
         static_cast<uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(four, middle, _CMP_GE_OQ)));
     bits.Below |= uint64_t{below} << j;
@@ -89,8 +92,8 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
   const double* s = samples.data();
   const auto take = [&](int64_t frame) {
     // The sine through both samples rises through the mean theta after its zero phase:
-    // a = A sin(theta - omega), b = A sin(theta), so tan(theta) = b sin(omega) / (b cos(omega) - a).
-    // Below a quarter of the rate the divisor is positive (a < 0 <= b), and the arc tangent of
+    // a = A sin(theta - omega), b = A sin(theta), so tan(theta) = b sin(omega) / (b cos(omega) -
+    // a). Below a quarter of the rate the divisor is positive (a < 0 <= b), and the arc tangent of
     // the quotient costs two thirds of the two-argument one.
     const double a = s[frame - 1] - mean;
     const double b = s[frame] - mean;
@@ -159,3 +162,5 @@ double RefinedSpectralFrequency(const PowerSpectrum& power, int32_t strongestBin
   const double offset = curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
   return BinHertz(peak + offset, sampleRate, points);
 }
+
+}  // namespace measure

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace measure {
+
 namespace {
 
 constexpr double FullScale = 32768.0;
@@ -95,3 +97,5 @@ SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUn
   std::array<double, audio::FramesPerBuffer> samples;
   return MeasureLevels(frames, channel, unit, samples);
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include "measure/BufferFrames.h"
 #include "measure/ReadoutUnit.h"
 
+namespace measure {
+
 // The levels of one channel over a whole buffer, in the readout's unit. The values that need a
 // non-zero level (crest factor, the decibels) are empty for silence.
 struct SignalLevels {
@@ -27,3 +29,5 @@ SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUn
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
                            std::span<double, audio::FramesPerBuffer> samples,
                            const double* window = nullptr, double* windowed = nullptr);
+
+}  // namespace measure

@@ -208,11 +208,11 @@ bool CaptureSession::BufferDone() {
 }
 
 void CaptureSession::MeasureBuffer(const int16_t* samples) {
-  const BufferFrames frames(samples, 2 * audio::FramesPerBuffer);
-  const PanelSnapshot snapshot = view_.TakeSnapshot();
+  const measure::BufferFrames frames(samples, 2 * audio::FramesPerBuffer);
+  const measure::PanelSnapshot snapshot = view_.TakeSnapshot();
   const scope::TraceControls traces = view_.TakeTraceControls();
   const uint32_t rate = engine_->SampleRate();
-  const AnalysisResult result =
+  const measure::AnalysisResult result =
       scope::BufferPass(frames, snapshot, traces, settings_.Cal, rate, decimalSeparator_,
                         view_.Picture(), graticuleBitmap_);
   view_.ShowPass(result, !snapshot.Hold);

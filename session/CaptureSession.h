@@ -24,11 +24,11 @@ namespace session {
 
 // A whole buffer as the pass measured it, for the consumers after the front panel.
 struct MeasuredBuffer {
-  BufferFrames Frames;
-  const PanelSnapshot& Panel;
+  measure::BufferFrames Frames;
+  const measure::PanelSnapshot& Panel;
   const scope::TraceControls& Traces;
-  const AnalysisResult& Pass;
-  const Calibration& Cal;
+  const measure::AnalysisResult& Pass;
+  const measure::Calibration& Cal;
   uint32_t SampleRate;
 };
 

@@ -31,12 +31,12 @@ class SessionView {
   virtual void ShowCaptureRunning(bool running) = 0;
 
   // The controls that one buffer pass reads, as they stand now.
-  virtual PanelSnapshot TakeSnapshot() const = 0;
+  virtual measure::PanelSnapshot TakeSnapshot() const = 0;
   virtual scope::TraceControls TakeTraceControls() const = 0;
   // The scope's picture, which the pass draws on.
   virtual canvas::Canvas& Picture() = 0;
   // What a pass over a whole buffer measured; pictureChanged unless the panel is held.
-  virtual void ShowPass(const AnalysisResult& result, bool pictureChanged) = 0;
+  virtual void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) = 0;
   // A consumer of the pass asked for the picture to be held, as the Hold button does.
   virtual void HoldPicture() = 0;
 };

@@ -33,8 +33,7 @@ PulseMixer::Listing PulseMixer::List(std::shared_ptr<wavein::PulseConnection> co
   if (!connection) return {};
   Listing listing{std::move(connection), {}};
   wavein::PulseConnection::Lock lock(*listing.connection);
-  listing.sources =
-      listing.connection->Sources(ListingLimit).value_or(std::vector<wavein::PulseSource>{});
+  listing.sources = listing.connection->Sources(ListingLimit);
   return listing;
 }
 
@@ -43,9 +42,9 @@ PulseMixer::Listing PulseMixer::List(std::shared_ptr<wavein::PulseConnection> co
 void PulseMixer::Take(Listing listing) {
   if (!listing.connection) return;
   if (!connection_) connection_ = listing.connection;
-  if (listing.connection != connection_) return;
+  if (listing.connection != connection_ || !listing.sources) return;
   std::vector<std::unique_ptr<PulseMixerDevice>> listed;
-  for (const wavein::PulseSource& source : listing.sources) {
+  for (const wavein::PulseSource& source : *listing.sources) {
     const auto kept = std::find_if(mixers_.begin(), mixers_.end(), [&](const auto& mixer) {
       return mixer && mixer->ProductName() == source.description;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/mixer/Mixer.h"
@@ -20,17 +21,19 @@ class PulseMixer : public MixerBackend {
   unsigned MixerCount() override { return static_cast<unsigned>(mixers_.size()); }
   MixerDevice* Mixer(unsigned index) override;
   // While the connection works, a source still there keeps its mixer, and with it the lines it
-  // is to give back; a server that went away takes every mixer with it, and one that came back
-  // gets a connection of its own, its sources given back what the mixers that went had set.
+  // is to give back; a server that hangs leaves the mixers as they are, to give their lines back
+  // once it answers again; a server that went away takes every mixer with it, and one that came
+  // back gets a connection of its own, its sources given back what the mixers that went had set.
   void Refresh() override;
   // One job: the sources listed on the connection, or on a new one when the server went away.
   std::vector<ListingJob> ListingJobs() override;
 
  private:
-  // The connection the job lists on, with what it listed; no connection without a server.
+  // The connection the job lists on, with what it listed; no connection without a server, and
+  // no sources when it did not answer.
   struct Listing {
     std::shared_ptr<wavein::PulseConnection> connection;
-    std::vector<wavein::PulseSource> sources;
+    std::optional<std::vector<wavein::PulseSource>> sources;
   };
 
   // On the backend's thread: the connection to list on, none when a new one is to be made.

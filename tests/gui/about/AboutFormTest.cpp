@@ -27,7 +27,7 @@ class AboutFormTest : public testing::Test {
  protected:
   ui::ScriptedLauncher launcher_;
   ui::ScriptedPrompts prompts_;
-  TAboutForm form_{launcher_, prompts_};
+  app::TAboutForm form_{launcher_, prompts_};
 };
 
 struct Place {
@@ -73,7 +73,7 @@ TEST_F(AboutFormTest, ControlsSitWhereTheFormPutsThemAndOnlyCloseTakesTheFocus) 
 
 TEST_F(AboutFormTest, LinkOpensTheHelpPageOnEveryClickAndStaysMaroonOnceVisited) {
   form_.show();
-  EXPECT_EQ(form_.Label8->text(), HelpPageName);
+  EXPECT_EQ(form_.Label8->text(), app::HelpPageName);
   EXPECT_EQ(TextColour(form_.Label8), Blue);
   EXPECT_TRUE(form_.Label8->font().underline());
   EXPECT_EQ(form_.Label8->cursor().shape(), Qt::PointingHandCursor);
@@ -144,7 +144,7 @@ TEST_F(AboutFormTest, ShownModallyItIgnoresEscapeAndEndsWithClose) {
 
 TEST_F(AboutFormTest, TellsTheVersionAndTheDayOfTheBuild) {
   EXPECT_EQ(form_.Label1->text(), "version " KALVINTA_VERSION);
-  const QString day = TAboutForm::BuildDate();
+  const QString day = app::TAboutForm::BuildDate();
   EXPECT_EQ(form_.Label2->text(), "Built " + day);
   ASSERT_TRUE(QRegularExpression("^\\d{8}$").match(day).hasMatch()) << day.toStdString();
   const QDate built = QDate::fromString(day, "yyyyMMdd");

@@ -51,7 +51,7 @@ TEST_F(CaptureCycleTest, StopHandsBackThePartBufferWhichIsConsumedInsideTheClick
 TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
   window->StartStopClick();
   const auto queued = Device().Queued();
-  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  QCoreApplication::postEvent(window.get(), new QEvent(app::TSoundMeter::BufferDoneEvent));
   Pump();
   EXPECT_EQ(window->Session().BuffersConsumed(), 0);
   EXPECT_EQ(Device().Queued(), queued);
@@ -84,7 +84,7 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
             "Press Start to try it again, or choose another input.");
   EXPECT_FALSE(window->Ended());
   // Said once, whatever else arrives.
-  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  QCoreApplication::postEvent(window.get(), new QEvent(app::TSoundMeter::BufferDoneEvent));
   Pump();
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }

@@ -57,7 +57,7 @@ TEST_F(ExportTest, ThePictureShownAtTheClickIsSavedAndTheDisplayRunsAgain) {
   EXPECT_EQ(window->Hold->text(), "Hold");
   EXPECT_EQ(window->Hold->FontColor(), QColor(0, 128, 0));
   EXPECT_TRUE(window->Oscilloscope->ShowHint());
-  EXPECT_EQ(window->Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
+  EXPECT_EQ(window->Oscilloscope->toolTip(), app::TSoundMeter::ScopeHint);
 }
 
 TEST_F(ExportTest, AHeldDisplayIsReleasedAfterTheSave) {

@@ -39,7 +39,7 @@ TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanke
   EXPECT_TRUE(
       QRegularExpression("^No samples from the input for [1-9] s$").match(state->text()).hasMatch())
       << state->text().toStdString();
-  for (const ReadoutLabel* readout :
+  for (const app::ReadoutLabel* readout :
        {window->DisplayL, window->LFrequency, window->DisplayR, window->RFrequency}) {
     EXPECT_EQ(readout->text().trimmed(), "");
   }
@@ -133,7 +133,7 @@ using InputWatchRecordingTest = RecordingFixture;
 // A recording that gets no samples says so too: its file would otherwise look complete.
 TEST_F(InputWatchRecordingTest, ARecordingWithoutSamplesSaysThatNothingIsRecorded) {
   using namespace std::chrono_literals;
-  Define(TDataCapture::Continual, "10");
+  Define(record::TDataCapture::Continual, "10");
   prompts.QueueConfirm(true);
   window->Saving->click();
   ASSERT_TRUE(window->Session().Recording().Active());

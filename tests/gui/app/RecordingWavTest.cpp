@@ -37,7 +37,7 @@ std::string Bytes(const std::vector<int16_t>& frames) {
 class RecordingWavTest : public RecordingFixture {
  protected:
   void StartContinual(const std::string& captureTime) {
-    Define(TDataCapture::Continual, captureTime);
+    Define(record::TDataCapture::Continual, captureTime);
     prompts.QueueConfirm(true);
     window->Saving->click();
   }
@@ -160,7 +160,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     SCOPED_TRACE(runningBefore);
     ASSERT_TRUE(StartWindow('.'));
     if (runningBefore) window->StartStopClick();
-    Define(TDataCapture::Continual, "1");
+    Define(record::TDataCapture::Continual, "1");
     window->Saving->click();  // no answer queued: Cancel
     ASSERT_EQ(prompts.Calls().size(), 2u);
     EXPECT_EQ(prompts.Calls()[1].kind, Kind::Message);
@@ -183,11 +183,13 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     bool asked;  // the size question comes first, and is answered OK
     std::string message;
   } cases[] = {
-      {TDataCapture::Continual, "406", 1, File(), false, "Integer overflow"},
-      {TDataCapture::Continual, "9999", 1, File(), false, "Integer overflow"},
-      {TDataCapture::Continual, "1", 0, (folder / "no" / "x.wav").string(), true, "File not found"},
-      {TDataCapture::Continual, "1", 0, plainFile + "/x.wav", true, "Invalid filename"},
-      {TDataCapture::Sampled, "1", 0, (folder / "no" / "x.csv").string(), false, "File not found"},
+      {record::TDataCapture::Continual, "406", 1, File(), false, "Integer overflow"},
+      {record::TDataCapture::Continual, "9999", 1, File(), false, "Integer overflow"},
+      {record::TDataCapture::Continual, "1", 0, (folder / "no" / "x.wav").string(), true,
+       "File not found"},
+      {record::TDataCapture::Continual, "1", 0, plainFile + "/x.wav", true, "Invalid filename"},
+      {record::TDataCapture::Sampled, "1", 0, (folder / "no" / "x.csv").string(), false,
+       "File not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.captureTime + " " + c.name);

@@ -31,7 +31,7 @@ class SoundMeterFixture : public ::testing::Test {
 
   // Builds the window and runs its start-up; the result of FormCreate.
   bool Start(char decimalSeparator = '.') {
-    SoundMeterPlatform platform;
+    app::SoundMeterPlatform platform;
     platform.MakeDevices = [this](const settings::Settings& settings) {
       if (realDevices) return realDevices(settings);
       auto devices = std::make_unique<wavein::ScriptedBackend>(
@@ -58,7 +58,7 @@ class SoundMeterFixture : public ::testing::Test {
       librarySink = std::move(sink);
     };
     platform.AfterPass = afterPass;
-    window = std::make_unique<TSoundMeter>(std::move(platform));
+    window = std::make_unique<app::TSoundMeter>(std::move(platform));
     if (!window->FormCreate()) return false;
     window->CreateDialogs();
     return true;
@@ -88,7 +88,7 @@ class SoundMeterFixture : public ::testing::Test {
   std::function<std::unique_ptr<wavein::WaveInBackend>(const settings::Settings&)> realDevices;
   std::function<void()> afterPass;
   std::optional<int> quitStatus;
-  std::unique_ptr<TSoundMeter> window;
+  std::unique_ptr<app::TSoundMeter> window;
 };
 
 // The window started on the minimal settings, and one way to have the device fill a buffer.

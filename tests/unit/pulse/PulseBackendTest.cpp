@@ -158,7 +158,8 @@ TEST_F(PulseBackendOnServer, RefreshListsTheSourcesOfNowAndKeepsTheMixersOfThose
 
 // A server that hangs: the listing, which runs away from the thread that uses the lists, gives
 // up by itself, says why, and leaves the lists in use as they were until its answer is put in
-// place; a device opened meanwhile waits only briefly. The server back, all is as before.
+// place; then the devices are gone, but the mixers stay, to give back their lines once the server
+// answers again; a device opened meanwhile waits only briefly. The server back, all is as before.
 TEST_F(PulseBackendOnServer, AListingOfAServerThatHangsAnswersByItselfAndSaysWhy) {
   using namespace std::chrono_literals;
   PulseBackend backend;
@@ -176,9 +177,11 @@ TEST_F(PulseBackendOnServer, AListingOfAServerThatHangsAnswersByItselfAndSaysWhy
   EXPECT_EQ(MixerNames(mixers), listed);
   ASSERT_TRUE(listing.Wait(10s)) << "every job bounds its wait for the server";
   EXPECT_TRUE(answered);
+  mixer::MixerDevice* pipe = mixers.Mixer(0);
   listing.PutInPlace();
   EXPECT_EQ(backend.DeviceCount(), 0u);
-  EXPECT_EQ(mixers.MixerCount(), 0u);
+  EXPECT_EQ(MixerNames(mixers), listed);
+  EXPECT_EQ(mixers.Mixer(0), pipe);
   EXPECT_EQ(backend.Unanswered(), PulseConnection::NoAnswer);
   EXPECT_EQ(backend.Missing(PulseServer::PipeDescription), PulseConnection::NoAnswer);
   EXPECT_EQ(PulseConnection::OpenLimit(), PulseConnection::UnansweredLimit);
@@ -188,6 +191,7 @@ TEST_F(PulseBackendOnServer, AListingOfAServerThatHangsAnswersByItselfAndSaysWhy
   mixers.Refresh();
   EXPECT_EQ(DeviceNames(backend), listed);
   EXPECT_EQ(MixerNames(mixers), listed);
+  EXPECT_EQ(mixers.Mixer(0), pipe);
   EXPECT_EQ(backend.Unanswered(), "");
   EXPECT_EQ(PulseConnection::OpenLimit(), PulseConnection::ConnectLimit);
 }

@@ -333,20 +333,26 @@ TEST_F(DeviceChangeTest, AListingThatDoesNotAnswerAtOnceIsTakenWhenItAnswers) {
 }
 
 // The user chose another input from the box while the listing was on its way: that input stays
-// open, and the listing, made while it was closed, is dropped rather than put over it.
-TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStays) {
+// open as it is, and is found in the lists of now by its name.
+TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStaysOpen) {
   using namespace std::chrono_literals;
   rig.devices.HoldListing();
-  rig.devices.ListAtNextRefresh({"Card A"});
+  rig.devices.ListAtNextRefresh({"Card D", "Card B", "Card A"});
   EXPECT_EQ(rig.selection.ListAnew(0ms), std::nullopt);
   rig.Pick(1);
   ExpectInUse(1, 1, 1);
+  const unsigned opens = rig.devices.OpenCount();
   rig.devices.Answer();
   ASSERT_TRUE(rig.AwaitListingAnswered());
   EXPECT_EQ(rig.selection.FinishListing(), std::nullopt);
-  EXPECT_EQ(rig.devices.RefreshCount(), 0u);
-  EXPECT_EQ(rig.box.entries.size(), 4u);
-  ExpectInUse(1, 1, 1);
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card D", 0}, {"Card B", 1}, {"Card A", 2}}));
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.box.Selected(), 1u);
+  EXPECT_TRUE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.devices.OpenCount(), opens) << "not opened again";
+  EXPECT_EQ(rig.selection.CurrentMixer(), 1);
 }
 
 TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {

@@ -53,10 +53,10 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   void PostListingAnswered() override { ++listingsAnswered; }
   void LetMessagesRun() override {}
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
-  PanelSnapshot TakeSnapshot() const override { return snapshot; }
+  measure::PanelSnapshot TakeSnapshot() const override { return snapshot; }
   scope::TraceControls TakeTraceControls() const override { return {}; }
   canvas::Canvas& Picture() override { return picture; }
-  void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
+  void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);
     pictureChanges += pictureChanged;
   }
@@ -92,9 +92,9 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   int posted = 0;
   std::atomic<int> listingsAnswered{0};  // posted from a listing's thread
   std::optional<bool> shownRunning;
-  PanelSnapshot snapshot;
+  measure::PanelSnapshot snapshot;
   canvas::Canvas picture;
-  std::vector<AnalysisResult> passes;
+  std::vector<measure::AnalysisResult> passes;
   int pictureChanges = 0;
   record::RecordingDefinition definition;
   bool saving = false;
