@@ -12,7 +12,7 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/UnusualFiles.h"
 
-namespace record {
+using namespace record;
 namespace {
 
 using Kind = ui::ScriptedPrompts::Kind;
@@ -352,4 +352,3 @@ TEST_F(RecordingControlTest, ANameThatIsNotARegularFileIsRefused) {
 }
 
 }  // namespace
-}  // namespace record

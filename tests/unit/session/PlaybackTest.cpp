@@ -12,7 +12,7 @@
 #include "session/Playback.h"
 #include "tests/support/ScriptedOutput.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 using namespace std::chrono_literals;
@@ -110,4 +110,3 @@ TEST(Playback, KeepsARealTimeOutputFedWithoutUnderrun) {
 }
 
 }  // namespace
-}  // namespace session

@@ -13,7 +13,7 @@
 #include "tests/support/ScriptedOutput.h"
 #include "tests/unit/response/SweepSignal.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 constexpr uint32_t Rate = 44100;
@@ -224,4 +224,3 @@ TEST(ResponseSweep, TheStepIsLongEnoughForABufferAndFourPeriods) {
 }
 
 }  // namespace
-}  // namespace session
