@@ -52,7 +52,7 @@ void ReadoutLabel::DrawReading(QPainter& painter) {
 void ReadoutLabel::ShowOnServer() {
   const qreal scale = devicePixelRatioF();
   const QSize size = (QSizeF(this->size()) * scale).toSize();
-  surface_.Show(size, QRect(QPoint(0, 0), size), [&](QImage& image) {
+  surface_.Show(size, QRect(QPoint(0, 0), size), [&](QImage& image, const QRect&) {
     if (beneath_.size() != size) {
       beneath_ = QImage(size, QImage::Format_RGB32);
       beneath_.setDevicePixelRatio(scale);

@@ -54,8 +54,7 @@ void ScopeImage::ShowChanges() {
 
 void ScopeImage::ShowOnServer(const QRect& box) {
   const QImage& screen = picture_.ScreenImage();
-  const QRect copied = box & screen.rect();
-  surface_.Show(screen.size(), copied, [&](QImage& image) {
+  surface_.Show(screen.size(), box & screen.rect(), [&](QImage& image, const QRect& copied) {
     const auto width = static_cast<size_t>(copied.width());
     for (int y = copied.top(); y <= copied.bottom(); ++y) {
       std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + copied.left(),

@@ -21,6 +21,7 @@
 #include "app/ProgramIcon.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
+#include "app/ServerSurface.h"
 #include "audio/FatalFailure.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/Launcher.h"
@@ -91,6 +92,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
 
 TSoundMeter::~TSoundMeter() {
   if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
+  ServerSurface::SetReport({});
 }
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
@@ -260,6 +262,8 @@ bool TSoundMeter::FormCreate() {
       }
     });
   }
+  // So does why the picture is painted through Qt where the display server could show it.
+  ServerSurface::SetReport([this](const std::string& line) { LogLibraryMessage(line); });
   if (settings_.DeviceName == settings::NotConfigured ||
       settings_.LineInName == settings::NotConfigured) {
     platform_.Prompts->Message(

@@ -36,8 +36,8 @@ struct Rules {
 // one header of a neighbour's. A folder without rules fails the test until it is given some.
 const std::map<std::string, Rules, std::less<>> Table = {
     // The program: the session and the core, the backends its build holds (through the list
-    // that the build writes of them), and the X11 shared memory only behind the one seam that
-    // knows it.
+    // that the build writes of them), and the display servers' shared memory only behind the
+    // one seam that knows it.
     {"app",
      {{{"session"},
        {"settings"},
@@ -50,7 +50,8 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/files"},
        {"platform/ui"},
        {"platform/canvas"},
-       {"platform/screen", {"app/ServerSurface.cpp"}},
+       {"platform/screen", {"app/ServerSurfaceX11.cpp"}},
+       {"platform/screen/wayland", {"app/ServerSurfaceWayland.cpp"}},
        {"platform/waylandstart", {"app/main.cpp"}},
        {"platform/wavein"},
        {"platform/waveout"},
@@ -105,6 +106,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/files", {{}, true}},
     {"platform/canvas", {}},
     {"platform/screen", {}},
+    {"platform/screen/wayland", {}},
     {"platform/waylandstart", {}},
     {"platform/ui", {}},
     // A backend of a sound contract, any folder below it: the contract alone, unless its own

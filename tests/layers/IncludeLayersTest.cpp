@@ -81,7 +81,7 @@ class IncludeLayersOfATree : public testing::Test {
 TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
   Write("app/Window.cpp", {"app/Window.h", "platform/wavein/alsa/AlsaPcm.h", "KalvintaBuild.h",
                            "tests/support/ScriptedPrompts.h", "platform/screen/X11ShmImage.h"});
-  Write("app/ServerSurface.cpp", {"platform/screen/X11ShmImage.h", "<QWidget>"});
+  Write("app/ServerSurfaceX11.cpp", {"platform/screen/X11ShmImage.h", "<QWidget>"});
   Write("measure/Pass.cpp", {"measure/Pass.h", "audio/CaptureConstants.h", "app/Window.h"});
   Write("measure/Text.cpp", {"<QString>", "<cmath>"});
   Write("tools/Run.cpp", {"audio/CaptureConstants.h", "audio/CaptureFormat.h", "scope/Pass.h"});
