@@ -134,7 +134,7 @@ TEST_F(DeviceChangeTest, ANewDeviceWithoutAUsableLineRollsBack) {
   struct Case {
     const char* name;
     unsigned device;
-    std::function<void(mixer::ScriptedMixerBackend&)> scene;
+    std::function<void(ScriptedMixerBackend&)> scene;
     std::string detected;
   };
   const Case cases[] = {
@@ -234,7 +234,7 @@ TEST(DeviceChangeAfterAFailure, TheDeviceChosenStaysOpenInsteadOfGoingBackToTheD
   rig.mixers.Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
   rig.StartUpAndOpen("default", "Capture");
   rig.devices.LastDevice()->Fail("Connection refused");
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 2);  // default, opened again
+  rig.devices.FailCall(ScriptedCall::Open, 2);  // default, opened again
 
   EXPECT_NO_THROW(rig.Pick(1));
   ASSERT_TRUE(rig.engine.IsOpen());
@@ -253,7 +253,7 @@ namespace {
 
 // Its sound server stopped: the device does not open. That is said, and the one in use is back.
 TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBack) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   const std::string why = "The input device does not open (no such device): choose another input";
   EXPECT_THAT(rig.transcript, ::testing::Contains(Shown(why)));
@@ -263,7 +263,7 @@ TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBa
 }
 
 TEST_F(DeviceChangeTest, WhenNoDeviceOpensNoneIsOpenAndTheProgramGoesOn) {
-  rig.devices.FailEveryCall(wavein::ScriptedCall::Open, wavein::WaveInResult::BadDevice);
+  rig.devices.FailEveryCall(ScriptedCall::Open, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   EXPECT_FALSE(rig.engine.IsOpen());
   EXPECT_EQ(rig.box.Selected(), 0u);
@@ -356,7 +356,7 @@ TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStaysOpen) {
 }
 
 TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
   EXPECT_EQ(rig.selection.Reopen(),
             "The input device does not open (no such device): choose another input");
   EXPECT_FALSE(rig.engine.IsOpen());

@@ -102,9 +102,9 @@ struct SelectionRig {
     return listingsAnswered > 0;
   }
 
-  wavein::ScriptedBackend devices;
+  ScriptedBackend devices;
   audio::CaptureEngine engine;
-  mixer::ScriptedMixerBackend mixers;
+  ScriptedMixerBackend mixers;
   FakeDeviceBox box;
   std::vector<std::string> transcript;
   int notifications = 0;

@@ -54,7 +54,7 @@ Playback::Renderer Counting(int16_t& next) {
 }
 
 TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
-  waveout::ScriptedOutputBackend backend;
+  ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
@@ -76,7 +76,7 @@ TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
 }
 
 TEST(Playback, ADeviceThatFailsIsClosedWithItsReason) {
-  waveout::ScriptedOutputBackend backend;
+  ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
