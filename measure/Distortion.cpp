@@ -28,20 +28,25 @@ double LobePower(const PowerSpectrum& power, int32_t centre) {
   return sum / NoiseBandwidthBins(Window);
 }
 
-// The largest of count powers, 0 for none. In vectors of four, built for AVX2 as well as for
-// the baseline: the order of the comparisons does not matter to the largest of numbers that
-// are never NaN.
+// The largest of count powers, 0 for none. In four vectors of four, built for AVX2 as well as
+// for the baseline: each comparison waits for the one before on its own vector alone, and the
+// order of the comparisons does not matter to the largest of numbers that are never NaN.
 __attribute__((target_clones("avx2", "default"))) double LargestOf(const double* power,
                                                                     int32_t count) {
   using Four = double __attribute__((vector_size(32)));
-  Four lanes{};
+  std::array<Four, 4> lanes{};
   int32_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    Four four;
-    std::memcpy(&four, power + k, sizeof four);
-    lanes = lanes < four ? four : lanes;
+  for (; k + 16 <= count; k += 16) {
+    for (std::size_t v = 0; v < lanes.size(); ++v) {
+      Four four;
+      std::memcpy(&four, power + k + 4 * v, sizeof four);
+      lanes[v] = lanes[v] < four ? four : lanes[v];
+    }
   }
-  double largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  double largest = 0.0;
+  for (const Four& four : lanes) {
+    largest = std::max(largest, std::max(std::max(four[0], four[1]), std::max(four[2], four[3])));
+  }
   for (; k < count; ++k) largest = std::max(largest, power[k]);
   return largest;
 }

@@ -1,6 +1,7 @@
 #include "measure/SignalFrequency.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -90,7 +91,7 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
   double n = 0.0, sumNumbers = 0.0, sumTimes = 0.0, sumSquares = 0.0, sumProducts = 0.0;
   const auto size = static_cast<int64_t>(samples.size());
   const double* s = samples.data();
-  const auto take = [&](int64_t frame) {
+  const auto place = [&](int64_t frame) {
     // The sine through both samples rises through the mean theta after its zero phase:
     // a = A sin(theta - omega), b = A sin(theta), so tan(theta) = b sin(omega) / (b cos(omega) -
     // a). Below a quarter of the rate the divisor is positive (a < 0 <= b), and the arc tangent of
@@ -100,7 +101,9 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
     const double y = b * sinOmega;
     const double x = b * cosOmega - a;
     const double theta = std::clamp(x > 0.0 ? std::atan(y / x) : std::atan2(y, x), 0.0, omega);
-    const double crossing = static_cast<double>(frame) - theta / omega;
+    return static_cast<double>(frame) - theta / omega;
+  };
+  const auto take = [&](double crossing) {
     if (lastNumber < 0) first = crossing;
     const double time = crossing - first;
     // time is not negative: the truncation of its half-up is its rounding.
@@ -116,12 +119,24 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
       sumProducts += m * time;
     }
   };
+  // The rises found are placed a batch at a time, then taken in order: no placing waits on
+  // another, so that the processor overlaps their divisions and arc tangents.
+  std::array<int64_t, 4 * BlockSamples> rises;
+  std::array<double, 4 * BlockSamples> placed;
+  std::size_t found = 0;
+  const auto takeFound = [&] {
+    for (std::size_t i = 0; i < found; ++i) placed[i] = place(rises[i]);
+    for (std::size_t i = 0; i < found; ++i) take(placed[i]);
+    found = 0;
+  };
   // Two searches in turn: for a sample at or below the re-arming level, then for the rise
   // through the mean that it arms (the first sample at or above the mean after it, whose sample
   // before lies below the mean); the next search for the re-arming sample begins after the rise.
   const bool avx2 = HasAvx2();
   bool armed = false;
   for (int64_t start = 0; start < size; start += BlockSamples) {
+    // A block holds at most a rise every second sample.
+    if (found + BlockSamples / 2 > rises.size()) takeFound();
     const BlockBits bits =
         BlockBitsOf(s + start, std::min(BlockSamples, size - start), rearm, mean, avx2);
     int from = 0;  // the first bit of the block still to be searched
@@ -136,11 +151,12 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
       const uint64_t above = bits.Above >> from << from;
       if (above == 0) break;
       const int rise = std::countr_zero(above);
-      take(start + rise);
+      rises[found++] = start + rise;
       armed = false;
       from = rise + 1;
     }
   }
+  takeFound();
   const double spread = n * sumSquares - sumNumbers * sumNumbers;
   if (lastNumber < 1 || !(spread > 0.0)) return std::nullopt;
   const double period = (n * sumProducts - sumNumbers * sumTimes) / spread;

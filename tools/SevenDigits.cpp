@@ -1,6 +1,7 @@
 #include "tools/SevenDigits.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,8 +31,10 @@ std::size_t ByToChars(char* out, double value) {
 std::size_t SevenDigits(char* out, double value) {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-15 && magnitude < 1e22)) return ByToChars(out, value);
-  // The decimal exponent: floor(log2 x * log10 2), which is the exponent or one less.
-  int exponent = static_cast<int>(std::floor(std::ilogb(magnitude) * 0.30102999566398120));
+  // The decimal exponent: floor(log2 x * log10 2), which is the exponent or one less (or, at
+  // worst, where the product's rounding errs, one more, which leaves it to to_chars).
+  const auto binary = static_cast<int>(std::bit_cast<uint64_t>(magnitude) >> 52) - 1023;
+  int exponent = (binary * 78913) >> 18;
   const auto scaledBy = [&](int e) {
     // Seven digits before the point: one correctly rounded operation with an exact power, so
     // the result lies within half its unit (below 1e-9) of the exact one.
@@ -41,12 +44,11 @@ std::size_t SevenDigits(char* out, double value) {
   double scaled = scaledBy(exponent);
   if (scaled >= 1e7) scaled = scaledBy(++exponent);
   if (!(scaled >= 1e6 && scaled < 1e7)) return ByToChars(out, value);
-  double whole = std::floor(scaled);
-  const double fraction = scaled - whole;  // exact
+  auto digits = static_cast<uint32_t>(scaled);  // its whole part
+  const double fraction = scaled - digits;      // exact
   // Near a half the exact value could lie on the other side: to_chars decides.
   if (std::abs(fraction - 0.5) < 1e-6) return ByToChars(out, value);
-  if (fraction > 0.5) whole += 1.0;
-  auto digits = static_cast<uint32_t>(whole);
+  if (fraction > 0.5) ++digits;
   if (digits == 10000000) {  // rounded up to the next power of ten
     digits = 1000000;
     ++exponent;
