@@ -12,10 +12,6 @@ using std::to_string;
 
 namespace {
 
-// Every job bounds its own waits (a sound server's answer, an ALSA device's open): this is only
-// the end of waiting for one that should not keep its word.
-constexpr std::chrono::seconds ListingEnd(10);
-
 const std::string& NameAt(const std::vector<std::string>& names, size_t index) {
   static const std::string none;
   return index < names.size() ? names[index] : none;
@@ -189,12 +185,6 @@ void DeviceSelection::GiveBackLinesLeft() {
     mixer::MixerDevice* mixer = mixers_.Mixer(i);
     if (int(i) != currentMixer_ && mixer != nullptr) mixer->RestoreLines();
   }
-}
-
-std::optional<std::string> DeviceSelection::Reopen() {
-  StartListing();
-  relisting_->Wait(ListingEnd);
-  return FinishListing();
 }
 
 std::optional<std::string> DeviceSelection::ListAnew(std::chrono::milliseconds wait) {

@@ -49,14 +49,12 @@ class DeviceSelection {
   // Lists the devices and mixers anew (one that came appears, one that left is gone) and opens
   // the input in use again, found by its name, stopped. Nothing when it is open; otherwise why
   // not, in words for the user, and the engine stays closed. Only while capture is stopped.
-  // Waits for the listing, which bounds its own waits, however long it takes.
-  std::optional<std::string> Reopen();
-  // Reopen without waiting more than wait: a listing that has not answered by then is left on
-  // its way (ListingPending()), the box keeps what it shows, and the window is told when it
-  // answers.
+  // Waits no more than wait: a listing that has not answered by then is left on its way
+  // (ListingPending()), nothing is said yet, the box keeps what it shows, and the window is told
+  // when it answers.
   std::optional<std::string> ListAnew(std::chrono::milliseconds wait);
   bool ListingPending() const { return relisting_ != nullptr; }
-  // Once the listing left on its way has answered: Reopen's answer. A device opened meanwhile
+  // Once the listing left on its way has answered: ListAnew's answer. A device opened meanwhile
   // (one chosen in the box) stays open, found in the new lists by its name.
   std::optional<std::string> FinishListing();
   // Why the last listing may lack inputs that are there; empty when nothing is amiss.

@@ -115,13 +115,14 @@ inline void SetMessageSink(
 ]=])
 endfunction()
 
-# The backend folders below the contract of kind (wavein, waveout, mixer), in name order.
+# The backend folders below the contract of kind (wavein, waveout, mixer), in name order: those
+# with a CMakeLists.txt, so that a folder left empty by a checkout adds nothing.
 function(kalvinta_backend_folders kind out)
   file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
        ${PROJECT_SOURCE_DIR}/platform/${kind}/*)
   set(folders "")
   foreach(entry IN LISTS entries)
-    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${entry})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${entry}/CMakeLists.txt)
       list(APPEND folders ${entry})
     endif()
   endforeach()

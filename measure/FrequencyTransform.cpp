@@ -39,6 +39,15 @@ __attribute__((target_clones("avx2", "default"))) void BinPowers(const double* p
   }
 }
 
+// The samples through the window, built for AVX2 as well as for the baseline (the same
+// products).
+__attribute__((target_clones("avx2", "default"))) void Windowed(const double* __restrict samples,
+                                                                 const double* __restrict window,
+                                                                 double* __restrict out,
+                                                                 int32_t count) {
+  for (int32_t n = 0; n < count; ++n) out[n] = samples[n] * window[n];
+}
+
 const CosineTerms& TermsOf(SpectrumWindow window) {
   switch (window) {
     case SpectrumWindow::FlatTop:
@@ -99,8 +108,7 @@ SpectrumTransform::~SpectrumTransform() {
   fftw_free(bins_);
 }
 
-void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindow window) {
-  window_ = window;
+std::span<const double> SpectrumTransform::WindowSamples(SpectrumWindow window) {
   std::vector<double>& w = windows_[static_cast<std::size_t>(window)];
   if (w.empty()) {
     const CosineTerms& terms = TermsOf(window);
@@ -116,7 +124,16 @@ void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindo
       w[static_cast<std::size_t>(n)] = sum * scale;
     }
   }
-  for (int32_t n = 0; n < points_; ++n) input_[n] = samples[static_cast<std::size_t>(n)] * w[static_cast<std::size_t>(n)];
+  return w;
+}
+
+void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindow window) {
+  Windowed(samples.data(), WindowSamples(window).data(), input_, points_);
+  TransformInput(window);
+}
+
+void SpectrumTransform::TransformInput(SpectrumWindow window) {
+  window_ = window;
   fftw_execute(plan_->plan);
 }
 

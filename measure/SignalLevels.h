@@ -23,8 +23,11 @@ struct SignalLevels {
 };
 
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit);
-// The same, and the channel's samples in the readout's unit from the same pass.
+// The same, and the channel's samples in the readout's unit from the same pass; with a window
+// (a buffer's worth of its samples) those samples through it in windowed as well, which spares
+// a transform of one buffer a pass of its own.
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-                           std::span<double, audio::FramesPerBuffer> samples);
+                           std::span<double, audio::FramesPerBuffer> samples,
+                           const double* window = nullptr, double* windowed = nullptr);
 
 }  // namespace measure

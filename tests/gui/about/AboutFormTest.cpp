@@ -25,8 +25,8 @@ QColor TextColour(const QLabel* label) { return label->palette().color(QPalette:
 
 class AboutFormTest : public testing::Test {
  protected:
-  ui::ScriptedLauncher launcher_;
-  ui::ScriptedPrompts prompts_;
+  ScriptedLauncher launcher_;
+  ScriptedPrompts prompts_;
   app::TAboutForm form_{launcher_, prompts_};
 };
 
@@ -98,16 +98,16 @@ TEST_F(AboutFormTest, ALinkThatCannotBeShownSaysWhereThePageIs) {
     QString text;
   } cases[] = {
       {ui::HelpOutcome::NoViewer, "No browser could be started for the help page. Open " +
-                                      QString(ui::ScriptedLauncher::Page) + " in a browser."},
-      {ui::HelpOutcome::PageMissing, "The help page is missing: there is no file " +
-                                         QString(ui::ScriptedLauncher::Page) + "."},
+                                      QString(ScriptedLauncher::Page) + " in a browser."},
+      {ui::HelpOutcome::PageMissing,
+       "The help page is missing: there is no file " + QString(ScriptedLauncher::Page) + "."},
   };
   for (const auto& c : cases) {
-    prompts_ = ui::ScriptedPrompts();
+    prompts_ = ScriptedPrompts();
     launcher_.AnswerWith(c.outcome);
     QTest::mouseClick(form_.Label8, Qt::LeftButton);
     ASSERT_EQ(prompts_.Calls().size(), 1u);
-    EXPECT_EQ(prompts_.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+    EXPECT_EQ(prompts_.Calls()[0].kind, ScriptedPrompts::Kind::Error);
     EXPECT_EQ(prompts_.Calls()[0].text, c.text);
   }
 }

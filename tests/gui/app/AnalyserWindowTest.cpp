@@ -310,11 +310,11 @@ TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
     for (const UnusualFile& special : MakeUnusualFiles(here, false, csv ? ".csv" : ".png")) {
       SCOPED_TRACE(special.kind);
       const std::string before = Describe(special.path);
-      prompts = ui::ScriptedPrompts();
+      prompts = ScriptedPrompts();
       prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(special.path), 1});
       button->click();
       ASSERT_EQ(prompts.Calls().size(), 2u);
-      EXPECT_EQ(prompts.Calls()[1].kind, ui::ScriptedPrompts::Kind::Error);
+      EXPECT_EQ(prompts.Calls()[1].kind, ScriptedPrompts::Kind::Error);
       EXPECT_TRUE(prompts.Calls()[1].text.startsWith(
           QString::fromStdString("Unable to write " + special.path + ": ")));
       EXPECT_TRUE(prompts.Calls()[1].text.contains("not a regular file"))
@@ -328,7 +328,7 @@ TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
     const std::string plain = (here / (csv ? "old.csv" : "old.png")).string();
     WriteWholeFile(plain, "an older export");
     const auto entriesBefore = entries();
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(plain), 1});
     button->click();
     EXPECT_EQ(prompts.Calls().size(), 1u);

@@ -78,7 +78,7 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
   EXPECT_TRUE(window->WaveInDevices->isEnabled());  // another device may be chosen
   EXPECT_EQ(window->Session().BuffersConsumed(), 1);          // what it had recorded is kept
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
   EXPECT_EQ(prompts.Calls()[0].text,
             "The input device stopped working: No such device\n"
             "Press Start to try it again, or choose another input.");
@@ -97,8 +97,8 @@ TEST_F(CaptureCycleTest, HelpOpensTheDescription) {
   launcher.AnswerWith(ui::HelpOutcome::NoViewer);
   window->Help->click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_TRUE(prompts.Calls()[0].text.contains(ui::ScriptedLauncher::Page));
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
+  EXPECT_TRUE(prompts.Calls()[0].text.contains(ScriptedLauncher::Page));
 }
 
 TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {

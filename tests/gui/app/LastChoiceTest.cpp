@@ -78,11 +78,11 @@ TEST(LastChoicePath, FollowsTheStateFolderOfTheEnvironment) {
 bool Capturing() { return true; }
 
 // "None" first, as the program lists them, then a device that plays.
-waveout::ScriptedOutputBackend* scripted = nullptr;
+ScriptedOutputBackend* scripted = nullptr;
 std::unique_ptr<waveout::WaveOutBackend> TwoOutputs() {
   auto outputs = std::make_unique<waveout::OutputList>();
   outputs->Add(std::make_unique<waveout::NullOutputBackend>());
-  auto device = std::make_unique<waveout::ScriptedOutputBackend>();
+  auto device = std::make_unique<ScriptedOutputBackend>();
   scripted = device.get();
   outputs->Add(std::move(device));
   return outputs;

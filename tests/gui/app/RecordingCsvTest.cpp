@@ -6,7 +6,7 @@
 namespace {
 
 using audio::FramesPerBuffer;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 constexpr int Seconds = 0;
 constexpr int Minutes = 1;

@@ -12,7 +12,7 @@ namespace {
 
 using audio::BufferBytes;
 using audio::FramesPerBuffer;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 constexpr uint32_t HeaderBytes = 44;
 constexpr uint32_t OneSecond = 4 * 44100;
@@ -168,7 +168,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
     EXPECT_FALSE(window->Session().Engine().CaptureRunning());
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
     EXPECT_TRUE(window->Session().Engine().CaptureRunning());
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
   StartContinual("10");
   Feed(Numbered(0));
   std::size_t queuedAtTheBox = 0;
-  prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call& call) {
+  prompts.SetWhileOpen([&](const ScriptedPrompts::Call& call) {
     if (call.kind == Kind::Error) queuedAtTheBox = Device().Queued().size();
   });
   {

@@ -91,7 +91,7 @@ TEST(ResponseOnServer, AnOutputThatGoesAwayIsSaidInWordsAndTheStepsSoFarAreKept)
     if (server.Missing()) GTEST_SKIP() << server.Failure();
     ASSERT_TRUE(server.Running()) << server.Failure();
     ScratchFolder folder;
-    ui::ScriptedPrompts prompts;
+    ScriptedPrompts prompts;
     app::ResponseWindow window([] { return std::make_unique<waveout::PulseOutputBackend>(); },
                                [] { return std::optional<uint32_t>(Rate); },
                                folder.File("Kalvinta.ini"), prompts, '.');

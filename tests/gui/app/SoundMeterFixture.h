@@ -34,14 +34,14 @@ class SoundMeterFixture : public ::testing::Test {
     app::SoundMeterPlatform platform;
     platform.MakeDevices = [this](const settings::Settings& settings) {
       if (realDevices) return realDevices(settings);
-      auto devices = std::make_unique<wavein::ScriptedBackend>(
+      auto devices = std::make_unique<ScriptedBackend>(
           std::vector<std::optional<std::string>>{"Card", "Signal generator"});
       backend = devices.get();
       if (planFailure) planFailure(*backend);
       return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
     };
     platform.MakeMixers = [this] {
-      auto made = std::make_unique<mixer::ScriptedMixerBackend>();
+      auto made = std::make_unique<ScriptedMixerBackend>();
       made->Add("Card", {{"Master"}, cardLines});
       made->Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
       mixers = made.get();
@@ -69,7 +69,7 @@ class SoundMeterFixture : public ::testing::Test {
   // Lets the window handle the notifications posted to it.
   static void Pump() { QCoreApplication::processEvents(); }
 
-  wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
+  ScriptedDevice& Device() { return *backend->LastDevice(); }
 
   // Made first, so that it outlives the window, which writes its log there to the end.
   const ScratchFolder scratch;
@@ -77,11 +77,11 @@ class SoundMeterFixture : public ::testing::Test {
   std::string logPath;
   std::string lastInputPath;  // none unless a test sets it
   std::vector<std::string> cardLines{"Line In Jack", "Mic"};  // the recording lines of "Card"
-  ui::ScriptedPrompts prompts;
-  ui::ScriptedLauncher launcher;
-  wavein::ScriptedBackend* backend = nullptr;
-  mixer::ScriptedMixerBackend* mixers = nullptr;
-  std::function<void(wavein::ScriptedBackend&)> planFailure;
+  ScriptedPrompts prompts;
+  ScriptedLauncher launcher;
+  ScriptedBackend* backend = nullptr;
+  ScriptedMixerBackend* mixers = nullptr;
+  std::function<void(ScriptedBackend&)> planFailure;
   // Where the window takes the sound libraries' messages, once it has set that up.
   std::function<void(const std::string&)> librarySink;
   // Real devices instead of the scripted ones, and a hook after every pass.

@@ -36,10 +36,10 @@ bool Capturing() { return true; }
 
 // Scripted outputs for a window, the device of the last one made reachable.
 struct Outputs {
-  waveout::ScriptedOutputBackend* last = nullptr;
+  ScriptedOutputBackend* last = nullptr;
   app::GeneratorWindow::MakeOutputs Make() {
     return [this] {
-      auto backend = std::make_unique<waveout::ScriptedOutputBackend>();
+      auto backend = std::make_unique<ScriptedOutputBackend>();
       last = backend.get();
       return backend;
     };
@@ -52,7 +52,7 @@ std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
   std::vector<int16_t> played;
   for (std::size_t done = 0; done < frames; done += 1024) {
     const std::size_t period = std::min<std::size_t>(1024, frames - done);
-    waveout::ScriptedOutputDevice* device = outputs.last->Opened();
+    ScriptedOutputDevice* device = outputs.last->Opened();
     const std::vector<int16_t> out =
         device != nullptr ? device->Play(period) : std::vector<int16_t>(2 * period, 0);
     played.insert(played.end(), out.begin(), out.end());
@@ -245,7 +245,7 @@ void RunSweep(Outputs& outputs, app::ResponseWindow& window, Device& device, uin
 TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   bool capturing = false;
   const ScratchFolder settings;
   app::ResponseWindow window(
@@ -331,7 +331,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
 TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   const ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   app::ResponseWindow window(
@@ -389,7 +389,7 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
 TEST(ResponseWindow, ACaptureThatStopsEndsTheSweepWithItsStepsSoFar) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   bool capturing = true;
   const ScratchFolder settings;
   app::ResponseWindow window(
@@ -416,7 +416,7 @@ TEST(ResponseWindow, ACaptureThatStopsEndsTheSweepWithItsStepsSoFar) {
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   const ScratchFolder settings;
   app::ResponseWindow window(
       outputs.Make(), [] { return std::optional<uint32_t>(16000); }, settings.File("Kalvinta.ini"),

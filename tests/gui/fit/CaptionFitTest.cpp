@@ -156,7 +156,7 @@ TEST_F(CaptionFit, FrontPanelCaptionsShowWhole) {
 }
 
 TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
-  ui::ScriptedPrompts dialogPrompts;
+  ScriptedPrompts dialogPrompts;
   record::TDataCapture dialog((folder / "Kalvinta.ini").string(), &dialogPrompts);
   dialog.show();
   QCoreApplication::processEvents();
@@ -165,8 +165,8 @@ TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
 }
 
 TEST_F(CaptionFit, AboutBoxCaptionsShowWhole) {
-  ui::ScriptedLauncher aboutLauncher;
-  ui::ScriptedPrompts aboutPrompts;
+  ScriptedLauncher aboutLauncher;
+  ScriptedPrompts aboutPrompts;
   app::TAboutForm about(aboutLauncher, aboutPrompts);
   about.show();
   QCoreApplication::processEvents();

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 class DataCaptureClose : public testing::Test {
  protected:
@@ -28,7 +28,7 @@ class DataCaptureClose : public testing::Test {
 
   const ScratchFolder folder_;
   const std::string settings_ = folder_.File("Kalvinta.ini");
-  ui::ScriptedPrompts prompts_;
+  ScriptedPrompts prompts_;
 };
 
 TEST_F(DataCaptureClose, EveryPeriodComesBackInTheNextRun) {
@@ -110,7 +110,7 @@ TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
   record::TDataCapture dialog(missingFolder, &prompts_);
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
-    prompts_ = ui::ScriptedPrompts();
+    prompts_ = ScriptedPrompts();
     dialog.show();
     dialog.CaptureTime->setText(escape ? "7" : "5");
     if (escape) {

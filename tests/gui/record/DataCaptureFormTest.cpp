@@ -31,7 +31,7 @@ class DataCaptureForm : public testing::Test {
 
   const ScratchFolder folder_;
   const std::string settings_ = folder_.File("Kalvinta.ini");
-  ui::ScriptedPrompts prompts_;
+  ScriptedPrompts prompts_;
 };
 
 QStringList EntryTexts(const ui::RadioGroup& group) {

@@ -15,7 +15,7 @@
 #include "platform/wavein/alsa/AlsaPcm.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace alsatest;
@@ -254,4 +254,3 @@ TEST(AlsaMessages, AnInputThatDoesNotOpenIsSaidAfterTheErrorNumber) {
 }
 
 }  // namespace
-}  // namespace wavein

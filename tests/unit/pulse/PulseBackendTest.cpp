@@ -15,7 +15,7 @@
 #include "platform/wavein/pulse/PulseConnection.h"
 #include "tests/support/ScratchFolder.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using Names = std::vector<std::string>;
@@ -197,4 +197,3 @@ TEST_F(PulseBackendOnServer, AListingOfAServerThatHangsAnswersByItselfAndSaysWhy
 }
 
 }  // namespace
-}  // namespace wavein

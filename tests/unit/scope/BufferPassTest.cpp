@@ -4,7 +4,7 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -83,5 +83,3 @@ TEST_F(BufferPassTest, AHeldPanelKeepsItsPictureAndIsMeasuredAllTheSame) {
 }
 
 }  // namespace
-
-}  // namespace scope

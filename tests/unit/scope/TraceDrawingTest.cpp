@@ -7,7 +7,7 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -191,5 +191,3 @@ TEST_F(TraceDrawingTest, HoldKeepsThePictureAndReleaseStartsAfresh) {
 }
 
 }  // namespace
-
-}  // namespace scope

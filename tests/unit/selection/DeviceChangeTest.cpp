@@ -134,7 +134,7 @@ TEST_F(DeviceChangeTest, ANewDeviceWithoutAUsableLineRollsBack) {
   struct Case {
     const char* name;
     unsigned device;
-    std::function<void(mixer::ScriptedMixerBackend&)> scene;
+    std::function<void(ScriptedMixerBackend&)> scene;
     std::string detected;
   };
   const Case cases[] = {
@@ -234,7 +234,7 @@ TEST(DeviceChangeAfterAFailure, TheDeviceChosenStaysOpenInsteadOfGoingBackToTheD
   rig.mixers.Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
   rig.StartUpAndOpen("default", "Capture");
   rig.devices.LastDevice()->Fail("Connection refused");
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 2);  // default, opened again
+  rig.devices.FailCall(ScriptedCall::Open, 2);  // default, opened again
 
   EXPECT_NO_THROW(rig.Pick(1));
   ASSERT_TRUE(rig.engine.IsOpen());
@@ -253,7 +253,7 @@ namespace {
 
 // Its sound server stopped: the device does not open. That is said, and the one in use is back.
 TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBack) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   const std::string why = "The input device does not open (no such device): choose another input";
   EXPECT_THAT(rig.transcript, ::testing::Contains(Shown(why)));
@@ -263,7 +263,7 @@ TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBa
 }
 
 TEST_F(DeviceChangeTest, WhenNoDeviceOpensNoneIsOpenAndTheProgramGoesOn) {
-  rig.devices.FailEveryCall(wavein::ScriptedCall::Open, wavein::WaveInResult::BadDevice);
+  rig.devices.FailEveryCall(ScriptedCall::Open, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   EXPECT_FALSE(rig.engine.IsOpen());
   EXPECT_EQ(rig.box.Selected(), 0u);
@@ -282,16 +282,16 @@ TEST_F(DeviceChangeTest, TheDeviceInUseChosenAgainAfterItStoppedIsOpenedAnew) {
 
 // The devices listed anew: the one in use is found again by its name wherever it is now, and
 // while it is not listed none is selected and nothing else is opened in its place.
-TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
+TEST_F(DeviceChangeTest, AListingFindsTheDeviceInUseByItsNameInTheListOfNow) {
   rig.devices.ListAtNextRefresh({"Card B", "Card A"});
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
                                    {"Card B", 0}, {"Card A", 1}}));
   ExpectInUse(1, 0, 1);
   ExpectNotifiesTheWindow();
 
   rig.devices.ListAtNextRefresh({"Card B"});
-  EXPECT_EQ(rig.selection.Reopen(),
+  EXPECT_EQ(rig.ListAnew(),
             "The input \"Card A\" is not there any more: plug it in again, or choose another "
             "input");
   EXPECT_FALSE(rig.engine.IsOpen());
@@ -299,7 +299,7 @@ TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
   EXPECT_EQ(rig.box.entries.size(), 1u);
 
   rig.devices.ListAtNextRefresh({"Card C", "Card B", "Card A"});
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   ExpectInUse(2, 0, 1);
   EXPECT_EQ(rig.devices.RefreshCount(), 3u);
 }
@@ -355,12 +355,12 @@ TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStaysOpen) {
   EXPECT_EQ(rig.selection.CurrentMixer(), 1);
 }
 
-TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
-  EXPECT_EQ(rig.selection.Reopen(),
+TEST_F(DeviceChangeTest, AListingSaysWhyTheDeviceInUseDoesNotOpen) {
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  EXPECT_EQ(rig.ListAnew(),
             "The input device does not open (no such device): choose another input");
   EXPECT_FALSE(rig.engine.IsOpen());
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   ExpectInUse(0, 0, 1);
 }
 

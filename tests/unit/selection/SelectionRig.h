@@ -93,6 +93,9 @@ struct SelectionRig {
     return notified;
   }
 
+  // The devices listed anew, as the window has it done, the listing's answer waited for.
+  std::optional<std::string> ListAnew() { return selection.ListAnew(std::chrono::seconds(10)); }
+
   // Waits, 10 s at most, until a listing left on its way has told the window that it answered.
   bool AwaitListingAnswered() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -102,9 +105,9 @@ struct SelectionRig {
     return listingsAnswered > 0;
   }
 
-  wavein::ScriptedBackend devices;
+  ScriptedBackend devices;
   audio::CaptureEngine engine;
-  mixer::ScriptedMixerBackend mixers;
+  ScriptedMixerBackend mixers;
   FakeDeviceBox box;
   std::vector<std::string> transcript;
   int notifications = 0;

@@ -107,7 +107,7 @@ class CaptureSessionTest : public testing::Test {
     settings.LineInName = "Line In";
     panel.snapshot.A.SwitchDown = true;
     panel.snapshot.B.SwitchDown = true;
-    auto devices = std::make_unique<wavein::ScriptedBackend>(
+    auto devices = std::make_unique<ScriptedBackend>(
         std::vector<std::optional<std::string>>{"Card", "Signal generator"});
     backend = devices.get();
     mixerBackend.Add("Card", {{"Master"}, {"Line In Jack"}});
@@ -118,7 +118,7 @@ class CaptureSessionTest : public testing::Test {
     session->OpenDevice();
   }
 
-  wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
+  ScriptedDevice& Device() { return *backend->LastDevice(); }
   // The device's front buffer filled with a constant and handed back.
   void Complete(int16_t value = 100) {
     const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, value);
@@ -129,10 +129,10 @@ class CaptureSessionTest : public testing::Test {
   settings::Settings settings;
   PlainPanel panel;
   ListBox box;
-  ui::ScriptedPrompts prompts;
-  wavein::ScriptedBackend* backend = nullptr;
-  mixer::ScriptedMixerBackend mixerBackend;
-  mixer::ScriptedMixer* mixers = nullptr;
+  ScriptedPrompts prompts;
+  ScriptedBackend* backend = nullptr;
+  ScriptedMixerBackend mixerBackend;
+  ScriptedMixer* mixers = nullptr;
   std::unique_ptr<CaptureSession> session;
 };
 
@@ -211,7 +211,7 @@ TEST_F(CaptureSessionTest, ADeviceThatStopsWorkingStopsTheCaptureAndIsReportedOn
   EXPECT_FALSE(session->CaptureRunning());
   EXPECT_EQ(panel.shownRunning, false);  // through the panel's own toggle
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
   EXPECT_EQ(prompts.Calls()[0].text,
             "The input device stopped working: No such device\n"
             "Press Start to try it again, or choose another input.");

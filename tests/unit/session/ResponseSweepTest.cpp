@@ -13,7 +13,7 @@
 #include "tests/support/ScriptedOutput.h"
 #include "tests/unit/response/SweepSignal.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 constexpr uint32_t Rate = 44100;
@@ -31,8 +31,7 @@ Device Through(LowPass& filter) {
 // the capture takes it a buffer at a time, as the pass's feed gives it.
 class Loop {
  public:
-  Loop(waveout::ScriptedOutputBackend& output, ResponseSweep& sweep, Device device,
-       int64_t latency)
+  Loop(ScriptedOutputBackend& output, ResponseSweep& sweep, Device device, int64_t latency)
       : output_(output), sweep_(sweep), device_(std::move(device)) {
     for (int64_t n = 0; n < latency; ++n) {
       wire_.push_back(int16_t(noise_(random_)));
@@ -62,7 +61,7 @@ class Loop {
   int pending = 0;
 
  private:
-  waveout::ScriptedOutputBackend& output_;
+  ScriptedOutputBackend& output_;
   ResponseSweep& sweep_;
   Device device_;
   std::deque<int16_t> wire_;
@@ -71,7 +70,7 @@ class Loop {
 };
 
 TEST(ResponseSweep, MeasuresAKnownFilterFromItsReturnAndKeepsTheRecordingTheToolReads) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   LowPass filter(1000, 0.707, Rate);
@@ -106,7 +105,7 @@ TEST(ResponseSweep, MeasuresAKnownFilterFromItsReturnAndKeepsTheRecordingTheTool
 }
 
 TEST(ResponseSweep, AnEarlyEndKeepsTheFiguresSoFarAndSaysWhy) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop loop(output, sweep, nullptr, 500);
@@ -125,7 +124,7 @@ TEST(ResponseSweep, AnEarlyEndKeepsTheFiguresSoFarAndSaysWhy) {
 }
 
 TEST(ResponseSweep, ASweepThatNeverComesBackOrATimeBaseThatChangesEndsIt) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop silent(output, sweep, nullptr, 0);
@@ -152,7 +151,7 @@ double SoftClip(double counts) {
 }
 
 TEST(ResponseSweep, ALevelSweepFindsWhereASoftClipperDistorts) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop loop(output, sweep, SoftClip, 2000);
@@ -197,7 +196,7 @@ TEST(ResponseSweep, ALevelSweepFindsWhereASoftClipperDistorts) {
 }
 
 TEST(ResponseSweep, ALevelSweepOutsideWhatCanBeMeasuredIsRefused) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   ResponseSweep sweep([] {});
   const struct {
     measure::LevelSweepPlan plan;
@@ -224,4 +223,3 @@ TEST(ResponseSweep, TheStepIsLongEnoughForABufferAndFourPeriods) {
 }
 
 }  // namespace
-}  // namespace session

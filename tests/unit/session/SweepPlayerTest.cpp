@@ -10,7 +10,7 @@
 #include "measure/ToneFit.h"
 #include "session/SweepPlayer.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 constexpr uint32_t Rate = 48000;
@@ -53,4 +53,3 @@ TEST(SweepPlayer, PlaysEachStepsToneInItsFramesWithoutABreak) {
 }
 
 }  // namespace
-}  // namespace session
