@@ -14,8 +14,9 @@ namespace app {
 // there at a fixed size: a new reading repaints it and lays nothing out.
 // A reading changes buffer after buffer between a few texts; it is drawn from the glyphs placed
 // for its text, the same pixels a label's text layout gives without shaping the text anew.
-// On an X server that shares memory with us a new reading goes straight to the server, drawn
-// over a copy of the panel's pixels beneath, as Qt would put them together.
+// On a display server that shares memory with us (X11's MIT-SHM, a Wayland compositor) a new
+// reading goes straight to the server, drawn over a copy of the panel's pixels beneath, as Qt
+// would put them together.
 class ReadoutLabel : public QLabel {
   Q_OBJECT
  public:
@@ -25,7 +26,7 @@ class ReadoutLabel : public QLabel {
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  // None while the readout goes to the X server on its own.
+  // None while the readout goes to the display server on its own.
   QPaintEngine* paintEngine() const override;
 
  private:

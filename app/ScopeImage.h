@@ -14,8 +14,9 @@ namespace app {
 // Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
 // device pixel per pixel it shows the picture's sharp screen copy, and tells when the screen's
 // density differs from the one the picture is drawn for (a move to another screen, say).
-// On an X server that shares memory with us it is a window of its own, whose changes go
-// straight to the server as they are drawn; elsewhere it paints through Qt.
+// On a display server that shares memory with us (X11's MIT-SHM, a Wayland compositor) it is a
+// surface of its own, whose changes go straight to the server as they are drawn; elsewhere it
+// paints through Qt.
 class ScopeImage : public QWidget {
   Q_OBJECT
  public:
@@ -39,7 +40,7 @@ class ScopeImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // None while the picture goes to the X server on its own.
+  // None while the picture goes to the display server on its own.
   QPaintEngine* paintEngine() const override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -51,7 +52,7 @@ class ScopeImage : public QWidget {
 
   // The picture's rectangle on the screen image, in device pixels.
   QRect OnScreenImage(const QRect& pictureBox) const;
-  // Has the X server show the box of the screen image (the picture at a screen scale of 1, its
+  // Has the display server show the box of the screen image (the picture at a screen scale of 1, its
   // sharp screen copy at any other), copied over.
   void ShowOnServer(const QRect& box);
   ServerSurface surface_;
