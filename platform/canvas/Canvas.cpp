@@ -477,12 +477,11 @@ void Canvas::SetScreenScale(qreal scale) {
     return;
   }
   const int side = static_cast<int>(std::ceil(Size * screenScale_));
-  const QImage enlarged = image_.scaled(side, side);
   screen_ = PaddedImage(side);
-  const Raster screen = RasterOf(screen_);
-  for (int y = 0; y < side; ++y) {
-    std::memcpy(screen.At(0, y), enlarged.constScanLine(y),
-                sizeof(QRgb) * static_cast<size_t>(side));
+  {
+    // Enlarged in place: a scaled copy would double the copy's memory for a moment.
+    QPainter painter(&screen_);
+    painter.drawImage(QRect(0, 0, side, side), image_);
   }
   screen_.setDevicePixelRatio(screenScale_);
   screenSourceRows_.assign(static_cast<size_t>(side), 0);
