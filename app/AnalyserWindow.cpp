@@ -26,6 +26,8 @@
 #include "platform/ui/QtString.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -33,24 +35,27 @@ using ui::Q;
 // The settings name the measuring choices in the order the analyser numbers them, and the
 // controls list them in that order too.
 static_assert(static_cast<int>(settings::WindowSetting::Hann) ==
-                  static_cast<int>(SpectrumWindow::Hann) &&
+                  static_cast<int>(measure::SpectrumWindow::Hann) &&
               static_cast<int>(settings::WindowSetting::FlatTop) ==
-                  static_cast<int>(SpectrumWindow::FlatTop) &&
+                  static_cast<int>(measure::SpectrumWindow::FlatTop) &&
               static_cast<int>(settings::WindowSetting::BlackmanHarris) ==
-                  static_cast<int>(SpectrumWindow::BlackmanHarris) &&
+                  static_cast<int>(measure::SpectrumWindow::BlackmanHarris) &&
               static_cast<int>(settings::WindowSetting::Rectangular) ==
-                  static_cast<int>(SpectrumWindow::Rectangular));
+                  static_cast<int>(measure::SpectrumWindow::Rectangular));
 static_assert(static_cast<int>(settings::BandwidthSetting::Audio20k) ==
-                  static_cast<int>(Bandwidth::Audio20k) &&
+                  static_cast<int>(measure::Bandwidth::Audio20k) &&
               static_cast<int>(settings::BandwidthSetting::Audio22k) ==
-                  static_cast<int>(Bandwidth::Audio22k) &&
+                  static_cast<int>(measure::Bandwidth::Audio22k) &&
               static_cast<int>(settings::BandwidthSetting::Full) ==
-                  static_cast<int>(Bandwidth::Full));
-static_assert(
-    static_cast<int>(settings::LevelUnitSetting::Dbv) == static_cast<int>(LevelUnit::DbV) &&
-    static_cast<int>(settings::LevelUnitSetting::Dbu) == static_cast<int>(LevelUnit::DbU) &&
-    static_cast<int>(settings::LevelUnitSetting::Dbfs) == static_cast<int>(LevelUnit::DbFs) &&
-    static_cast<int>(settings::LevelUnitSetting::Dbr) == static_cast<int>(LevelUnit::DbR));
+                  static_cast<int>(measure::Bandwidth::Full));
+static_assert(static_cast<int>(settings::LevelUnitSetting::Dbv) ==
+                  static_cast<int>(measure::LevelUnit::DbV) &&
+              static_cast<int>(settings::LevelUnitSetting::Dbu) ==
+                  static_cast<int>(measure::LevelUnit::DbU) &&
+              static_cast<int>(settings::LevelUnitSetting::Dbfs) ==
+                  static_cast<int>(measure::LevelUnit::DbFs) &&
+              static_cast<int>(settings::LevelUnitSetting::Dbr) ==
+                  static_cast<int>(measure::LevelUnit::DbR));
 
 // The controls' items in the order of the settings' choices.
 const char* const WindowNames[] = {"Hann", "Flat top", "Blackman-Harris 7", "Rectangular"};
@@ -235,13 +240,13 @@ settings::AnalyserSettings AnalyserWindow::Current() const {
 
 void AnalyserWindow::ChoicesChanged() {
   const settings::AnalyserSettings chosen = Current();
-  const AnalyserChoices before = analyser_.Choices();
-  AnalyserChoices choices;
-  choices.Window = static_cast<SpectrumWindow>(chosen.Window);
+  const measure::AnalyserChoices before = analyser_.Choices();
+  measure::AnalyserChoices choices;
+  choices.Window = static_cast<measure::SpectrumWindow>(chosen.Window);
   choices.Average = chosen.Average;
   choices.Points = chosen.Points;
-  choices.Band = static_cast<Bandwidth>(chosen.Bandwidth);
-  choices.Weight = chosen.AWeighting ? Weighting::A : Weighting::None;
+  choices.Band = static_cast<measure::Bandwidth>(chosen.Bandwidth);
+  choices.Weight = chosen.AWeighting ? measure::Weighting::A : measure::Weighting::None;
   analyser_.SetChoices(choices);
   // A peak held through another window or length is no peak of this one.
   if (!(analyser_.Choices() == before)) Spectrum->ClearPeakHold();
@@ -256,17 +261,17 @@ void AnalyserWindow::ChoicesChanged() {
 void AnalyserWindow::ShowReference() {
   QString tip = "Take channel A's RMS level (B's when A is off) as 0 dBr";
   if (saved_.Reference) {
-    tip += "; now " + QString::fromStdString(SiText(*saved_.Reference, 5,
-                                                    saved_.ReferenceCalibrated ? "V" : "",
-                                                    decimalSeparator_, saved_.ReferenceCalibrated));
+    tip += "; now " + QString::fromStdString(measure::SiText(
+                          *saved_.Reference, 5, saved_.ReferenceCalibrated ? "V" : "",
+                          decimalSeparator_, saved_.ReferenceCalibrated));
     if (!saved_.ReferenceCalibrated) tip += " counts";
   }
   SetReference->setToolTip(tip);
 }
 
 void AnalyserWindow::SetReferenceClick() {
-  const AnalyserResult& result = analyser_.Result();
-  for (const AnalyserChannel* channel : {&result.A, &result.B}) {
+  const measure::AnalyserResult& result = analyser_.Result();
+  for (const measure::AnalyserChannel* channel : {&result.A, &result.B}) {
     if (!channel->On || !(channel->Levels.Rms > 0.0)) continue;
     saved_.Reference = channel->Levels.Rms;
     saved_.ReferenceCalibrated = result.Calibrated;
@@ -278,19 +283,22 @@ void AnalyserWindow::SetReferenceClick() {
   State->setText("No level to take as the reference");
 }
 
-bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
-                                    const scope::TraceControls& traces, const AnalysisResult& pass,
-                                    const Calibration& calibration, uint32_t sampleRate) {
+bool AnalyserWindow::BufferMeasured(measure::BufferFrames frames,
+                                    const measure::PanelSnapshot& panel,
+                                    const scope::TraceControls& traces,
+                                    const measure::AnalysisResult& pass,
+                                    const measure::Calibration& calibration, uint32_t sampleRate) {
   if (panel.Hold) {
     State->setText("Held");
     return false;
   }
-  perCount_ = {UnitOf(pass.Mode, pass.Mode.A, calibration).PerCount,
-               UnitOf(pass.Mode, pass.Mode.B, calibration).PerCount};
-  const AnalyserResult& result = analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
+  perCount_ = {measure::UnitOf(pass.Mode, pass.Mode.A, calibration).PerCount,
+               measure::UnitOf(pass.Mode, pass.Mode.B, calibration).PerCount};
+  const measure::AnalyserResult& result =
+      analyser_.Analyse(frames, pass, panel, calibration, sampleRate);
   // A longer transform shows nothing until its frames are in: say so, rather than look stuck.
-  const bool gathering = (result.A.On && result.A.Gap == FigureGap::FramesComing) ||
-                         (result.B.On && result.B.Gap == FigureGap::FramesComing);
+  const bool gathering = (result.A.On && result.A.Gap == measure::FigureGap::FramesComing) ||
+                         (result.B.On && result.B.Gap == measure::FigureGap::FramesComing);
   State->setText(QString::number(sampleRate) + " Hz" +
                  (gathering ? ", gathering " + QString::number(result.Points) + " frames" : ""));
   ShowScale();
@@ -301,7 +309,7 @@ bool AnalyserWindow::BufferMeasured(BufferFrames frames, const PanelSnapshot& pa
   view.B = scope::TraceChannelOf(panel.B, pass.Mode.B, traces.B);
   view.RawDataDown = traces.RawDataDown;
   Xy->Show(frames, view);
-  return SingleShot->isChecked() && pass.Trigger.Synchronized == IndicatorColour::Yellow;
+  return SingleShot->isChecked() && pass.Trigger.Synchronized == measure::IndicatorColour::Yellow;
 }
 
 void AnalyserWindow::ExportCsvClick() {
@@ -315,7 +323,8 @@ void AnalyserWindow::ExportCsvClick() {
   if (!answer) return;
   std::string reason;
   if (!files::ReplaceFile(QFile::encodeName(answer->fileName).toStdString(),
-                          FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_), &reason)) {
+                          measure::FrequencyLevelsCsv(analyser_.Result(), decimalSeparator_),
+                          &reason)) {
     prompts_.Error("Unable to write " + answer->fileName + ": " + Q(reason));
   }
 }
@@ -346,3 +355,5 @@ void AnalyserWindow::closeEvent(QCloseEvent* event) {
   SaveSettings();
   event->accept();
 }
+
+}  // namespace app

@@ -8,17 +8,21 @@
 #include "scope/BufferPass.h"
 #include "settings/AnalyserSettings.h"
 
+namespace ui {
+class Prompts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace app {
+
 class FrequencyPlot;
 class MeasurementTable;
 class XyView;
-namespace ui {
-class Prompts;
-}
 
 // The analyser window beside the front panel: the measurement table, the spectrum and the XY
 // view of the buffers the panel measures. It keeps its place and choices in section Analyser
@@ -31,10 +35,10 @@ class AnalyserWindow : public QWidget {
 
   // A buffer after the panel's pass over it. Under Hold the last results stay. True when the
   // single shot has caught a triggered buffer and the panel is to hold it.
-  bool BufferMeasured(BufferFrames frames, const PanelSnapshot& panel,
-                      const scope::TraceControls& traces, const AnalysisResult& pass,
-                      const Calibration& calibration, uint32_t sampleRate);
-  const AnalyserResult& Result() const { return analyser_.Result(); }
+  bool BufferMeasured(measure::BufferFrames frames, const measure::PanelSnapshot& panel,
+                      const scope::TraceControls& traces, const measure::AnalysisResult& pass,
+                      const measure::Calibration& calibration, uint32_t sampleRate);
+  const measure::AnalyserResult& Result() const { return analyser_.Result(); }
   // Place and choices into the settings file; a failure is shown in the error box.
   void SaveSettings();
   // The table's text for a row by its name ("RMS", ...) and channel column (0 A, 1 B), and why
@@ -87,7 +91,9 @@ class AnalyserWindow : public QWidget {
   std::string settingsPath_;
   ui::Prompts& prompts_;
   char decimalSeparator_;
-  Analyser analyser_;
+  measure::Analyser analyser_;
   settings::AnalyserSettings saved_;          // what the controls do not hold: the reference
   std::array<double, 2> perCount_{1.0, 1.0};  // each channel's readout unit per count
 };
+
+}  // namespace app

@@ -14,6 +14,8 @@
 #include "measure/LevelUnits.h"
 #include "measure/SiText.h"
 
+namespace app {
+
 namespace {
 
 enum Row : int {
@@ -66,9 +68,9 @@ MeasurementTable::Cell Absent(const QString& reason) { return {QString(QChar(Das
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Why a figure is empty, as a sentence.
-QString GapText(FigureGap gap) {
-  QString text = QString::fromUtf8(FigureGapText(gap).data(),
-                                   static_cast<qsizetype>(FigureGapText(gap).size()));
+QString GapText(measure::FigureGap gap) {
+  QString text = QString::fromUtf8(measure::FigureGapText(gap).data(),
+                                   static_cast<qsizetype>(measure::FigureGapText(gap).size()));
   if (!text.isEmpty()) text[0] = text[0].toUpper();
   return text;
 }
@@ -83,7 +85,7 @@ QStringList TableRowNames() {
 
 QStringList HarmonicRowNames() {
   QStringList rows;
-  for (int h = 2; h <= HighestHarmonic; ++h) rows << "H" + QString::number(h);
+  for (int h = 2; h <= measure::HighestHarmonic; ++h) rows << "H" + QString::number(h);
   return rows;
 }
 
@@ -110,7 +112,7 @@ QString AnalyserWindow::LevelUnit() const {
   const auto unit = static_cast<settings::LevelUnitSetting>(UnitChoice->currentIndex());
   // Uncalibrated, dBV would be a lie: the levels are then in dB re 1 count.
   if (unit == settings::LevelUnitSetting::Dbv && !analyser_.Result().Calibrated) return "dB";
-  return LevelUnitName(static_cast<::LevelUnit>(unit));
+  return measure::LevelUnitName(static_cast<measure::LevelUnit>(unit));
 }
 
 std::optional<double> AnalyserWindow::LevelOffsetDb(int channel, QString* reason) const {
@@ -121,9 +123,9 @@ std::optional<double> AnalyserWindow::LevelOffsetDb(int channel, QString* reason
       return 0.0;
     case settings::LevelUnitSetting::Dbu:
       if (!calibrated) *reason = "dBu needs volts: the panel reads uncalibrated counts";
-      return calibrated ? DbU(1.0) : std::nullopt;
+      return calibrated ? measure::DbU(1.0) : std::nullopt;
     case settings::LevelUnitSetting::Dbfs:
-      return DbFs(1.0 / perCount_[static_cast<size_t>(channel)]);
+      return measure::DbFs(1.0 / perCount_[static_cast<size_t>(channel)]);
     case settings::LevelUnitSetting::Dbr:
       if (!saved_.Reference) {
         *reason = "No reference level yet: press Set reference";
@@ -135,13 +137,13 @@ std::optional<double> AnalyserWindow::LevelOffsetDb(int channel, QString* reason
                       : "The reference is in counts, the panel reads volts: set it again";
         return std::nullopt;
       }
-      return DbR(1.0, *saved_.Reference);
+      return measure::DbR(1.0, *saved_.Reference);
   }
   return std::nullopt;
 }
 
 void AnalyserWindow::ShowScale() {
-  const AnalyserResult& result = analyser_.Result();
+  const measure::AnalyserResult& result = analyser_.Result();
   FrequencyPlot::Scale scale;
   scale.Unit = LevelUnit();
   for (int c = 0; c < 2; ++c) {
@@ -153,7 +155,8 @@ void AnalyserWindow::ShowScale() {
   }
   if (ScaleChoice->currentIndex() == 1 && result.SampleRate != 0) {
     // The density's level: per hertz of the window's noise bandwidth, its root per root hertz.
-    const double perHertz = PowerPerHertz(1.0, result.Window, result.SampleRate, result.Points);
+    const double perHertz =
+        measure::PowerPerHertz(1.0, result.Window, result.SampleRate, result.Points);
     for (double& offset : scale.OffsetDb) offset += 10.0 * std::log10(perHertz);
     scale.Unit += QString::fromUtf8("/\u221aHz");
     scale.Caption = scale.Unit;
@@ -164,7 +167,7 @@ void AnalyserWindow::ShowScale() {
 }
 
 void AnalyserWindow::ShowTable() {
-  const AnalyserResult& result = analyser_.Result();
+  const measure::AnalyserResult& result = analyser_.Result();
   const char separator = decimalSeparator_;
   const std::string volts = result.Calibrated ? "V" : "";
   for (int row = DcRow; row <= PeakToPeakRow; ++row) {
@@ -184,8 +187,8 @@ void AnalyserWindow::ShowTable() {
   }
 
   const auto level = [&](double value) -> MeasurementTable::Cell {
-    return {Q(SiText(value, LevelDigits, volts, separator, !volts.empty())),
-            Q(PlainNumberText(value, LevelDigits, separator)), ""};
+    return {Q(measure::SiText(value, LevelDigits, volts, separator, !volts.empty())),
+            Q(measure::PlainNumberText(value, LevelDigits, separator)), ""};
   };
   const auto fixed = [&](double value, int decimals, const QString& unit) {
     return MeasurementTable::Cell{
@@ -193,13 +196,13 @@ void AnalyserWindow::ShowTable() {
         FixedText(value, decimals, '-', separator), ""};
   };
   const auto percent = [&](double ratio) -> MeasurementTable::Cell {
-    return {Q(SiText(100 * ratio, RatioDigits, "%", separator, false)),
-            Q(PlainNumberText(100 * ratio, RatioDigits, separator)), ""};
+    return {Q(measure::SiText(100 * ratio, RatioDigits, "%", separator, false)),
+            Q(measure::PlainNumberText(100 * ratio, RatioDigits, separator)), ""};
   };
   // A harmonic's share in the narrow columns of its table: three digits, and none below a
   // ten-thousandth of a percent (-120 dBc), where its dBc says more.
   const auto share = [&](double ratio) -> MeasurementTable::Cell {
-    const QString copied = Q(PlainNumberText(100 * ratio, HarmonicDigits, separator));
+    const QString copied = Q(measure::PlainNumberText(100 * ratio, HarmonicDigits, separator));
     if (100 * ratio < 0.5 * SmallestShare) {
       return {"< " + FixedText(SmallestShare, 4, QChar(Minus), separator) + " %", copied, ""};
     }
@@ -211,13 +214,13 @@ void AnalyserWindow::ShowTable() {
     return {shown, shown, ""};
   };
   QString hint;
-  const AnalyserChannel* channels[] = {&result.A, &result.B};
+  const measure::AnalyserChannel* channels[] = {&result.A, &result.B};
   for (int column = 0; column < 2; ++column) {
-    const AnalyserChannel& c = *channels[column];
+    const measure::AnalyserChannel& c = *channels[column];
     MeasurementTable::Cell cells[RowCount];
-    MeasurementTable::Cell harmonics[HighestHarmonic - 1][2];
+    MeasurementTable::Cell harmonics[measure::HighestHarmonic - 1][2];
     if (c.On && result.SampleRate != 0) {
-      const SignalLevels& l = c.Levels;
+      const measure::SignalLevels& l = c.Levels;
       int row = DcRow;
       for (double value : {l.Dc, l.MeanRectified, l.Rms, l.AcRms, l.Min, l.Max, l.PeakToPeak}) {
         cells[row++] = level(value);
@@ -232,11 +235,12 @@ void AnalyserWindow::ShowTable() {
       cells[PeakLevelRow] = l.PeakDbfs ? fixed(*l.PeakDbfs, 2, "dBFS") : Absent(silence);
 
       // Every figure there, yet one empty: the residual is exactly nothing.
-      const QString gap = c.Gap == FigureGap::None ? QString(NothingMeasured) : GapText(c.Gap);
+      const QString gap =
+          c.Gap == measure::FigureGap::None ? QString(NothingMeasured) : GapText(c.Gap);
       cells[FrequencyRow] = c.FrequencyHz ? fixed(*c.FrequencyHz, 2, "Hz") : Absent(gap);
       // As precise as the frequency: its hundredth of a hertz is a part in 10^5 at 1 kHz.
       cells[PeriodRow] = c.FrequencyHz ? fixed(1000.0 / *c.FrequencyHz, 4, "ms") : Absent(gap);
-      const Distortion* d = c.Harmonics ? &*c.Harmonics : nullptr;
+      const measure::Distortion* d = c.Harmonics ? &*c.Harmonics : nullptr;
       const auto ratio = [&](const std::optional<double>& value, int decibelDecimals,
                              Row percentRow, Row levelRow) {
         if (d == nullptr || !value) {
@@ -244,24 +248,24 @@ void AnalyserWindow::ShowTable() {
           return;
         }
         cells[percentRow] = percent(*value);
-        cells[levelRow] =
-            *value > 0.0 ? fixed(RatioDb(*value), decibelDecimals, "dB") : Absent(NothingMeasured);
+        cells[levelRow] = *value > 0.0 ? fixed(measure::RatioDb(*value), decibelDecimals, "dB")
+                                       : Absent(NothingMeasured);
       };
       ratio(d ? d->Thd : std::nullopt, 1, ThdRow, ThdLevelRow);
       ratio(d ? d->Thdn : std::nullopt, 1, ThdnRow, ThdnLevelRow);
       cells[SinadRow] = d && d->SinadDb ? fixed(*d->SinadDb, 1, "dB") : Absent(gap);
-      for (int h = 2; h <= HighestHarmonic; ++h) {
+      for (int h = 2; h <= measure::HighestHarmonic; ++h) {
         const std::optional<double> ratioOf =
             d ? d->Harmonic[static_cast<size_t>(h - 2)] : std::nullopt;
         auto& [dbc, part] = harmonics[h - 2];
         if (ratioOf) {
-          dbc = *ratioOf > 0.0 ? fixed(RatioDb(*ratioOf), 1, "") : Absent(NothingMeasured);
+          dbc = *ratioOf > 0.0 ? fixed(measure::RatioDb(*ratioOf), 1, "") : Absent(NothingMeasured);
           part = share(*ratioOf);
         } else {
           dbc = part = Absent(d ? "At or above half the sample rate" : gap);
         }
       }
-      if (c.Gap == FigureGap::BelowBinLimit && c.FrequencyHz) {
+      if (c.Gap == measure::FigureGap::BelowBinLimit && c.FrequencyHz) {
         hint += QString(
                     "Channel %1's tone of %2 Hz lies %3 bins up at %4 points, too few to "
                     "tell its harmonics apart: a longer transform gives its distortion "
@@ -272,11 +276,11 @@ void AnalyserWindow::ShowTable() {
                                    QChar(Minus), separator))
                     .arg(result.Points);
       }
-      const Band band = result.BandHz;
+      const measure::Band band = result.BandHz;
       QString bandText =
           AxisHertzText(band.LowHz) + QString::fromUtf8(" \u2013 ") + AxisHertzText(band.HighHz);
       cells[BandwidthRow] = text(bandText.replace('.', QChar(separator)));
-      cells[WeightingRow] = text(result.Weight == Weighting::A ? "A" : "none");
+      cells[WeightingRow] = text(result.Weight == measure::Weighting::A ? "A" : "none");
       cells[WindowRow] = text(WindowTexts[static_cast<int>(result.Window)]);
       cells[WindowRow].Reason =
           "The spectrum's window: the distortion figures use the 7-term Blackman-Harris "
@@ -293,7 +297,7 @@ void AnalyserWindow::ShowTable() {
               : text(QString::number(result.Average));
     }
     for (int row = 0; row < RowCount; ++row) Table->SetCell(row, column, cells[row]);
-    for (int h = 0; h < HighestHarmonic - 1; ++h) {
+    for (int h = 0; h < measure::HighestHarmonic - 1; ++h) {
       Harmonics->SetCell(h, 2 * column, harmonics[h][0]);
       Harmonics->SetCell(h, 2 * column + 1, harmonics[h][1]);
     }
@@ -301,3 +305,5 @@ void AnalyserWindow::ShowTable() {
   Hint->setText(hint.trimmed());
   Hint->setVisible(!hint.isEmpty());
 }
+
+}  // namespace app

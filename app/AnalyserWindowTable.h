@@ -5,6 +5,8 @@
 
 #include "settings/AnalyserSettings.h"
 
+namespace app {
+
 // The rows of the analyser's two tables, in the order the window fills them.
 QStringList TableRowNames();
 QStringList HarmonicRowNames();  // "H2" .. "H10"
@@ -12,3 +14,5 @@ QStringList HarmonicRowNames();  // "H2" .. "H10"
 // The choices in force as the exported picture's legend names them:
 // "Hann, 4096 points, average 8".
 QString LegendText(const settings::AnalyserSettings& settings);
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 // U+2212: a minus as wide as the plus, the digits then stay in their columns.
@@ -45,3 +47,5 @@ QString LevelText(double db, bool signed_) {
   const QString number = FixedText(db, 1, QChar(Minus), '.');
   return (signed_ && !number.startsWith(QChar(Minus)) ? "+" : "") + number;
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // The number texts of the analyser window: its spectrum's axis and readouts, its tables. A
 // shown text has the true minus sign (U+2212), as wide as a digit; a copied one the ASCII
 // hyphen that a spreadsheet reads.
@@ -22,3 +24,5 @@ QString AxisLevelText(double db);
 QString ReadoutHertzText(double hertz, double resolution, bool signed_ = false);
 // A level in dB to a tenth, with a true minus sign: "−20.0".
 QString LevelText(double db, bool signed_ = false);
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 // The span of one reading: long enough for many periods of the lowest tone a line input passes,
@@ -25,9 +27,11 @@ QString VoltText(double value, char decimalSeparator) {
 
 }  // namespace
 
-CalibrationDialog::CalibrationDialog(const Calibration& current, char decimalSeparator,
+CalibrationDialog::CalibrationDialog(const measure::Calibration& current, char decimalSeparator,
                                      Installer install, QWidget* parent)
-    : QDialog(parent), current_(current), decimalSeparator_(decimalSeparator),
+    : QDialog(parent),
+      current_(current),
+      decimalSeparator_(decimalSeparator),
       install_(std::move(install)) {
   setObjectName("Calibration");
   setWindowTitle("Calibration");
@@ -80,7 +84,7 @@ CalibrationDialog::CalibrationDialog(const Calibration& current, char decimalSep
   connect(ZeroFirst, &QCheckBox::toggled, this, [this](bool on) {
     if (!on) return;
     // The mean of a shorted input is the zero; a second's reading of it.
-    Calibration after = current_;
+    measure::Calibration after = current_;
     const int32_t zero = int32_t(std::lround(Reading().Mean()));
     (ChannelChoice->currentIndex() == 0 ? after.ZeroLeft : after.ZeroRight) = zero;
     if (Reading().Frames() == 0) {
@@ -120,8 +124,8 @@ void CalibrationDialog::FillRanges() {
   RangeChoice->setCurrentIndex(kept);
 }
 
-void CalibrationDialog::Open(Channel channel, int32_t range) {
-  ChannelChoice->setCurrentIndex(channel == Channel::A ? 0 : 1);
+void CalibrationDialog::Open(measure::Channel channel, int32_t range) {
+  ChannelChoice->setCurrentIndex(channel == measure::Channel::A ? 0 : 1);
   RangeChoice->setCurrentIndex(range - 1);
   Message->clear();
   Before->clear();
@@ -131,10 +135,11 @@ void CalibrationDialog::Open(Channel channel, int32_t range) {
   activateWindow();
 }
 
-CalibrationRequest CalibrationDialog::Request() const {
-  return {ChannelChoice->currentIndex() == 0 ? Channel::A : Channel::B,
+measure::CalibrationRequest CalibrationDialog::Request() const {
+  return {ChannelChoice->currentIndex() == 0 ? measure::Channel::A : measure::Channel::B,
           RangeChoice->currentIndex() + 1,
-          KindChoice->currentIndex() == 0 ? Coupling::Ac : Coupling::Dc, Volts->value()};
+          KindChoice->currentIndex() == 0 ? measure::Coupling::Ac : measure::Coupling::Dc,
+          Volts->value()};
 }
 
 void CalibrationDialog::StartReading() {
@@ -143,9 +148,10 @@ void CalibrationDialog::StartReading() {
   ShowNow();
 }
 
-void CalibrationDialog::BufferMeasured(BufferFrames frames, uint32_t sampleRate) {
-  const Channel channel = Request().Which;
-  growing_.Add(frames, channel, channel == Channel::A ? current_.ZeroLeft : current_.ZeroRight);
+void CalibrationDialog::BufferMeasured(measure::BufferFrames frames, uint32_t sampleRate) {
+  const measure::Channel channel = Request().Which;
+  growing_.Add(frames, channel,
+               channel == measure::Channel::A ? current_.ZeroLeft : current_.ZeroRight);
   if (double(growing_.Frames()) >= ReadingSeconds * sampleRate) {
     complete_ = growing_;
     growing_.Clear();
@@ -153,13 +159,14 @@ void CalibrationDialog::BufferMeasured(BufferFrames frames, uint32_t sampleRate)
   ShowNow();
 }
 
-QString CalibrationDialog::Described(const Calibration& calibration) const {
-  const CalibrationRequest request = Request();
-  const CalibrationReading& reading = Reading();
+QString CalibrationDialog::Described(const measure::Calibration& calibration) const {
+  const measure::CalibrationRequest request = Request();
+  const measure::CalibrationReading& reading = Reading();
   if (reading.Frames() == 0) return "no reading: start the capture";
-  const double perCount = VoltsPerCountOf(calibration, request.Which, request.Range);
-  if (request.Kind == Coupling::Dc) {
-    const int32_t zero = request.Which == Channel::A ? calibration.ZeroLeft : calibration.ZeroRight;
+  const double perCount = measure::VoltsPerCountOf(calibration, request.Which, request.Range);
+  if (request.Kind == measure::Coupling::Dc) {
+    const int32_t zero =
+        request.Which == measure::Channel::A ? calibration.ZeroLeft : calibration.ZeroRight;
     return VoltText((reading.Mean() - zero) * perCount, decimalSeparator_) + " DC";
   }
   return VoltText(reading.AcRms() * perCount, decimalSeparator_) + " RMS (the panel shows " +
@@ -170,7 +177,7 @@ QString CalibrationDialog::Described(const Calibration& calibration) const {
 void CalibrationDialog::ShowNow() { Now->setText(Described(current_)); }
 
 void CalibrationDialog::CalibrateClick() {
-  const CalibrationOutcome outcome = Calibrate(current_, Request(), Reading());
+  const measure::CalibrationOutcome outcome = measure::Calibrate(current_, Request(), Reading());
   if (!outcome.Cal) {
     Message->setText(QString::fromStdString(outcome.Refusal));
     return;
@@ -188,3 +195,5 @@ void CalibrationDialog::CalibrateClick() {
                        .arg(VoltText(current_.MaxVoltage, decimalSeparator_)));
   ShowNow();
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 
+namespace app {
+
 // Calibration from a known voltage, while the capture runs: the user applies an AC voltage of
 // known RMS (at any frequency the input passes) or a DC voltage to a channel, types its value and
 // the range, and presses Calibrate. It shows what the channel reads now under the calibration in
@@ -23,18 +25,20 @@ class CalibrationDialog : public QDialog {
  public:
   // Installs a calibration in the running program and its settings file; returns why it could
   // not, or nothing.
-  using Installer = std::function<std::string(const Calibration& after)>;
+  using Installer = std::function<std::string(const measure::Calibration& after)>;
 
-  CalibrationDialog(const Calibration& current, char decimalSeparator, Installer install,
+  CalibrationDialog(const measure::Calibration& current, char decimalSeparator, Installer install,
                     QWidget* parent = nullptr);
 
   // Shown for a channel on the range its panel has down.
-  void Open(Channel channel, int32_t range);
+  void Open(measure::Channel channel, int32_t range);
   // Every buffer the panel measures while the dialog is shown.
-  void BufferMeasured(BufferFrames frames, uint32_t sampleRate);
+  void BufferMeasured(measure::BufferFrames frames, uint32_t sampleRate);
 
   // What the channel read over the last second, in counts; empty until a second has passed.
-  const CalibrationReading& Reading() const { return complete_.Frames() ? complete_ : growing_; }
+  const measure::CalibrationReading& Reading() const {
+    return complete_.Frames() ? complete_ : growing_;
+  }
 
   QComboBox* ChannelChoice;
   QComboBox* RangeChoice;
@@ -51,17 +55,19 @@ class CalibrationDialog : public QDialog {
   void CalibrateClick();
 
  private:
-  CalibrationRequest Request() const;
+  measure::CalibrationRequest Request() const;
   // The reading in volts under a calibration, as the panel (rectified mean or DC) and as the
   // analyser's RMS.
-  QString Described(const Calibration& calibration) const;
+  QString Described(const measure::Calibration& calibration) const;
   void ShowNow();
   void StartReading();
   void FillRanges();
 
-  const Calibration& current_;
+  const measure::Calibration& current_;
   char decimalSeparator_;
   Installer install_;
-  CalibrationReading growing_;
-  CalibrationReading complete_;
+  measure::CalibrationReading growing_;
+  measure::CalibrationReading complete_;
 };
+
+}  // namespace app

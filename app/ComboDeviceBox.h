@@ -10,16 +10,24 @@
 #include "audio/DeviceBox.h"
 #include "platform/ui/ElidedComboBox.h"
 
+namespace app {
+
 // The front panel's combo box of input devices, which lists the devices afresh each time it
 // opens its list: a card plugged in since appears, a source that left is gone.
-class DeviceComboBox : public ElidedComboBox {
+class DeviceComboBox : public ui::ElidedComboBox {
  public:
-  using ElidedComboBox::ElidedComboBox;
+  using ui::ElidedComboBox::ElidedComboBox;
   // Runs before the list opens.
   std::function<void()> BeforeList;
 
   void showPopup() override {
     if (BeforeList) BeforeList();
+    QComboBox::showPopup();
+  }
+  // The list shown anew, at the size of what it holds now, when it is open.
+  void ShowListAgain() {
+    if (!view()->isVisible()) return;
+    hidePopup();
     QComboBox::showPopup();
   }
 };
@@ -65,3 +73,5 @@ class ComboDeviceBox : public audio::DeviceBox {
 
   QComboBox& box_;
 };
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace app {
+
 namespace {
 
 struct QtOption {
@@ -65,3 +67,5 @@ std::string CommandLineHelp() {
          "The options of every Qt program are taken as well, for example -platform xcb or\n"
          "-platform wayland. The Help button opens the help page.\n";
 }
+
+}  // namespace app

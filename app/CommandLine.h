@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // What the program's command line asks, told before any display is opened: the program takes
 // no arguments of its own beyond --help and --version, and the options of every Qt program.
 struct CommandLine {
@@ -15,3 +17,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string CommandLineHelp();
+
+}  // namespace app

@@ -10,8 +10,10 @@
 #include "platform/waveout/OutputList.h"
 #include "settings/Settings.h"
 
-// The sound backends that this build of the program holds (the build options KALVINTA_PULSE
-// and KALVINTA_ALSA; the generator is always there), in the order the device box lists them.
+namespace app {
+
+// The sound backends that this build of the program holds (each backend folder's option; the
+// generator is always there), in the order the device box lists them.
 
 std::unique_ptr<wavein::WaveInBackend> CompiledDevices(const settings::Settings& settings);
 // The playback devices for the generator, listed now: "None" first, then the sound server's
@@ -27,3 +29,5 @@ std::unique_ptr<mixer::MixerBackend> CompiledMixers(mixer::LineJournal* journal)
 using BackendMessageSink = std::function<void(const std::string& line)>;
 void RouteBackendMessages();
 void SetBackendMessageSink(BackendMessageSink sink);
+
+}  // namespace app

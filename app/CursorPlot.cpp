@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace app {
+
 CursorPlot::CursorPlot(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 void CursorPlot::DrawCursor(QPainter& painter, const QColor& colour) const {
@@ -23,3 +25,5 @@ void CursorPlot::leaveEvent(QEvent*) {
   cursor_.reset();
   update();
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 class QPainter;
 
+namespace app {
+
 // A plot that follows the pointer along its horizontal axis: where the pointer stands inside the
 // plot's area, in the axis's own unit, for the plot's readout and a dashed line across it.
 class CursorPlot : public QWidget {
@@ -25,3 +27,5 @@ class CursorPlot : public QWidget {
  private:
   std::optional<double> cursor_;
 };
+
+}  // namespace app

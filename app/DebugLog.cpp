@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace app {
+
 DebugLog::~DebugLog() { Close(); }
 
 bool DebugLog::Create(const std::string& path, std::string* reason) {
@@ -65,3 +67,5 @@ std::vector<std::string> DebugLog::MessageLines(std::string_view message) {
   }
   return lines;
 }
+
+}  // namespace app

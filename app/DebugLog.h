@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace app {
+
 // The diagnostic log "log.txt": text lines ended by CR LF, buffered, flushed where asked.
 // Disabled until Create succeeds; every call on a disabled log does nothing. A failed create
 // or write is reported once through the returned reason, and the log disables itself so that the
@@ -38,3 +40,5 @@ class DebugLog {
   bool Fail(std::string* reason);
   std::FILE* file_ = nullptr;
 };
+
+}  // namespace app

@@ -8,12 +8,18 @@
 #include "app/AnalyserWindowText.h"
 #include "measure/LevelSweep.h"
 
+namespace app {
+
 namespace {
 
 const QColor ThdnColour(160, 0, 120);
 const QColor ThdColour(0, 130, 90);
 
-QString Percent(double percent) { return QString::number(percent, 'g', 3) + " %"; }
+// A decade of the % scale in plain decimals, "0.001 %" to "1000 %", never "1e+03 %".
+QString Percent(double percent) {
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(percent) - 1e-9)), 0, 6);
+  return QString::number(percent, 'f', decimals) + " %";
+}
 
 }  // namespace
 
@@ -31,7 +37,7 @@ void DistortionPlot::SetAxis(Axis axis, double low, double high) {
   update();
 }
 
-void DistortionPlot::SetPoints(std::vector<double> at, std::vector<ResponsePoint> points) {
+void DistortionPlot::SetPoints(std::vector<double> at, std::vector<measure::ResponsePoint> points) {
   at_ = std::move(at);
   points_ = std::move(points);
   at_.resize(std::min(at_.size(), points_.size()));
@@ -67,7 +73,7 @@ QString DistortionPlot::AxisText(double at) const {
 
 std::optional<double> DistortionPlot::ClipMark() const {
   if (axis_ != Axis::Level) return std::nullopt;
-  return DistortionLevel(at_, points_, 0.01);
+  return measure::DistortionLevel(at_, points_, 0.01);
 }
 
 QString DistortionPlot::Readout(double at) const {
@@ -79,7 +85,7 @@ QString DistortionPlot::Readout(double at) const {
     if (!nearest || distance(at_[i], at) < distance(at_[*nearest], at)) nearest = i;
   }
   if (!nearest) return {};
-  const ResponsePoint& point = points_[*nearest];
+  const measure::ResponsePoint& point = points_[*nearest];
   const auto figure = [](std::optional<double> ratio) {
     return ratio ? QString::number(100 * *ratio, 'f', 4) + " %" : QString("—");
   };
@@ -104,7 +110,7 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   // Whole decades of % that take in every figure, at least two of them.
   double lowest = 0.01, highest = 1.0;
   bool any = false;
-  for (const ResponsePoint& point : points_) {
+  for (const measure::ResponsePoint& point : points_) {
     for (std::optional<double> ratio : {point.ThdB, point.ThdnB}) {
       if (!ratio || !(*ratio > 0.0)) continue;
       lowest = any ? std::min(lowest, 100 * *ratio) : 100 * *ratio;
@@ -176,8 +182,8 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   };
   painter.save();
   painter.setClipRect(area);
-  curve(&ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
-  curve(&ResponsePoint::ThdnB, QPen(ThdnColour, 2));
+  curve(&measure::ResponsePoint::ThdB, QPen(ThdColour, 2, Qt::DashLine));
+  curve(&measure::ResponsePoint::ThdnB, QPen(ThdnColour, 2));
   if (const std::optional<double> clip = ClipMark()) {
     painter.setPen(QPen(ThdnColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(*clip), area.top()), QPointF(X(*clip), area.bottom()));
@@ -205,3 +211,5 @@ void DistortionPlot::paintEvent(QPaintEvent*) {
   }
   DrawCursor(painter, text);
 }
+
+}  // namespace app

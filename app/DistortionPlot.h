@@ -6,6 +6,8 @@
 #include "app/CursorPlot.h"
 #include "measure/StepResponse.h"
 
+namespace app {
+
 // B's distortion along a sweep, THD+N and THD in % on a logarithmic scale: against frequency
 // (a logarithmic axis) for a frequency sweep, against the level played (in dBFS) for a level
 // sweep, where the level at which THD+N passes 1 % is marked as where the device under test
@@ -19,7 +21,7 @@ class DistortionPlot : public CursorPlot {
 
   void SetAxis(Axis axis, double low, double high);
   // Each point with its place on the axis: its frequency, or the level it was played at.
-  void SetPoints(std::vector<double> at, std::vector<ResponsePoint> points);
+  void SetPoints(std::vector<double> at, std::vector<measure::ResponsePoint> points);
   QString Readout(double at) const;
   // The level at which THD+N passes 1 %, on a level sweep that reaches it.
   std::optional<double> ClipMark() const;
@@ -39,5 +41,7 @@ class DistortionPlot : public CursorPlot {
   double low_ = 20.0;
   double high_ = 20000.0;
   std::vector<double> at_;
-  std::vector<ResponsePoint> points_;
+  std::vector<measure::ResponsePoint> points_;
 };
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 constexpr double RangeDb = 160.0;
@@ -32,16 +34,16 @@ FrequencyPlot::FrequencyPlot(QWidget* parent) : QWidget(parent) {
       "M: switches between markers M1 and M2; Delete: takes the active one away.");
 }
 
-void FrequencyPlot::Show(const AnalyserResult& result) {
+void FrequencyPlot::Show(const measure::AnalyserResult& result) {
   result_ = &result;
   // What is held belongs to one rate and one length of transform.
   if (result.SampleRate != heldRate_ || result.Points != heldPoints_) ClearPeakHold();
   heldRate_ = result.SampleRate;
   heldPoints_ = result.Points;
   // The top of the scale moves in whole grid steps, and only when the strongest bin leaves it.
-  double strongest = LevelFloorDb;
+  double strongest = measure::LevelFloorDb;
   for (int c = 0; c < 2; ++c) {
-    const AnalyserChannel& channel = ChannelOf(result, c);
+    const measure::AnalyserChannel& channel = ChannelOf(result, c);
     if (!Drawn(c)) {
       // A channel switched off, or a longer transform still gathering its frames.
       if (!channel.On) held_[c].clear();
@@ -50,7 +52,7 @@ void FrequencyPlot::Show(const AnalyserResult& result) {
     const auto* bins = channel.Spectrum.data();
     const size_t count = channel.Spectrum.size();
     const auto peak = std::max_element(bins, bins + count);
-    strongest = std::max(strongest, LevelDb(*peak) + scale_.OffsetDb[c]);
+    strongest = std::max(strongest, measure::LevelDb(*peak) + scale_.OffsetDb[c]);
     if (!peakHold_) continue;
     if (held_[c].size() != count) {
       held_[c].assign(bins, bins + count);
@@ -107,11 +109,11 @@ void FrequencyPlot::ClearPeakHold() {
 double FrequencyPlot::Nyquist() const { return result_ ? result_->SampleRate / 2.0 : 22050.0; }
 
 int32_t FrequencyPlot::Bins() const {
-  return BinsOf(result_ ? result_->Points : ShortestTransform);
+  return measure::BinsOf(result_ ? result_->Points : measure::ShortestTransform);
 }
 
 bool FrequencyPlot::Drawn(int channel) const {
-  const AnalyserChannel& c = ChannelOf(*result_, channel);
+  const measure::AnalyserChannel& c = ChannelOf(*result_, channel);
   return c.On && c.Spectrum.size() == static_cast<size_t>(Bins());
 }
 
@@ -211,8 +213,8 @@ const QImage& FrequencyPlot::Traces(QSize size, qreal pixelRatio) const {
   return traces_;
 }
 
-void FrequencyPlot::DrawSpectrum(const PowerSpectrum::value_type* spectrum, double offsetDb,
-                                 QRgb colour, QSize size, qreal pixelRatio) const {
+void FrequencyPlot::DrawSpectrum(const measure::PowerSpectrum::value_type* spectrum,
+                                 double offsetDb, QRgb colour, QSize size, qreal pixelRatio) const {
   // The line is set straight into the picture's pixels, a run of rows in each column: through a
   // painter every step of it would be clipped and blended on its own.
   const QRectF plot = Plot(size);
@@ -229,8 +231,10 @@ void FrequencyPlot::DrawSpectrum(const PowerSpectrum::value_type* spectrum, doub
     last = std::min(last, bottom);
     for (int32_t y = first; y <= last; ++y) pixels[y * stride + x] = colour;
   };
-  using Power = PowerSpectrum::value_type;
-  const auto rowOf = [&](Power power) { return YOf(LevelDb(power) + offsetDb, plot) * pixelRatio; };
+  using Power = measure::PowerSpectrum::value_type;
+  const auto rowOf = [&](Power power) {
+    return YOf(measure::LevelDb(power) + offsetDb, plot) * pixelRatio;
+  };
   // The bins that fall in one pixel column are drawn as its highest and lowest level, joined
   // to the next column's highest: the same picture as a line through every bin.
   int32_t column = -1;
@@ -389,3 +393,5 @@ void FrequencyPlot::leaveEvent(QEvent*) {
   mouseX_.reset();
   update();
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 #include "measure/Analyser.h"
 
+namespace app {
+
 // The spectra of both channels in their trace colours: frequency across (linear, or
 // logarithmic from the first bin), level up on the chosen scale, a marker at each fundamental
 // and its harmonics, optionally the highest level each bin has reached (peak hold), and two
@@ -29,7 +31,7 @@ class FrequencyPlot : public QWidget {
 
   explicit FrequencyPlot(QWidget* parent = nullptr);
 
-  void Show(const AnalyserResult& result);
+  void Show(const measure::AnalyserResult& result);
   void SetLogFrequency(bool logarithmic);
   bool LogFrequency() const { return logarithmic_; }
   void SetScale(const Scale& scale);
@@ -86,8 +88,8 @@ class FrequencyPlot : public QWidget {
   const QImage& Graticule(QSize size, qreal pixelRatio) const;
   // The graticule with the spectra's lines, drawn again for a new result or graticule.
   const QImage& Traces(QSize size, qreal pixelRatio) const;
-  void DrawSpectrum(const PowerSpectrum::value_type* spectrum, double offsetDb, QRgb colour,
-                    QSize size, qreal pixelRatio) const;
+  void DrawSpectrum(const measure::PowerSpectrum::value_type* spectrum, double offsetDb,
+                    QRgb colour, QSize size, qreal pixelRatio) const;
   // What a new result repaints: the plot and its markers, not the labels beside it.
   QRect Changing() const;
   QRectF Plot(QSize size) const;
@@ -105,7 +107,8 @@ class FrequencyPlot : public QWidget {
   // The channel is on and its spectrum there: a longer transform has none until its frames
   // are in.
   bool Drawn(int channel) const;
-  static const AnalyserChannel& ChannelOf(const AnalyserResult& result, int channel) {
+  static const measure::AnalyserChannel& ChannelOf(const measure::AnalyserResult& result,
+                                                   int channel) {
     return channel == 0 ? result.A : result.B;
   }
   // A channel's level of bin k on the scale, and as text.
@@ -121,7 +124,7 @@ class FrequencyPlot : public QWidget {
   // The bin a tenth of the plot's width away, on its axis, and at least one bin.
   int32_t PageFrom(int32_t bin, int direction) const;
 
-  const AnalyserResult* result_ = nullptr;
+  const measure::AnalyserResult* result_ = nullptr;
   bool logarithmic_ = false;
   Scale scale_;
   QString legend_;
@@ -130,7 +133,7 @@ class FrequencyPlot : public QWidget {
   std::array<std::optional<double>, MarkerCount> markers_;  // M1's and M2's
   int active_ = 0;
   bool peakHold_ = false;
-  std::array<std::vector<PowerSpectrum::value_type>, 2>
+  std::array<std::vector<measure::PowerSpectrum::value_type>, 2>
       held_;  // A's and B's highest powers; empty while off
   uint32_t heldRate_ = 0;
   int32_t heldPoints_ = 0;
@@ -150,3 +153,5 @@ class FrequencyPlot : public QWidget {
   mutable QImage traces_;
   mutable bool tracesStale_ = true;
 };
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "app/AnalyserWindowText.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 namespace {
 
 constexpr double LineHeight = 16.0;
@@ -25,8 +27,8 @@ const char* const MarkerNames[] = {"M1", "M2"};
 }  // namespace
 
 double FrequencyPlot::LevelOf(int channel, int32_t bin) const {
-  const AnalyserChannel& c = ChannelOf(*result_, channel);
-  return LevelDb(c.Spectrum[static_cast<size_t>(bin)]) + scale_.OffsetDb[channel];
+  const measure::AnalyserChannel& c = ChannelOf(*result_, channel);
+  return measure::LevelDb(c.Spectrum[static_cast<size_t>(bin)]) + scale_.OffsetDb[channel];
 }
 
 QString FrequencyPlot::LevelsAt(int32_t bin, const QString& unit,
@@ -171,11 +173,11 @@ void FrequencyPlot::PaintMarkers(QPainter& painter, const QRectF& plot) const {
   // each of its harmonics below the Nyquist frequency, on the line where it peaks.
   int row = 0;
   for (int c = 0; c < 2; ++c) {
-    const AnalyserChannel& channel = ChannelOf(*result_, c);
+    const measure::AnalyserChannel& channel = ChannelOf(*result_, c);
     if (!Drawn(c) || !channel.Harmonics) continue;
     const QColor colour(Colours[c]);
-    const Distortion& d = *channel.Harmonics;
-    const double level = LevelDb(d.FundamentalPower) + scale_.OffsetDb[c];
+    const measure::Distortion& d = *channel.Harmonics;
+    const double level = measure::LevelDb(d.FundamentalPower) + scale_.OffsetDb[c];
     const QPointF tip(XOf(d.FundamentalHz, plot), yOf(level) - 3);
     QPainterPath marker;
     marker.moveTo(tip);
@@ -184,7 +186,7 @@ void FrequencyPlot::PaintMarkers(QPainter& painter, const QRectF& plot) const {
     marker.closeSubpath();
     painter.fillPath(marker, colour);
     painter.setPen(colour);
-    for (int32_t h = 2; h <= HighestHarmonic && h * d.FundamentalHz < Nyquist(); ++h) {
+    for (int32_t h = 2; h <= measure::HighestHarmonic && h * d.FundamentalHz < Nyquist(); ++h) {
       const int32_t bin = BinOf(h * d.FundamentalHz);
       double peak = LevelOf(c, bin);
       if (bin > 0) peak = std::max(peak, LevelOf(c, bin - 1));
@@ -283,3 +285,5 @@ QImage FrequencyPlot::PictureWithLegend(qreal pixelRatio) const {
                    Qt::AlignLeft | Qt::AlignVCenter, choices);
   return image;
 }
+
+}  // namespace app

@@ -20,6 +20,8 @@
 #include "platform/ui/QtString.h"
 #include "settings/OutputCalibration.h"
 
+namespace app {
+
 using ui::Q;
 
 namespace {
@@ -271,8 +273,9 @@ bool GeneratorWindow::SetFullScale(double volts) {
 
 void GeneratorWindow::MeasureClick() {
   if (!capturing_()) {
-    State->setText("Start the capture on the front panel first: the output is measured through "
-                   "input A");
+    State->setText(
+        "Start the capture on the front panel first: the output is measured through "
+        "input A");
     return;
   }
   // A sine on A, at the level set, for the loopback into input A.
@@ -295,7 +298,7 @@ void GeneratorWindow::MeasureClick() {
   State->setText("Measuring the output through input A");
 }
 
-void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
+void GeneratorWindow::Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
                                uint32_t sampleRate) {
   if (!measuring_ || sampleRate == 0) return;
   const auto finish = [this](const QString& text) { EndMeasuring(text); };
@@ -309,7 +312,7 @@ void GeneratorWindow::Captured(BufferFrames frames, const ReadoutUnit& unitA,
     settleLeft_ -= seconds;
     return;
   }
-  const SignalLevels levels = MeasureLevels(frames, Channel::A, unitA);
+  const measure::SignalLevels levels = measure::MeasureLevels(frames, measure::Channel::A, unitA);
   if (levels.PeakDbfs && *levels.PeakDbfs > -0.1) {
     finish("Not measured: input A is overloaded; lower the level or choose a higher range");
     return;
@@ -358,8 +361,9 @@ bool GeneratorWindow::event(QEvent* event) {
   const bool wasOpen = playback_.IsOpen();
   playback_.BufferDone();
   if (measuring_ && !capturing_()) {
-    EndMeasuring("Not measured: the capture on the front panel stopped; start it, then Measure "
-                 "again");
+    EndMeasuring(
+        "Not measured: the capture on the front panel stopped; start it, then Measure "
+        "again");
   }
   // All that is queued is silence once as much of it has been rendered as the queue holds.
   if (stopping_ && silentFrames_ > static_cast<int64_t>(session::Playback::QueuedSeconds * Rate) +
@@ -376,3 +380,5 @@ void GeneratorWindow::closeEvent(QCloseEvent* event) {
   if (playback_.IsOpen() && !stopping_) StartStopClick();
   QWidget::closeEvent(event);
 }
+
+}  // namespace app

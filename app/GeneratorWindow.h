@@ -12,12 +12,15 @@
 #include "platform/waveout/WaveOut.h"
 #include "session/Playback.h"
 
-class OutputBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+
+namespace app {
+
+class OutputBox;
 
 // The signal generator on the sound card's output: a device of those that play, and per channel
 // the wave, its frequency and level; B's phase after A's. It starts at a safe level, and every
@@ -68,7 +71,8 @@ class GeneratorWindow : public QWidget {
   // The calibration is being measured: the panel's buffers are wanted.
   bool Measuring() const { return measuring_; }
   // Every buffer the panel captures while Measuring, channel A in unitA.
-  void Captured(BufferFrames frames, const ReadoutUnit& unitA, uint32_t sampleRate);
+  void Captured(measure::BufferFrames frames, const measure::ReadoutUnit& unitA,
+                uint32_t sampleRate);
 
  protected:
   bool event(QEvent* event) override;
@@ -106,3 +110,5 @@ class GeneratorWindow : public QWidget {
   int64_t silentFrames_ = 0;  // rendered since the fade-out ended
   session::Playback playback_;
 };
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include "platform/files/FileReplacement.h"
 
+namespace app {
+
 namespace {
 
 bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -36,3 +38,5 @@ bool LastChoice::Write(const std::string& name, std::string* reason) const {
   }
   return files::ReplaceFile(path_, name + "\n", reason);
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 // A device last chosen in a box, kept apart from the settings in the user's state folder
 // ($XDG_STATE_HOME/kalvinta/NAME, else ~/.local/state/kalvinta/NAME): the input of the device
 // box ("last-input"), which a start on settings that name the built-in generator goes back to,
@@ -27,3 +29,5 @@ class LastChoice {
  private:
   std::string path_;
 };
+
+}  // namespace app

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace app {
+
 namespace {
 
 constexpr int Padding = 4;
@@ -183,3 +185,5 @@ void MeasurementTable::changeEvent(QEvent* event) {
   }
   QWidget::changeEvent(event);
 }
+
+}  // namespace app

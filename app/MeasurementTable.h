@@ -7,6 +7,8 @@
 
 #include "app/PlacedText.h"
 
+namespace app {
+
 // A table of read-only texts under a row of coloured column headers, drawn as one widget: each
 // cell keeps its text as the font's glyphs, placed once, and a new text repaints that cell
 // alone. Every buffer changes a few digits of a few cells; an item view would lay each repainted
@@ -68,3 +70,5 @@ class MeasurementTable : public QWidget {
   std::vector<PlacedText> shown_;  // the cells' Shown placed
   int namesWidth_ = 0;             // the row names' column
 };
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include "platform/ui/QtString.h"
 
+namespace app {
+
 OutputBox::OutputBox(MakeOutputs makeOutputs, QWidget* parent)
     : QComboBox(parent), makeOutputs_(std::move(makeOutputs)) {
   setObjectName("Output");
@@ -29,3 +31,5 @@ void OutputBox::showPopup() {
   ListAnew();
   QComboBox::showPopup();
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 
 #include "platform/waveout/WaveOut.h"
 
+namespace app {
+
 // The box of the devices that play, listed afresh whenever it opens (a sink plugged in since
 // appears, one that left is gone), the choice kept by its name.
 class OutputBox : public QComboBox {
@@ -27,3 +29,5 @@ class OutputBox : public QComboBox {
   MakeOutputs makeOutputs_;
   std::unique_ptr<waveout::WaveOutBackend> outputs_;
 };
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace app {
+
 PlacedText PlacedText::Of(const QRawFont& font, const QString& text) {
   const QList<quint32> glyphs = font.glyphIndexesForString(text);
   const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
@@ -24,3 +26,5 @@ qreal CentredBaseline(const QRawFont& font, const QRect& box) {
   const qreal ascent = font.ascent();
   return std::round(box.top() + (box.height() - (ascent + font.descent())) / 2 + ascent);
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+namespace app {
+
 // A text as a font's glyphs, placed once from the start of its baseline, so that drawing it
 // again and again shapes nothing: for readouts and table cells, numbers and names that need no
 // shaping.
@@ -18,3 +20,5 @@ struct PlacedText {
 // The baseline that centres the font's line in the box, on a whole pixel as a text layout puts
 // it, so that the glyphs stay crisp.
 qreal CentredBaseline(const QRawFont& font, const QRect& box);
+
+}  // namespace app

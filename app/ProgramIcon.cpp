@@ -7,6 +7,8 @@
 
 #include "platform/canvas/ClassicColours.h"
 
+namespace app {
+
 QIcon ProgramIcon() {
   QPixmap pixmap(32, 32);
   pixmap.fill(QColor(canvas::ClTeal));
@@ -25,3 +27,5 @@ QIcon ProgramIcon() {
   painter.drawPath(trace);
   return QIcon(pixmap);
 }
+
+}  // namespace app

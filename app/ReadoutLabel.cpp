@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <cstring>
 
+namespace app {
+
 ReadoutLabel::ReadoutLabel(QWidget* parent, int right, int top, int height) : QLabel(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);  // a reading is never markup: no test of each new one
@@ -50,7 +52,7 @@ void ReadoutLabel::DrawReading(QPainter& painter) {
 void ReadoutLabel::ShowOnServer() {
   const qreal scale = devicePixelRatioF();
   const QSize size = (QSizeF(this->size()) * scale).toSize();
-  surface_.Show(size, QRect(QPoint(0, 0), size), [&](QImage& image) {
+  surface_.Show(size, QRect(QPoint(0, 0), size), [&](QImage& image, const QRect&) {
     if (beneath_.size() != size) {
       beneath_ = QImage(size, QImage::Format_RGB32);
       beneath_.setDevicePixelRatio(scale);
@@ -90,3 +92,5 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   DrawReading(painter);
 }
+
+}  // namespace app

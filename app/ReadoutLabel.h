@@ -7,6 +7,8 @@
 #include "app/PlacedText.h"
 #include "app/ServerSurface.h"
 
+namespace app {
+
 // A right-aligned readout whose text ends at the right edge of its place in the form, so that a
 // longer reading reaches further to the left. It spans its parent from the left edge up to
 // there at a fixed size: a new reading repaints it and lays nothing out.
@@ -41,3 +43,5 @@ class ReadoutLabel : public QLabel {
   QImage beneath_;  // the panel's pixels where the readout lies, drawn again when they change
   bool drawingForServer_ = false;
 };
+
+}  // namespace app

@@ -14,6 +14,8 @@
 #include "platform/ui/DesktopLauncher.h"
 #include "platform/ui/QtPrompts.h"
 
+namespace app {
+
 // The boxes have no parent: the first of them may come before the main window is shown.
 RealPlatform::RealPlatform(std::string settingsPath)
     : prompts_(std::make_unique<ui::QtPrompts>(nullptr)),
@@ -46,3 +48,5 @@ SoundMeterPlatform RealPlatform::ForMainWindow() {
   platform.Quit = [](int status) { QApplication::exit(status); };
   return platform;
 }
+
+}  // namespace app

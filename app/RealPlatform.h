@@ -14,6 +14,8 @@ class DesktopLauncher;
 class QtPrompts;
 }
 
+namespace app {
+
 // The real world of the program: the sound devices of this machine that the build holds, with
 // the signal generator last, the journal of the lines it changes, Qt's dialogs, the settings
 // file that start-up found and the user's decimal separator.
@@ -31,3 +33,5 @@ class RealPlatform {
   std::unique_ptr<mixer::LineJournal> journal_;
   std::string settingsPath_;
 };
+
+}  // namespace app

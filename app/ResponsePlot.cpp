@@ -7,6 +7,8 @@
 
 #include "app/AnalyserWindowText.h"
 
+namespace app {
+
 namespace {
 
 const QColor GainColour(0, 90, 200);
@@ -58,12 +60,12 @@ void ResponsePlot::SetRange(double f1, double f2) {
   update();
 }
 
-void ResponsePlot::SetPoints(std::vector<ResponsePoint> points) {
+void ResponsePlot::SetPoints(std::vector<measure::ResponsePoint> points) {
   points_ = std::move(points);
   update();
 }
 
-void ResponsePlot::SetReference(std::vector<ResponsePoint> reference) {
+void ResponsePlot::SetReference(std::vector<measure::ResponsePoint> reference) {
   reference_ = std::move(reference);
   update();
 }
@@ -87,8 +89,8 @@ double ResponsePlot::At(double x) const {
 }
 
 QString ResponsePlot::Readout(double hertz) const {
-  const ResponsePoint* nearest = nullptr;
-  for (const ResponsePoint& point : points_) {
+  const measure::ResponsePoint* nearest = nullptr;
+  for (const measure::ResponsePoint& point : points_) {
     if (nearest == nullptr || std::abs(std::log(point.FrequencyHz / hertz)) <
                                   std::abs(std::log(nearest->FrequencyHz / hertz))) {
       nearest = &point;
@@ -118,7 +120,7 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   double gainLow = -1, gainHigh = 1, phaseLow = -90, phaseHigh = 90;
   bool any = false;
   for (const auto* curve : {&points_, &reference_}) {
-    for (const ResponsePoint& point : *curve) {
+    for (const measure::ResponsePoint& point : *curve) {
       if (point.GainDb) {
         gainLow = any ? std::min(gainLow, *point.GainDb) : *point.GainDb;
         gainHigh = any ? std::max(gainHigh, *point.GainDb) : *point.GainDb;
@@ -174,11 +176,11 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
                      WithTrueMinus(QString::number(deg, 'g', 4)) + "°");
   }
 
-  const auto curve = [&](const std::vector<ResponsePoint>& points, auto member, auto y,
+  const auto curve = [&](const std::vector<measure::ResponsePoint>& points, auto member, auto y,
                          QPen pen) {
     QPainterPath path;
     bool open = false;
-    for (const ResponsePoint& point : points) {
+    for (const measure::ResponsePoint& point : points) {
       if (!(point.*member) || point.FrequencyHz < f1_ || point.FrequencyHz > f2_) {
         open = false;
         continue;
@@ -193,10 +195,10 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
   painter.save();
   painter.setClipRect(area);
   QPen dashed(ReferenceColour, 1.5, Qt::DashLine);
-  curve(reference_, &ResponsePoint::GainDb, gainY, dashed);
-  curve(reference_, &ResponsePoint::PhaseDeg, phaseY, dashed);
-  curve(points_, &ResponsePoint::PhaseDeg, phaseY, QPen(PhaseColour, 2));
-  curve(points_, &ResponsePoint::GainDb, gainY, QPen(GainColour, 2));
+  curve(reference_, &measure::ResponsePoint::GainDb, gainY, dashed);
+  curve(reference_, &measure::ResponsePoint::PhaseDeg, phaseY, dashed);
+  curve(points_, &measure::ResponsePoint::PhaseDeg, phaseY, QPen(PhaseColour, 2));
+  curve(points_, &measure::ResponsePoint::GainDb, gainY, QPen(GainColour, 2));
   for (double drop : DropMarks()) {
     painter.setPen(QPen(GainColour, 1, Qt::DotLine));
     painter.drawLine(QPointF(X(drop), area.top()), QPointF(X(drop), area.bottom()));
@@ -215,3 +217,5 @@ void ResponsePlot::paintEvent(QPaintEvent*) {
                    phaseTitle);
   DrawCursor(painter, text);
 }
+
+}  // namespace app

@@ -26,6 +26,8 @@
 #include "platform/ui/QtString.h"
 #include "record/WavHeader.h"
 
+namespace app {
+
 using ui::Q;
 
 namespace {
@@ -279,12 +281,12 @@ void ResponseWindow::StartStopClick() {
   std::optional<std::string> why;
   levelSweep_ = LevelMode();
   if (levelSweep_) {
-    const LevelSweepPlan plan{Frequency->value(), LevelFrom->value(), LevelTo->value(),
-                              LevelStep->value(), StepSeconds->value()};
+    const measure::LevelSweepPlan plan{Frequency->value(), LevelFrom->value(), LevelTo->value(),
+                                       LevelStep->value(), StepSeconds->value()};
     why = sweep_.Start(*Output->Outputs(), *output, plan, *rate);
   } else {
-    const SweepPlan plan{F1->value(), F2->value(), PointsPerDecade->value(),
-                         StepSeconds->value()};
+    const measure::SweepPlan plan{F1->value(), F2->value(), PointsPerDecade->value(),
+                                  StepSeconds->value()};
     levelPlayed_ = Level->value();
     why = sweep_.Start(*Output->Outputs(), *output, plan, levelPlayed_, *rate);
   }
@@ -315,8 +317,9 @@ bool ResponseWindow::event(QEvent* event) {
   return true;
 }
 
-std::vector<ResponsePoint> ResponseWindow::Shown() const {
-  if (!levelSweep_ && Relative->isChecked() && !reference_.empty()) return RelativeTo(sweep_.Points(), reference_);
+std::vector<measure::ResponsePoint> ResponseWindow::Shown() const {
+  if (!levelSweep_ && Relative->isChecked() && !reference_.empty())
+    return measure::RelativeTo(sweep_.Points(), reference_);
   return sweep_.Points();
 }
 
@@ -375,14 +378,15 @@ void ResponseWindow::ShowSweep() {
     Plot->SetRange(f1, f2);
     Distortion->SetAxis(DistortionPlot::Axis::Frequency, f1, f2);
     std::vector<double> frequencies;
-    for (const ResponsePoint& point : s.Points()) frequencies.push_back(point.FrequencyHz);
+    for (const measure::ResponsePoint& point : s.Points()) frequencies.push_back(point.FrequencyHz);
     Distortion->SetPoints(frequencies, s.Points());
   }
   plots_->setCurrentWidget(levels || ShowDistortion->isChecked() ? static_cast<QWidget*>(Distortion)
                                                                    : Plot);
-  Plot->SetReference(Relative->isChecked() || reference_.empty() ? std::vector<ResponsePoint>{}
-                                                                  : reference_);
-  Plot->SetPoints(levels ? std::vector<ResponsePoint>{} : Shown());
+  Plot->SetReference(Relative->isChecked() || reference_.empty()
+                         ? std::vector<measure::ResponsePoint>{}
+                         : reference_);
+  Plot->SetPoints(levels ? std::vector<measure::ResponsePoint>{} : Shown());
 }
 
 void ResponseWindow::StoreReferenceClick() {
@@ -412,8 +416,9 @@ void ResponseWindow::Write(const QString& name, std::string_view bytes) {
 void ResponseWindow::ExportCsvClick() {
   if (const std::optional<QString> name = SaveName("Export the response", "response.csv",
                                                    "Response (*.csv)|*.csv", "csv")) {
-    Write(*name, levelSweep_ ? LevelSweepCsv(LevelsPlayed(), sweep_.Points(), decimalSeparator_)
-                             : ResponseCsv(Shown(), decimalSeparator_));
+    Write(*name, levelSweep_
+                     ? measure::LevelSweepCsv(LevelsPlayed(), sweep_.Points(), decimalSeparator_)
+                     : measure::ResponseCsv(Shown(), decimalSeparator_));
   }
 }
 
@@ -442,7 +447,7 @@ void ResponseWindow::SaveRecordingClick() {
   }
   Write(*name, bytes);
   // The settings beside it, and how the offline tool measures a frequency sweep again.
-  const SweepPlan& plan = sweep_.Plan();
+  const measure::SweepPlan& plan = sweep_.Plan();
   const auto number = [](double value) { return QString::number(value, 'g', 10); };
   QString text;
   if (levelSweep_) {
@@ -476,3 +481,5 @@ void ResponseWindow::closeEvent(QCloseEvent* event) {
   SaveSettings();
   QWidget::closeEvent(event);
 }
+
+}  // namespace app

@@ -10,8 +10,10 @@
 #include "session/ResponseSweep.h"
 #include "settings/ResponseSettings.h"
 
-class DistortionPlot;
-class OutputBox;
+namespace ui {
+class Prompts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QStackedWidget;
@@ -19,10 +21,12 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace app {
+
+class DistortionPlot;
+class OutputBox;
 class ResponsePlot;
-namespace ui {
-class Prompts;
-}
 
 // The frequency response of what lies between the output and the inputs: a stepped-sine sweep
 // played on the output, channel A taking it back as the reference and B through the device
@@ -48,7 +52,7 @@ class ResponseWindow : public QWidget {
   bool Running() const { return sweep_.Running(); }
   const session::ResponseSweep& Sweep() const { return sweep_; }
   // The figures as shown: the sweep's, or relative to the reference.
-  std::vector<ResponsePoint> Shown() const;
+  std::vector<measure::ResponsePoint> Shown() const;
 
   OutputBox* Output;
   QComboBox* Mode;  // "Frequency sweep", "Level sweep"
@@ -102,9 +106,11 @@ class ResponseWindow : public QWidget {
   char decimalSeparator_;
   session::ResponseSweep sweep_;
   double levelPlayed_ = 0.0;
-  std::vector<ResponsePoint> reference_;
+  std::vector<measure::ResponsePoint> reference_;
   bool levelSweep_ = false;  // what the sweep measured was a level sweep
   QStackedWidget* plots_;
   QWidget* frequencyFields_;
   QWidget* levelFields_;
 };
+
+}  // namespace app

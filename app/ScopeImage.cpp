@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace app {
+
 ScopeImage::ScopeImage(QWidget* parent) : QWidget(parent), surface_(this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -52,8 +54,7 @@ void ScopeImage::ShowChanges() {
 
 void ScopeImage::ShowOnServer(const QRect& box) {
   const QImage& screen = picture_.ScreenImage();
-  const QRect copied = box & screen.rect();
-  surface_.Show(screen.size(), copied, [&](QImage& image) {
+  surface_.Show(screen.size(), box & screen.rect(), [&](QImage& image, const QRect& copied) {
     const auto width = static_cast<size_t>(copied.width());
     for (int y = copied.top(); y <= copied.bottom(); ++y) {
       std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + copied.left(),
@@ -87,3 +88,5 @@ void ScopeImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit Clicked();
   if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/ServerSurface.h"
 #include "platform/canvas/Canvas.h"
 
+namespace app {
+
 // The scope screen: shows its 512 x 512 picture, reports a click of the left button and asks
 // for its menu at the right.
 // Its hint is shown as a tool tip only while hint display is on. On a screen of more than one
@@ -54,3 +56,5 @@ class ScopeImage : public QWidget {
   void ShowOnServer(const QRect& box);
   ServerSurface surface_;
 };
+
+}  // namespace app

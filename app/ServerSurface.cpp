@@ -1,80 +1,78 @@
 #include "app/ServerSurface.h"
 
-#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
-#include <QWindow>
+#include <vector>
 
-#include "platform/screen/X11ShmImage.h"
+#include "app/ServerSurfaceWays.h"
 
-// The widget's memory shared with the X server, made anew for another size.
-class ServerSurface::Shared {
- public:
-  explicit Shared(xcb_connection_t* connection) : connection_(connection) {}
-
-  // Null when the server refuses it.
-  QImage* Image(uint32_t window, QSize size) {
-    if (image_ && image_->Size() == size) return &drawn_;
-    drawn_ = QImage();
-    image_ = X11ShmImage::Create(connection_, window, size);
-    if (!image_) return nullptr;
-    drawn_ = QImage(reinterpret_cast<uchar*>(image_->Pixels()), size.width(), size.height(),
-                    static_cast<qsizetype>(size.width() * qsizetype{sizeof(QRgb)}),
-                    QImage::Format_RGB32);
-    return &drawn_;
-  }
-  X11ShmImage& Current() { return *image_; }
-
- private:
-  xcb_connection_t* connection_;
-  std::unique_ptr<X11ShmImage> image_;
-  QImage drawn_;  // the shared memory, as the image that is drawn in
-};
+namespace app {
 
 namespace {
 
-xcb_connection_t* XConnection() {
-  const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
+// The reasons told so far, and whom to tell: the main thread's alone, as the widgets are.
+struct Reports {
+  std::function<void(const std::string&)> Report;
+  std::vector<std::string> Told;
+};
+Reports& TheReports() {
+  static Reports reports;
+  return reports;
+}
+
+// A reason is told once, however many widgets it concerns; one told before there was anyone to
+// tell waits for them.
+void Tell(const std::string& reason) {
+  Reports& reports = TheReports();
+  for (const std::string& told : reports.Told) {
+    if (told == reason) return;
+  }
+  reports.Told.push_back(reason);
+  if (reports.Report) reports.Report(reason);
 }
 
 }  // namespace
 
+void ServerSurface::SetReport(std::function<void(const std::string& line)> report) {
+  Reports& reports = TheReports();
+  reports.Report = std::move(report);
+  if (!reports.Report) return;
+  for (const std::string& told : reports.Told) reports.Report(told);
+}
+
 ServerSurface::ServerSurface(QWidget* widget) : widget_(widget) {
-  xcb_connection_t* connection = XConnection();
-  if (connection == nullptr) return;
-  // What the widgets asked of the server in a turn of the event loop leaves at its end.
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   widget_, [connection] { X11ShmImage::Flush(connection); });
-  // A window of its own; its parents become windows too, their siblings need not.
-  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  widget_->setAttribute(Qt::WA_NativeWindow);
-  widget_->setAttribute(Qt::WA_PaintOnScreen);
-  // Nor does Qt fill the window's background: what the widget draws for the server is all it
-  // shows.
-  widget_->setAttribute(Qt::WA_NoSystemBackground);
-  shared_ = std::make_unique<Shared>(connection);
+  const QString platform = QGuiApplication::platformName();
+  std::string reason;
+#if KALVINTA_X11_SHM
+  if (platform == "xcb") way_ = X11Way(widget, &reason);
+#endif
+#if KALVINTA_WAYLAND_SHM
+  if (platform.startsWith("wayland")) way_ = WaylandWay(widget, &reason);
+#endif
+  if (!way_ && !reason.empty()) Tell(reason);
 }
 
 ServerSurface::~ServerSurface() = default;
 
-bool ServerSurface::Exposed() const {
-  const QWindow* window = widget_->windowHandle();
-  return window != nullptr && window->isExposed();
-}
+bool ServerSurface::Exposed() const { return way_ != nullptr && way_->Exposed(); }
 
 bool ServerSurface::Show(QSize size, const QRect& box, const Draw& draw) {
-  if (!shared_) return false;
-  QImage* image = shared_->Image(static_cast<uint32_t>(widget_->winId()), size);
-  if (image == nullptr) {
-    shared_.reset();
-    widget_->setAttribute(Qt::WA_PaintOnScreen, false);
-    widget_->setAttribute(Qt::WA_NoSystemBackground, false);
-    widget_->update();
-    return false;
-  }
-  shared_->Current().WaitForServer();
-  draw(*image);
-  shared_->Current().Show(box);
-  return true;
+  if (!way_) return false;
+  std::string reason;
+  if (way_->Show(size, box, draw, &reason)) return true;
+  PaintThroughQt(reason);
+  return false;
 }
+
+void ServerSurface::PaintThroughQt(const std::string& reason) {
+  // The way may be in the midst of its own work (a paint it gave the widget): it goes once this
+  // turn of the event loop is over.
+  QTimer::singleShot(0, widget_, [retired = std::shared_ptr<Way>(std::move(way_))] {});
+  widget_->setAttribute(Qt::WA_PaintOnScreen, false);
+  widget_->setAttribute(Qt::WA_NoSystemBackground, false);
+  widget_->update();
+  if (!reason.empty()) Tell(reason);
+}
+
+}  // namespace app

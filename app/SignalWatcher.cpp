@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace app {
+
 namespace {
 
 std::atomic<int> HandlerSocket{-1};
@@ -54,3 +56,5 @@ void SignalWatcher::ReadSignals() {
   unsigned char number = 0;
   while (::read(sockets_[1], &number, 1) == 1) emit Received(number);
 }
+
+}  // namespace app

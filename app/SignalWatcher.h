@@ -6,6 +6,8 @@
 
 class QSocketNotifier;
 
+namespace app {
+
 // Brings termination signals to the UI thread, so that the program can take its ordinary way
 // out (a running recording is ended with everything written kept). The handler only writes the
 // signal's number into a socket pair, which the UI thread reads; that is all a handler may
@@ -31,3 +33,5 @@ class SignalWatcher : public QObject {
   int sockets_[2] = {-1, -1};  // written by the handler, read by the UI thread
   QSocketNotifier* notifier_ = nullptr;
 };
+
+}  // namespace app

@@ -14,6 +14,8 @@
 #include "app/ProgramIcon.h"
 #include "platform/ui/Launcher.h"
 
+namespace app {
+
 namespace {
 
 const QColor LinkBlue(0, 0, 255);
@@ -45,7 +47,7 @@ TAboutForm::TAboutForm(ui::Launcher& launcher, ui::Prompts& prompts, QWidget* pa
   setObjectName("AboutForm");
   setWindowTitle("About Dravek Kalvinta & Devidozava");
   setModal(true);
-  setFont(WindowFont());
+  setFont(ui::WindowFont());
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
@@ -112,3 +114,5 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace app

@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-class QPushButton;
 namespace ui {
 class Launcher;
 class Prompts;
 }
+
+class QLabel;
+class QPushButton;
+
+namespace app {
 
 // The help page's file name. The build puts the page beside the program under this name, an
 // installation into share/kalvinta/ of its prefix; the About box links to it and the Help button
@@ -52,3 +55,5 @@ class TAboutForm : public QDialog {
   ui::Launcher& launcher_;
   ui::Prompts& prompts_;
 };
+
+}  // namespace app

@@ -21,12 +21,15 @@
 #include "app/ProgramIcon.h"
 #include "app/ReadoutLabel.h"
 #include "app/ScopeImage.h"
+#include "app/ServerSurface.h"
 #include "audio/FatalFailure.h"
 #include "platform/canvas/ClassicColours.h"
 #include "platform/ui/Launcher.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
 #include "record/TDataCapture.h"
+
+namespace app {
 
 namespace {
 
@@ -79,7 +82,8 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
   session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
     if (response_ && response_->Running()) response_->Captured(buffer.Frames, buffer.SampleRate);
     if (generator_ && generator_->Measuring()) {
-      generator_->Captured(buffer.Frames, UnitOf(buffer.Pass.Mode, buffer.Pass.Mode.A, buffer.Cal),
+      generator_->Captured(buffer.Frames,
+                           measure::UnitOf(buffer.Pass.Mode, buffer.Pass.Mode.A, buffer.Cal),
                            buffer.SampleRate);
     }
     return false;
@@ -88,6 +92,7 @@ TSoundMeter::TSoundMeter(SoundMeterPlatform platform, QWidget* parent)
 
 TSoundMeter::~TSoundMeter() {
   if (platform_.SetDeviceMessageSink) platform_.SetDeviceMessageSink({});
+  ServerSurface::SetReport({});
 }
 
 void TSoundMeter::Log(const std::string& line, bool flush) {
@@ -113,7 +118,7 @@ void TSoundMeter::LoadSettings() {
   outerSize_ = QSize(754, s.XPlook ? 584 : 578);
   setFixedSize(ClientArea);
 
-  const Calibration& cal = s.Cal;
+  const measure::Calibration& cal = s.Cal;
   ui::SpeedButton* rangesL[] = {nullptr, L03, L3, L30, L3A};
   ui::SpeedButton* rangesR[] = {nullptr, R03, R3, R30, R3A};
   for (int range = 1; range <= 4; ++range) {
@@ -143,6 +148,11 @@ void TSoundMeter::LoadSettings() {
 // Called on the device's thread: the buffer is taken on the UI thread, in the window's turn.
 void TSoundMeter::PostBufferDone() {
   QCoreApplication::postEvent(this, new QEvent(BufferDoneEvent));
+}
+
+// Called on a listing's thread.
+void TSoundMeter::PostListingAnswered() {
+  QCoreApplication::postEvent(this, new QEvent(ListingAnsweredEvent));
 }
 
 void TSoundMeter::SelectInputDevice() {
@@ -252,6 +262,8 @@ bool TSoundMeter::FormCreate() {
       }
     });
   }
+  // So does why the picture is painted through Qt where the display server could show it.
+  ServerSurface::SetReport([this](const std::string& line) { LogLibraryMessage(line); });
   if (settings_.DeviceName == settings::NotConfigured ||
       settings_.LineInName == settings::NotConfigured) {
     platform_.Prompts->Message(
@@ -295,7 +307,7 @@ void TSoundMeter::LogHeldLibraryLines() {
 }
 
 void TSoundMeter::CreateDialogs() {
-  DataCapture = new TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
+  DataCapture = new record::TDataCapture(platform_.SettingsPath, platform_.Prompts, this);
   AboutForm = new TAboutForm(*platform_.Launcher, *platform_.Prompts, this);
 }
 
@@ -313,7 +325,10 @@ void TSoundMeter::StartStopClick() {
 
 void TSoundMeter::StartOrStopCapture() {
   if (!session_.CaptureRunning()) {
-    if (!session_.StartCapture()) return;
+    if (!session_.StartCapture()) {
+      if (session_.ListingPending()) ShowListingPending();
+      return;
+    }
   } else {
     session_.StopCapture();
   }
@@ -337,6 +352,10 @@ void TSoundMeter::ShowCaptureRunning(bool running) {
 bool TSoundMeter::event(QEvent* event) {
   if (event->type() == BufferDoneEvent) {
     BufferDone();
+    return true;
+  }
+  if (event->type() == ListingAnsweredEvent) {
+    ListingAnswered();
     return true;
   }
   return QWidget::event(event);
@@ -386,3 +405,5 @@ void TSoundMeter::closeEvent(QCloseEvent* event) {
   Shutdown();
   event->accept();
 }
+
+}  // namespace app

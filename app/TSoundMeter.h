@@ -21,6 +21,14 @@
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
+namespace audio {
+class FatalFailure;
+}
+namespace ui {
+class Launcher;
+class SpeedButton;
+}  // namespace ui
+
 class QAbstractButton;
 class QComboBox;
 class QFrame;
@@ -31,22 +39,20 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
-namespace audio {
-class FatalFailure;
+namespace record {
+class TDataCapture;
 }
+
+namespace app {
+
 class ComboDeviceBox;
 class TAboutForm;
-class TDataCapture;
 class ReadoutLabel;
 class ScopeImage;
 class AnalyserWindow;
 class GeneratorWindow;
 class ResponseWindow;
 class CalibrationDialog;
-namespace ui {
-class Launcher;
-class SpeedButton;
-}
 
 // What the main window takes from the world outside it, so that tests can give it scripted
 // devices and prompts and a quit that does not end the test.
@@ -82,6 +88,8 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
  public:
   // Posted from the device's thread for every buffer it hands back.
   static constexpr QEvent::Type BufferDoneEvent = QEvent::Type(QEvent::User + 1);
+  // Posted from a listing's thread when a listing of the devices left on its way has answered.
+  static constexpr QEvent::Type ListingAnsweredEvent = QEvent::Type(QEvent::User + 2);
 
   explicit TSoundMeter(SoundMeterPlatform platform, QWidget* parent = nullptr);
   ~TSoundMeter() override;
@@ -95,7 +103,7 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   void LoadSettings();
   // The capture definition dialog and the About box, made once the window stands.
   void CreateDialogs();
-  TDataCapture* DataCapture = nullptr;
+  record::TDataCapture* DataCapture = nullptr;
   TAboutForm* AboutForm = nullptr;
 
   const settings::Settings& Config() const { return settings_; }
@@ -241,6 +249,10 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   // and the readouts, which would show it as live, are blanked.
   void BuildInputWatch();
   void BeforeDeviceList();
+  // The device box filled anew by a listing that answered late.
+  void ListingAnswered();
+  // Start waits for a listing that has not answered yet: said in the status line until it has.
+  void ShowListingPending();
   void WatchInput();
   // How long the input has been silent, or nothing: the line hidden (samples came, or the
   // capture stopped).
@@ -254,11 +266,12 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   // What the session shows on the panel, in TSoundMeter.cpp and TSoundMeterPanel.cpp.
   void Log(const std::string& line, bool flush = false) override;
   void PostBufferDone() override;
+  void PostListingAnswered() override;
   void ShowCaptureRunning(bool running) override;
-  PanelSnapshot TakeSnapshot() const override;
+  measure::PanelSnapshot TakeSnapshot() const override;
   scope::TraceControls TakeTraceControls() const override;
   canvas::Canvas& Picture() override;
-  void ShowPass(const AnalysisResult& result, bool pictureChanged) override;
+  void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) override;
   void HoldPicture() override;
   // A sound library's message: held while the start-up block is written, logged after it.
   void LogLibraryMessage(const std::string& message);
@@ -296,10 +309,12 @@ class TSoundMeter : public QWidget, private record::RecordingPanel, private sess
   ResponseWindow* response_ = nullptr;
   CalibrationDialog* calibration_ = nullptr;
   // Writes a calibration to the settings file and puts it in use; why it could not, or nothing.
-  std::string InstallCalibration(const Calibration& after);
+  std::string InstallCalibration(const measure::Calibration& after);
   QTimer* inputWatch_ = nullptr;  // while capture runs
   QLabel* inputState_ = nullptr;  // in the status line; hidden while the input delivers
   bool inputSilent_ = false;
   bool holdLibraryLines_ = true;
   std::vector<std::string> heldLibraryLines_;
 };
+
+}  // namespace app

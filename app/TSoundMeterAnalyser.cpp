@@ -7,6 +7,8 @@
 #include "app/ScopeImage.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 void TSoundMeter::BuildScopeMenu() {
   ScopeMenu = new QMenu(this);
   ScopeMenu->setObjectName("ScopeMenu");
@@ -41,3 +43,5 @@ void TSoundMeter::AnalyserClick() {
     analyser_->activateWindow();
   });
 }
+
+}  // namespace app

@@ -6,23 +6,25 @@
 #include "app/TSoundMeter.h"
 #include "settings/CalibrationFile.h"
 
+namespace app {
+
 void TSoundMeter::CalibrationClick() {
   Guard([this] {
     if (!calibration_) {
       calibration_ = new CalibrationDialog(
           settings_.Cal, platform_.DecimalSeparator,
-          [this](const Calibration& after) { return InstallCalibration(after); }, this);
+          [this](const measure::Calibration& after) { return InstallCalibration(after); }, this);
       // Closed, the dialog costs the pass nothing.
       session_.AddFeed([this](const session::MeasuredBuffer& buffer) {
         if (calibration_->isVisible()) calibration_->BufferMeasured(buffer.Frames, buffer.SampleRate);
         return false;
       });
     }
-    calibration_->Open(Channel::A, TakeSnapshot().A.Range);
+    calibration_->Open(measure::Channel::A, TakeSnapshot().A.Range);
   });
 }
 
-std::string TSoundMeter::InstallCalibration(const Calibration& after) {
+std::string TSoundMeter::InstallCalibration(const measure::Calibration& after) {
   std::string reason;
   if (!settings::SaveCalibration(platform_.SettingsPath, settings_.Cal, after,
                                  platform_.DecimalSeparator, &reason)) {
@@ -38,3 +40,5 @@ std::string TSoundMeter::InstallCalibration(const Calibration& after) {
   DrawGraticule();
   return {};
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "export/PictureFormat.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 void TSoundMeter::OscilloscopeClick() {
   Guard([this] {
     // Held, so that the picture saved is the one the user clicked on.
@@ -37,3 +39,5 @@ void TSoundMeter::OscilloscopeClick() {
     Oscilloscope->SetShowHint(true);
   });
 }
+
+}  // namespace app

@@ -10,11 +10,16 @@
 #include "app/ReadoutLabel.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 namespace {
 
 // How often a running capture's input is looked at: a second without samples is then said
 // within a quarter of a second.
 constexpr std::chrono::milliseconds WatchInterval(250);
+
+const char* const ListingPendingText =
+    "Listing the inputs anew: the capture starts once they are listed";
 
 }  // namespace
 
@@ -38,6 +43,19 @@ void TSoundMeter::BeforeDeviceList() {
     if (const std::optional<std::string> why = session_.ListDevicesAnew()) ShowStatus(*why);
   });
 }
+
+// A sound server that hangs may answer the listing only after the list has opened: the list
+// then shows what is there now.
+void TSoundMeter::ListingAnswered() {
+  Guard([this] {
+    if (!session_.ListingPending()) return;
+    if (StatusBar1->currentMessage() == ListingPendingText) ShowStatus("");
+    if (const std::optional<std::string> why = session_.ListingAnswered()) ShowStatus(*why);
+    static_cast<DeviceComboBox*>(WaveInDevices)->ShowListAgain();
+  });
+}
+
+void TSoundMeter::ShowListingPending() { ShowStatus(ListingPendingText); }
 
 void TSoundMeter::WatchInput() {
   Guard([this] {
@@ -70,3 +88,5 @@ void TSoundMeter::ShowInputSilent(std::optional<int> seconds) {
   inputState_->setText(text);
   inputState_->show();
 }
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "platform/ui/FocusMark.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 namespace {
 
 // "Space", "Shift+F5": as the tool tips show a key.
@@ -136,3 +138,5 @@ void TSoundMeter::ExplainRanges() {
     }
   }
 }
+
+}  // namespace app

@@ -15,6 +15,8 @@
 #include "platform/ui/WindowFont.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 namespace {
 
 template <typename Widget>
@@ -119,10 +121,10 @@ const char* const TSoundMeter::ScopeHint =
 
 void TSoundMeter::BuildLayout() {
   setWindowTitle("Kalvinta & Devidozava");
-  setFont(WindowFont());
+  setFont(ui::WindowFont());
   // The panel's own colours under any desktop theme; its dialogs and the analyser, windows of
   // their own, follow the theme.
-  setPalette(LightPalette());
+  setPalette(ui::LightPalette());
 
   Panel2 = MakePanel(this, "Panel2", 528, 4, 42, 544);
   Panel4 = MakePanel(this, "Panel4", 4, 528, 520, 20);
@@ -207,3 +209,5 @@ void TSoundMeter::BuildLayout() {
   MyTimer->setObjectName("MyTimer");
   MyTimer->setInterval(1000);
 }
+
+}  // namespace app

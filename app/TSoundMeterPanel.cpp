@@ -13,6 +13,8 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -42,8 +44,8 @@ void SetPanelColour(QWidget* panel, const QColor& colour) {
 
 }  // namespace
 
-PanelSnapshot TSoundMeter::TakeSnapshot() const {
-  PanelSnapshot snapshot;
+measure::PanelSnapshot TSoundMeter::TakeSnapshot() const {
+  measure::PanelSnapshot snapshot;
   snapshot.A.Range = PressedRange({L03, L3, L30, L3A});
   snapshot.B.Range = PressedRange({R03, R3, R30, R3A});
   snapshot.A.SwitchDown = ChA->Down();
@@ -114,11 +116,11 @@ void TSoundMeter::HoldPicture() {
   HoldClick();
 }
 
-void TSoundMeter::ShowPass(const AnalysisResult& result, bool pictureChanged) {
+void TSoundMeter::ShowPass(const measure::AnalysisResult& result, bool pictureChanged) {
   if (pictureChanged) Oscilloscope->ShowChanges();
   triggerEnabled_ = result.Trigger.TriggerEnabled;
   Synchronized->setEnabled(triggerEnabled_);
-  SetPanelColour(Synchronized, result.Trigger.Synchronized == IndicatorColour::Yellow
+  SetPanelColour(Synchronized, result.Trigger.Synchronized == measure::IndicatorColour::Yellow
                                    ? QColor(canvas::ClYellow)
                                    : palette().color(QPalette::Button));
   DisplayL->setText(Q(result.A.Display));
@@ -183,3 +185,5 @@ void TSoundMeter::RawDataClick() {
     rawMode_ = false;
   }
 }
+
+}  // namespace app

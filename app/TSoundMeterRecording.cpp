@@ -16,6 +16,8 @@
 #include "platform/wavein/BufferQueue.h"
 #include "record/TDataCapture.h"
 
+namespace app {
+
 namespace {
 
 using ui::Q;
@@ -61,7 +63,7 @@ void TSoundMeter::AfterThisPass(std::function<void()> step) {
 
 record::RecordingDefinition TSoundMeter::NextRecording() const {
   record::RecordingDefinition definition;
-  definition.Continual = DataCapture->RecordType() == TDataCapture::Continual;
+  definition.Continual = DataCapture->RecordType() == record::TDataCapture::Continual;
   definition.FileName = DataCapture->FileName();
   definition.CaptureSeconds = DataCapture->CaptureSeconds();
   definition.SamplingIntervalMs = DataCapture->SamplingIntervalMs();
@@ -99,3 +101,5 @@ void TSoundMeter::StartTimer(uint32_t intervalMs) {
 }
 
 void TSoundMeter::StopTimer() { MyTimer->stop(); }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/ResponseWindow.h"
 #include "app/TSoundMeter.h"
 
+namespace app {
+
 namespace {
 
 // The key that opened a window closes it, and so does Escape (once an open list has closed).
@@ -44,11 +46,13 @@ void TSoundMeter::GeneratorClick() {
 void TSoundMeter::ResponseClick() {
   Guard([this] {
     if (!response_) {
-      response_ = new ResponseWindow(platform_.MakeOutputs, [this] { return CaptureRate(); },
-                                     platform_.SettingsPath, *platform_.Prompts,
-                                     platform_.DecimalSeparator, this);
+      response_ = new ResponseWindow(
+          platform_.MakeOutputs, [this] { return CaptureRate(); }, platform_.SettingsPath,
+          *platform_.Prompts, platform_.DecimalSeparator, this);
       ClosedBy(response_, Qt::Key_F10);
     }
     Show(response_);
   });
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "app/TSoundMeter.h"
 #include "platform/ui/SpeedButton.h"
 
+namespace app {
+
 void TSoundMeter::T44k1Click() { ChangeTimeBase(); }
 void TSoundMeter::T16kClick() { ChangeTimeBase(); }
 void TSoundMeter::T6kClick() { ChangeTimeBase(); }
@@ -23,3 +25,5 @@ void TSoundMeter::ChangeTimeBase() {
     QCoreApplication::processEvents();
   });
 }
+
+}  // namespace app

@@ -8,13 +8,15 @@
 #include "measure/ScopeGeometry.h"
 #include "scope/TraceColours.h"
 
+namespace app {
+
 XyView::XyView(QWidget* parent) : QWidget(parent) {
   dotted_.reserve(audio::FramesPerBuffer);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 200);
 }
 
-void XyView::Show(BufferFrames frames, const scope::TraceView& view) {
+void XyView::Show(measure::BufferFrames frames, const scope::TraceView& view) {
   std::copy(frames.begin(), frames.end(), frames_.begin());
   view_ = view;
   shown_ = true;
@@ -38,7 +40,8 @@ const QImage& XyView::Grid() {
   painter.translate((width() - side) / 2.0, (height() - side) / 2.0);
   painter.scale(side / 512.0, side / 512.0);
   painter.setPen(QPen(QColor(60, 60, 60), 0));
-  for (int line = ScopeCentreY % ScopeDivHeight; line <= 512; line += ScopeDivHeight) {
+  for (int line = measure::ScopeCentreY % measure::ScopeDivHeight; line <= 512;
+       line += measure::ScopeDivHeight) {
     painter.drawLine(QLineF(0, line, 512, line));
     painter.drawLine(QLineF(line, 0, line, 512));
   }
@@ -76,12 +79,13 @@ QRect XyView::Redraw() {
     const double y0 = (height() - side) / 2.0 * ratio;
     // B's colour: the dots are B's level at each of A's.
     const QRgb colour = QColor(scope::TraceColourB).rgb();
-    const BufferFrames frames(frames_);
+    const measure::BufferFrames frames(frames_);
     for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
-      const int32_t x = 2 * ScopeCentreX - scope::TraceY(Sample(frames, frame, Channel::A), view_.A,
-                                                         view_.RawDataDown);
-      const int32_t y =
-          scope::TraceY(Sample(frames, frame, Channel::B), view_.B, view_.RawDataDown);
+      const int32_t x = 2 * measure::ScopeCentreX -
+                        scope::TraceY(measure::Sample(frames, frame, measure::Channel::A), view_.A,
+                                      view_.RawDataDown);
+      const int32_t y = scope::TraceY(measure::Sample(frames, frame, measure::Channel::B), view_.B,
+                                      view_.RawDataDown);
       const auto column = static_cast<int32_t>(std::floor(x0 + (x + 0.5) * scale));
       const auto row = static_cast<int32_t>(std::floor(y0 + (y + 0.5) * scale));
       if (column < 0 || row < 0 || column >= columns || row >= rows) {
@@ -115,3 +119,5 @@ void XyView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "measure/BufferFrames.h"
 #include "scope/TraceDrawing.h"
 
+namespace app {
+
 // Channel B against channel A, every frame of the buffer a dot, on the scope's 512 x 512 grid
 // with each channel's gain and zero as its trace has them: B up as on the scope, A across with
 // positive counts to the right. Painted at the screen's pixel ratio.
@@ -16,7 +18,7 @@ class XyView : public QWidget {
  public:
   explicit XyView(QWidget* parent = nullptr);
 
-  void Show(BufferFrames frames, const scope::TraceView& view);
+  void Show(measure::BufferFrames frames, const scope::TraceView& view);
   int heightForWidth(int width) const override { return width; }
   bool hasHeightForWidth() const override { return true; }
 
@@ -38,3 +40,5 @@ class XyView : public QWidget {
   bool shown_ = false;
   bool stale_ = false;  // frames came while the view was not on the screen
 };
+
+}  // namespace app

@@ -18,18 +18,19 @@
 
 int main(int argc, char** argv) {
   // Answered before the application object exists, which would need a display.
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const app::CommandLine line =
+      app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.What) {
-    case CommandLine::Action::Help:
-      std::cout << CommandLineHelp();
+    case app::CommandLine::Action::Help:
+      std::cout << app::CommandLineHelp();
       return std::cout.flush() ? 0 : 1;
-    case CommandLine::Action::Version:
+    case app::CommandLine::Action::Version:
       std::cout << "Kalvinta " KALVINTA_VERSION "\n";
       return std::cout.flush() ? 0 : 1;
-    case CommandLine::Action::Refuse:
+    case app::CommandLine::Action::Refuse:
       std::cerr << "Kalvinta: " << line.Error << "\nTry 'Kalvinta --help' for the options.\n";
       return 2;
-    case CommandLine::Action::Run:
+    case app::CommandLine::Action::Run:
       break;
   }
   // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, it
@@ -51,15 +52,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RealPlatform real(settings.Path);
-  TSoundMeter soundMeter(real.ForMainWindow());
+  app::RealPlatform real(settings.Path);
+  app::TSoundMeter soundMeter(real.ForMainWindow());
   if (!soundMeter.FormCreate()) return soundMeter.ExitStatus();
   soundMeter.CreateDialogs();
   // Ended from outside (a logout, a closed terminal, kill, Ctrl+C), the program ends as by its
   // Close button.
-  SignalWatcher terminations({SIGTERM, SIGINT, SIGHUP});
-  QObject::connect(&terminations, &SignalWatcher::Received, &soundMeter,
-                   &TSoundMeter::CloseClick);
+  app::SignalWatcher terminations({SIGTERM, SIGINT, SIGHUP});
+  QObject::connect(&terminations, &app::SignalWatcher::Received, &soundMeter,
+                   &app::TSoundMeter::CloseClick);
 
   soundMeter.move(soundMeter.screen()->availableGeometry().center() - soundMeter.rect().center());
   soundMeter.show();

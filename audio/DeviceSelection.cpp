@@ -187,9 +187,27 @@ void DeviceSelection::GiveBackLinesLeft() {
   }
 }
 
-std::optional<std::string> DeviceSelection::Reopen() {
+std::optional<std::string> DeviceSelection::ListAnew(std::chrono::milliseconds wait) {
+  StartListing();
+  if (!relisting_->Wait(wait)) return std::nullopt;
+  return FinishListing();
+}
+
+void DeviceSelection::StartListing() {
+  if (relisting_) return;
   engine_.CloseWaveIn();
-  if (!Relist()) {
+  std::vector<audio::Relisting::Job> jobs = engine_.Devices().ListingJobs();
+  for (mixer::ListingJob& job : mixers_.ListingJobs()) jobs.push_back(std::move(job));
+  relisting_ = std::make_unique<audio::Relisting>(std::move(jobs), window_.ListingAnswered);
+}
+
+std::optional<std::string> DeviceSelection::FinishListing() {
+  const std::unique_ptr<audio::Relisting> relisting = std::move(relisting_);
+  if (!relisting) return std::nullopt;
+  relisting->PutInPlace();
+  const bool listed = Relist();
+  if (engine_.IsOpen()) return std::nullopt;
+  if (!listed) {
     const std::string why = engine_.Devices().Missing(inUse_);
     Log("The input device " + inUse_ + " is not listed: " + why, true);
     return !why.empty() ? why
@@ -207,8 +225,6 @@ std::optional<std::string> DeviceSelection::Reopen() {
 
 bool DeviceSelection::Relist() {
   wavein::WaveInBackend& devices = engine_.Devices();
-  devices.Refresh();
-  mixers_.Refresh();
   const unsigned count = devices.DeviceCount();
   waveInName_.assign(count, {});
   box_.Clear();

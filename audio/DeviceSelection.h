@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/CaptureEngine.h"
 #include "audio/DeviceBox.h"
+#include "audio/Relisting.h"
 #include "platform/mixer/Mixer.h"
 
 namespace audio {
@@ -29,6 +32,8 @@ class DeviceSelection {
     std::function<void(const std::string& text)> Message;          // a modal box, not fatal
     std::function<void()> ProcessMessages;
     wavein::BufferDoneNotify NotifyWindow;  // what every device is opened with
+    // From any thread: a listing left on its way has answered, and FinishListing is to run.
+    std::function<void()> ListingAnswered;
   };
 
   DeviceSelection(CaptureEngine& engine, mixer::MixerBackend& mixers, DeviceBox& box,
@@ -44,7 +49,16 @@ class DeviceSelection {
   // Lists the devices and mixers anew (one that came appears, one that left is gone) and opens
   // the input in use again, found by its name, stopped. Nothing when it is open; otherwise why
   // not, in words for the user, and the engine stays closed. Only while capture is stopped.
-  std::optional<std::string> Reopen();
+  // Waits no more than wait: a listing that has not answered by then is left on its way
+  // (ListingPending()), nothing is said yet, the box keeps what it shows, and the window is told
+  // when it answers.
+  std::optional<std::string> ListAnew(std::chrono::milliseconds wait);
+  bool ListingPending() const { return relisting_ != nullptr; }
+  // Once the listing left on its way has answered: ListAnew's answer. A device opened meanwhile
+  // (one chosen in the box) stays open, found in the new lists by its name.
+  std::optional<std::string> FinishListing();
+  // Why the last listing may lack inputs that are there; empty when nothing is amiss.
+  std::string Unanswered() const { return engine_.Devices().Unanswered(); }
 
   // The configured device name, replaced by the first device's name when none matched it.
   const std::string& DeviceName() const { return deviceName_; }
@@ -70,6 +84,9 @@ class DeviceSelection {
   Change TryChange(unsigned device);
   // reported: the user has been told why the change failed.
   void RollBack(bool reported);
+  // The input in use closed, so that a card it holds is listed too, and the listing started,
+  // unless one is on its way.
+  void StartListing();
   // The box and the name tables anew from the backends' lists; the input in use found by its
   // name, else none is selected. True when it was found.
   bool Relist();
@@ -103,6 +120,7 @@ class DeviceSelection {
   std::string inUse_;  // the name of the device in use, kept while it is not listed
   int previousMixer_ = 0;  // the mixer of previousDevice_
   bool previousMatched_ = false;
+  std::unique_ptr<audio::Relisting> relisting_;  // the listing on its way
 };
 
 }  // namespace audio

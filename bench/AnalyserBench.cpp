@@ -26,14 +26,15 @@ std::array<int16_t, 2 * audio::FramesPerBuffer> SineBuffer() {
 // With the shown spectrum (the window's), or the figures alone (kalvinta-measure --stats).
 void AnalyserPerBuffer(benchmark::State& state, bool spectrum) {
   const auto samples = SineBuffer();
-  const PanelSnapshot panel;
-  AnalysisResult pass;
-  const Calibration calibration;
-  pass.Mode = SetUpMode(panel, calibration);
-  Analyser analyser;
-  analyser.SetChoices({SpectrumWindow::Hann, spectrum ? 4 : 1, spectrum});
+  const measure::PanelSnapshot panel;
+  measure::AnalysisResult pass;
+  const measure::Calibration calibration;
+  pass.Mode = measure::SetUpMode(panel, calibration);
+  measure::Analyser analyser;
+  analyser.SetChoices({measure::SpectrumWindow::Hann, spectrum ? 4 : 1, spectrum});
   for (auto _ : state) {
-    const AnalyserResult& result = analyser.Analyse(samples, pass, panel, calibration, 44100);
+    const measure::AnalyserResult& result =
+        analyser.Analyse(samples, pass, panel, calibration, 44100);
     benchmark::DoNotOptimize(&result);
   }
 }

@@ -42,8 +42,8 @@ std::array<int16_t, 2 * audio::FramesPerBuffer> SineBuffer() {
 }
 
 // Both channels on, AC, trigger on A: the busiest pass the panel allows.
-PanelSnapshot BusiestPanel() {
-  PanelSnapshot panel;
+measure::PanelSnapshot BusiestPanel() {
+  measure::PanelSnapshot panel;
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
   panel.A.TriggerDown = true;
   panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = 14400;
@@ -53,10 +53,11 @@ PanelSnapshot BusiestPanel() {
 // The analysis alone: sums, crossings, trigger, values and the four texts.
 void Analysis(benchmark::State& state) {
   const auto samples = SineBuffer();
-  const PanelSnapshot panel = BusiestPanel();
-  const Calibration calibration;
+  const measure::PanelSnapshot panel = BusiestPanel();
+  const measure::Calibration calibration;
   for (auto _ : state) {
-    AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
+    measure::AnalysisResult result =
+        measure::AnalyseBuffer(samples, panel, calibration, 44100, '.');
     benchmark::DoNotOptimize(result);
   }
 }
@@ -123,8 +124,8 @@ canvas::Canvas GraticuleLike() {
 // the largest last-level cache here, with the timer stopped, does the same.
 void WholePasses(benchmark::State& state, bool coldCaches) {
   const auto samples = SineBuffer();
-  const PanelSnapshot panel = BusiestPanel();
-  const Calibration calibration;
+  const measure::PanelSnapshot panel = BusiestPanel();
+  const measure::Calibration calibration;
   const scope::TraceControls traces;
   const canvas::Canvas graticule = GraticuleLike();
   canvas::Canvas picture;
@@ -138,7 +139,7 @@ void WholePasses(benchmark::State& state, bool coldCaches) {
       benchmark::ClobberMemory();
       state.ResumeTiming();
     }
-    const AnalysisResult result =
+    const measure::AnalysisResult result =
         scope::BufferPass(samples, panel, traces, calibration, 44100, '.', picture, graticule);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(picture.Image().constBits());
@@ -157,12 +158,13 @@ BENCHMARK(WholePassWithResetColdCaches)->Iterations(400);
 // The same pass without the reset: the analysis and both traces, drawn over the last ones.
 void WholePassWithoutReset(benchmark::State& state) {
   const auto samples = SineBuffer();
-  const PanelSnapshot panel = BusiestPanel();
-  const Calibration calibration;
+  const measure::PanelSnapshot panel = BusiestPanel();
+  const measure::Calibration calibration;
   scope::TraceView view;
   canvas::Canvas picture;
   for (auto _ : state) {
-    const AnalysisResult result = AnalyseBuffer(samples, panel, calibration, 44100, '.');
+    const measure::AnalysisResult result =
+        measure::AnalyseBuffer(samples, panel, calibration, 44100, '.');
     view.A.TraceScale = result.Mode.A.TraceScale;
     view.B.TraceScale = result.Mode.B.TraceScale;
     scope::DrawTraces(picture, samples, result.Trigger.TriggerStart, view);

@@ -61,7 +61,7 @@ int Sweep(waveout::WaveOutBackend& outputs, unsigned sink, wavein::WaveInBackend
   std::this_thread::sleep_for(500ms);  // the capture under way, as the panel's is
   std::size_t fed = collector.Samples().size();
 
-  const SweepPlan plan{20, 20000, 10, session::ResponseSweep::AutoStepSeconds(20, Rate)};
+  const measure::SweepPlan plan{20, 20000, 10, session::ResponseSweep::AutoStepSeconds(20, Rate)};
   session::ResponseSweep sweep([] { ++pending; });
   const Clock::time_point start = Clock::now();
   if (const auto why = sweep.Start(outputs, sink, plan, -10, Rate)) {

@@ -31,8 +31,10 @@ struct Levels {
 
 // One channel's levels and its windowed samples in one pass, done as well as the tool's own:
 // each frame read as one 32-bit word and the channel's half shifted out, built for AVX2 as well.
-__attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(
-    const int16_t* frames, int channel, const double* window, double* in) {
+__attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(const int16_t* frames,
+                                                                         int channel,
+                                                                         const double* window,
+                                                                         double* in) {
   const int shift = (channel == 0) == (std::endian::native == std::endian::little) ? 16 : 0;
   const auto* bytes = reinterpret_cast<const char*>(frames);
   int64_t sum = 0, squares = 0;
@@ -48,6 +50,36 @@ __attribute__((target_clones("avx2", "default"))) Levels LevelsAndWindow(
     in[n] = s * window[n];
   }
   return {sum, squares, low, high};
+}
+
+// The power of each bin, built the same way as the tool's (AVX2 as well, no fused products).
+__attribute__((target_clones("avx2", "default"))) void BinPowers(const fftw_complex* bins,
+                                                                  double* power) {
+  for (int k = 0; k <= N / 2; ++k) power[k] = bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
+}
+
+// The strongest bin but the DC, the first of equals: the largest power found in vectors, as the
+// tool finds it, then its place.
+__attribute__((target_clones("avx2", "default"))) std::ptrdiff_t PeakBin(
+    const std::vector<double>& power) {
+  using Four = double __attribute__((vector_size(32)));
+  Four lanes[4] = {};
+  const double* p = power.data() + 1;
+  const auto count = static_cast<int>(power.size()) - 1;
+  int k = 0;
+  for (; k + 16 <= count; k += 16) {
+    for (int v = 0; v < 4; ++v) {
+      Four four;
+      std::memcpy(&four, p + k + 4 * v, sizeof four);
+      lanes[v] = lanes[v] < four ? four : lanes[v];
+    }
+  }
+  double largest = 0.0;
+  for (const Four& four : lanes) {
+    largest = std::max(largest, std::max(std::max(four[0], four[1]), std::max(four[2], four[3])));
+  }
+  for (; k < count; ++k) largest = std::max(largest, p[k]);
+  return std::find(power.begin() + 1, power.end(), largest) - power.begin();
 }
 
 }  // namespace
@@ -76,10 +108,10 @@ int main(int argc, char** argv) {
     for (int channel = 0; channel < 2; ++channel) {
       const Levels levels = LevelsAndWindow(samples.data(), channel, window.data(), in);
       fftw_execute(plan);
-      for (int k = 0; k <= N / 2; ++k) power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
-      const auto peak = std::max_element(power.begin() + 1, power.end()) - power.begin();
-      checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High - levels.Low +
-                  double(peak);
+      BinPowers(out, power.data());
+      const auto peak = PeakBin(power);
+      checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High -
+                  levels.Low + double(peak);
     }
   }
   std::printf("%.6g\n", checksum);

@@ -5,7 +5,7 @@
 # to the tool's speed must leave them all as they were.
 #   bench/measure-outputs.sh BUILD_DIR [REFERENCE_LIST]
 # bench/measure-outputs.sha256 holds the sums of the tool before its reading and analysis were
-# made faster.
+# made faster, and those of --stats before the analyser's figures were.
 set -euo pipefail
 build=${1:?usage: measure-outputs.sh BUILD_DIR [REFERENCE_LIST]}
 reference=${2:-}
@@ -25,6 +25,7 @@ make -r 44100 -c 2 -b 16 "$work/noise.wav" synth 4 whitenoise pinknoise vol 0.3
 make -r 16000 -c 2 -b 16 "$work/slow.wav" synth 5.3 triangle 77 sine 3 dcshift 0.2
 make -r 2000 -c 2 -b 16 "$work/crawl.wav" synth 30 sine 13 square 1 vol 0.05
 make -r 44100 -c 2 -b 16 "$work/quiet.wav" synth 3 sine 20000 sine 1 vol 0.01
+make -r 48000 -c 2 -b 16 "$work/high.wav" synth 4 sine 21500 sine 12000 vol 0.9
 
 panels=(
   ""
@@ -38,6 +39,9 @@ panels=(
   "--trigger a --trigger-level-a 16000"
   "--csv 0.25 --seconds 5"
   "--csv 1 --seconds 40 --ac-a off"
+  "--stats --channel-b on"
+  "--stats --channel-b on --threads 1 --fft 16384 --average 3"
+  "--stats --channel-b on --window flattop --bandwidth full --weighting A"
 )
 sums=$work/sums
 for wav in "$work"/*.wav; do

@@ -7,6 +7,8 @@
 #             period at a time at the real rate (steady)
 #       pipe  a private sound server's pipe source (bursty)
 #       sine  a private sound server's sine source (bursty)
+#       default  ALSA's "default" where it leads to a private sound server, as on a desktop, through
+#             the pulse plugin of ALSA's plugins; the server's default source is its pipe source
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/lib.sh"
 source "$root/tests/e2e/pulse_server.sh"
@@ -30,7 +32,12 @@ case $kind in
     pulse_configure load-module module-sine-source source_name=kd_sine rate=44100 frequency=440 \
       "source_properties=\"device.description='Kalvinta Sine'\""
     device="Kalvinta Sine" ;;
-  *) echo "usage: $0 alsa|pipe|sine [COUNT] [BUILD_DIR]" >&2; exit 2 ;;
+  default)
+    pulse_start "$work/pulse"
+    pulse_alsa_default "$work/pulse"
+    "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+    device="default" ;;
+  *) echo "usage: $0 alsa|pipe|sine|default [COUNT] [BUILD_DIR]" >&2; exit 2 ;;
 esac
 e2e_start_x "$work"
 

@@ -148,7 +148,7 @@ void CheckEveryValue(const ProfileFile& file, char separator, const settings::Se
   check.Text("Devices", "Device Name", s.DeviceName, "Unknown");
   check.Text("Devices", "LineIn Name", s.LineInName, "Unknown");
 
-  const Calibration& cal = s.Cal;
+  const measure::Calibration& cal = s.Cal;
   check.Integer("Calibration", "Zero left", cal.ZeroLeft, 0);
   check.Integer("Calibration", "Zero right", cal.ZeroRight, 0);
   check.Integer("Calibration", "MaxLevel", cal.MaxLevel, 16000, 1, 65535);
@@ -228,7 +228,7 @@ std::string Dump(const settings::Settings& s) {
   for (bool flag : {s.DebugMode, s.XPlook, s.ChannelR, s.ChannelL}) add(flag ? "1" : "0");
   add(s.DeviceName);
   add(s.LineInName);
-  const Calibration& cal = s.Cal;
+  const measure::Calibration& cal = s.Cal;
   for (double value : {double(cal.ZeroLeft), double(cal.ZeroRight), double(cal.MaxLevel),
                        cal.MaxVoltage, cal.VoltsPerCount}) {
     number(value);
@@ -289,14 +289,14 @@ void CheckConsumers(const settings::Settings& s, char separator, int rangeA, int
   constexpr uint32_t Rate = 44100;
   std::vector<int16_t> frames(2 * audio::FramesPerBuffer);
   wavein::SignalGenerator(s.Generator, Rate).Fill(frames.data(), audio::FramesPerBuffer);
-  PanelSnapshot panel;
+  measure::PanelSnapshot panel;
   panel.A.Range = rangeA;
   panel.B.Range = rangeB;
   panel.A.TriggerDown = panel.A.TriggerEnabled = true;
   panel.A.TrigLevelPosition = int32_t(std::lround(0.9 * s.Cal.MaxLevel));
-  const AnalysisResult result =
-      AnalyseBuffer(BufferFrames(frames.data(), frames.size()), panel, s.Cal, Rate, separator);
-  for (const ChannelResult& channel : {result.A, result.B}) {
+  const measure::AnalysisResult result = measure::AnalyseBuffer(
+      measure::BufferFrames(frames.data(), frames.size()), panel, s.Cal, Rate, separator);
+  for (const measure::ChannelResult& channel : {result.A, result.B}) {
     Check(!channel.Display.empty(), "readout text");
     Check(channel.Frequency >= 0 && channel.Frequency <= Rate, "frequency");
   }
@@ -305,8 +305,8 @@ void CheckConsumers(const settings::Settings& s, char separator, int rangeA, int
   for (int range = 0; range <= 4; ++range) {
     panel.RawMode = range == 0;
     panel.A.Range = panel.B.Range = std::max(range, 1);
-    const PassMode mode = SetUpMode(panel, s.Cal);
-    for (const ChannelMode& channel : {mode.A, mode.B}) {
+    const measure::PassMode mode = measure::SetUpMode(panel, s.Cal);
+    for (const measure::ChannelMode& channel : {mode.A, mode.B}) {
       for (int16_t sample : {int16_t{INT16_MIN}, int16_t{0}, int16_t{INT16_MAX}}) {
         for (bool rawDataDown : {false, true}) {
           const scope::TraceChannel trace{true, channel.ZeroOffset, channel.TraceScale, -128, 0};

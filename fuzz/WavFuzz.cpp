@@ -75,12 +75,13 @@ void Measure(std::istream& in, std::size_t size) {
   std::ostringstream csv;
   tools::SampledRecording recording(csv, 1, 250, reader.SampleRate(), '.');
   std::vector<int16_t> samples(2 * audio::FramesPerBuffer);
-  const PanelSnapshot panel;
-  const Calibration calibration;
+  const measure::PanelSnapshot panel;
+  const measure::Calibration calibration;
   for (uint64_t buffer = 0; buffer < recording.BuffersNeeded(); ++buffer) {
     if (reader.Read(samples) < std::size_t{audio::FramesPerBuffer}) break;
-    const AnalysisResult result = AnalyseBuffer(BufferFrames(samples.data(), samples.size()),
-                                                panel, calibration, reader.SampleRate(), '.');
+    const measure::AnalysisResult result =
+        measure::AnalyseBuffer(measure::BufferFrames(samples.data(), samples.size()), panel,
+                               calibration, reader.SampleRate(), '.');
     recording.BufferDone(buffer, result.A.Display, result.B.Display);
   }
   recording.Finish();

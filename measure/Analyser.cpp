@@ -5,11 +5,16 @@
 
 #include "measure/SignalFrequency.h"
 
+namespace measure {
+
 namespace {
 
 // Above this share of the rate the crossings' fit gives way to the spectral peak: the sine
 // through two samples less than a third of a period apart has too little to go on.
 constexpr double HighestCrossingShare = 0.45;
+
+// The distortion figures' window, whose leakage lies under any converter's noise.
+constexpr SpectrumWindow FiguresWindow = SpectrumWindow::BlackmanHarris;
 
 bool SameUnit(const ReadoutUnit& a, const ReadoutUnit& b) {
   return a.ZeroOffset == b.ZeroOffset && a.PerCount == b.PerCount && a.Calibrated == b.Calibrated;
@@ -87,9 +92,13 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
   state.Frames.resize(points);
   constexpr auto buffer = static_cast<std::size_t>(audio::FramesPerBuffer);
   std::copy(state.Frames.begin() + buffer, state.Frames.end(), state.Frames.begin());
+  // A transform of one buffer takes its windowed samples from the levels' pass.
+  const bool oneBuffer = points == buffer;
   out.Levels = MeasureLevels(
       frames, channel, unit,
-      std::span<double, audio::FramesPerBuffer>(state.Frames.data() + (points - buffer), buffer));
+      std::span<double, audio::FramesPerBuffer>(state.Frames.data() + (points - buffer), buffer),
+      oneBuffer ? transform_->WindowSamples(FiguresWindow).data() : nullptr,
+      oneBuffer ? transform_->Input() : nullptr);
   state.Spans.resize(points / buffer);
   std::copy(state.Spans.begin() + 1, state.Spans.end(), state.Spans.begin());
   state.Spans.back() = {out.Levels.Dc, out.Levels.Min, out.Levels.Max};
@@ -103,7 +112,11 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
     if (choices_.Spectrum) out.Spectrum.clear();
     return;
   }
-  transform_->Transform(state.Frames, SpectrumWindow::BlackmanHarris);
+  if (oneBuffer) {
+    transform_->TransformInput(FiguresWindow);
+  } else {
+    transform_->Transform(state.Frames, FiguresWindow);
+  }
   transform_->Power(true, analysed_);
   const double dcPower = transform_->DcPower();
   Average(analysed_, state.Figures, state.FiguresAveraged);
@@ -112,7 +125,7 @@ void Analyser::AnalyseChannel(BufferFrames frames, Channel channel, const Readou
 
   if (!choices_.Spectrum) return;
   // The figures' window shows from the same transform, with its DC.
-  if (choices_.Window != SpectrumWindow::BlackmanHarris) {
+  if (choices_.Window != FiguresWindow) {
     transform_->Transform(state.Frames, choices_.Window);
   }
   transform_->Power(false, shown_);
@@ -159,7 +172,7 @@ void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state, double dcP
   dc /= static_cast<double>(state.Spans.size());
   // A tone whose lobe reaches the DC's bins is placed no better than a bin or two by the
   // spectrum: its crossings alone give its frequency, or nothing does.
-  const bool nearDc = *strongest <= HalfLobeBins(SpectrumWindow::BlackmanHarris);
+  const bool nearDc = *strongest <= HalfLobeBins(FiguresWindow);
   const std::optional<double> crossings =
       CrossingFitFrequency(state.Frames, rate, spectral, dc, span.Max - span.Min, nearDc);
   if (nearDc && !crossings) {
@@ -174,3 +187,5 @@ void Analyser::ReadFigures(AnalyserChannel& out, ChannelState& state, double dcP
   out.FrequencyHz = hertz;
   out.Harmonics = MeasureDistortion(input, hertz, out.Gap);
 }
+
+}  // namespace measure

@@ -11,6 +11,8 @@
 #include "measure/MeasurementBand.h"
 #include "measure/SignalLevels.h"
 
+namespace measure {
+
 // What the analyser reads of one channel. A channel switched off on the panel is off here too,
 // and its figures are left as they were.
 //
@@ -114,3 +116,5 @@ class Analyser {
   ChannelState a_;
   ChannelState b_;
 };
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include "measure/BufferSums.h"
 #include "measure/ReadoutFormat.h"
 
+namespace measure {
+
 namespace {
 
 // The frequency counters look at the raw sample, before the zero offset.
@@ -72,3 +74,5 @@ AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
   analyse(Channel::B, panel.B, result.Mode.B, result.B);
   return result;
 }
+
+}  // namespace measure

@@ -9,6 +9,8 @@
 #include "measure/PassMode.h"
 #include "measure/TriggerSearch.h"
 
+namespace measure {
+
 struct ChannelResult {
   double Value = 0.0;         // mean (AC: of the magnitudes), volts when calibrated, else counts
   double Frequency = 0.0;     // whole hertz; 0 below two crossings
@@ -31,3 +33,5 @@ struct AnalysisResult {
 AnalysisResult AnalyseBuffer(BufferFrames frames, const PanelSnapshot& panel,
                              const Calibration& calibration, uint32_t sampleRate,
                              char decimalSeparator);
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace measure {
+
 namespace {
 
 // Lanes of the loop, each taking every Lanes-th sample: the even ones channel A's, the odd ones
@@ -207,3 +209,5 @@ std::array<ChannelSums, 2> SumChannels(BufferFrames frames, const SumsRequest& r
       Runs(SumsBuild::Avx2) ? SumsBuild::Avx2 : SumsBuild::Baseline;
   return SumChannels(frames, request, fastest);
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 
 #include "measure/BufferFrames.h"
 
+namespace measure {
+
 // What one fused pass over a buffer gathers of a channel for its readouts.
 struct ChannelSums {
   int64_t Sum = 0;  // of the samples less the zero offset, or of their magnitudes
@@ -34,3 +36,5 @@ bool Runs(SumsBuild build);
 std::array<ChannelSums, 2> SumChannels(BufferFrames frames, const SumsRequest& request,
                                        SumsBuild build);
 std::array<ChannelSums, 2> SumChannels(BufferFrames frames, const SumsRequest& request);
+
+}  // namespace measure

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace measure {
+
 // The calibration of the input as the settings file gives it, read by every buffer pass and by
 // the graticule legend.
 struct RangeFactors {
@@ -31,3 +33,5 @@ struct Calibration {
     return true;
   }
 };
+
+}  // namespace measure

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+namespace measure {
+
 // A number of a text table for people (the spreadsheets the exports go to): fixed decimals, the
 // user's decimal separator, appended to out.
 inline void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator) {
@@ -14,3 +16,5 @@ inline void AppendFixed(std::string& out, double value, int decimals, char decim
   out.append(text, error == std::errc() ? static_cast<std::size_t>(end - text) : 0);
   std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '.', decimalSeparator);
 }
+
+}  // namespace measure

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+namespace measure {
 
 namespace {
 
@@ -25,19 +28,33 @@ double LobePower(const PowerSpectrum& power, int32_t centre) {
   return sum / NoiseBandwidthBins(Window);
 }
 
-// The largest power of the bins from .. to - 1, 0 for none: in four lanes, which the compiler
-// keeps in one vector register.
-double LargestIn(const PowerSpectrum& power, int32_t from, int32_t to) {
-  std::array<double, 4> lanes{};
-  int32_t k = std::max(0, from);
-  for (; k + 4 <= to; k += 4) {
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      const double value = power[static_cast<std::size_t>(k) + lane];
-      lanes[lane] = lanes[lane] < value ? value : lanes[lane];
+// The largest of count powers, 0 for none. In four vectors of four, built for AVX2 as well as
+// for the baseline: each comparison waits for the one before on its own vector alone, and the
+// order of the comparisons does not matter to the largest of numbers that are never NaN.
+__attribute__((target_clones("avx2", "default"))) double LargestOf(const double* power,
+                                                                    int32_t count) {
+  using Four = double __attribute__((vector_size(32)));
+  std::array<Four, 4> lanes{};
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    for (std::size_t v = 0; v < lanes.size(); ++v) {
+      Four four;
+      std::memcpy(&four, power + k + 4 * v, sizeof four);
+      lanes[v] = lanes[v] < four ? four : lanes[v];
     }
   }
-  for (; k < to; ++k) lanes[0] = std::max(lanes[0], power[static_cast<std::size_t>(k)]);
-  return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  double largest = 0.0;
+  for (const Four& four : lanes) {
+    largest = std::max(largest, std::max(std::max(four[0], four[1]), std::max(four[2], four[3])));
+  }
+  for (; k < count; ++k) largest = std::max(largest, power[k]);
+  return largest;
+}
+
+// The largest power of the bins from .. to - 1, 0 for none.
+double LargestIn(const PowerSpectrum& power, int32_t from, int32_t to) {
+  const int32_t first = std::max(0, from);
+  return to > first ? LargestOf(power.data() + first, to - first) : 0.0;
 }
 
 // Whether a harmonic's lobe lies wholly below the Nyquist bin, where it has no mirror image.
@@ -165,3 +182,5 @@ std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double
   gap = FigureGap::None;
   return distortion;
 }
+
+}  // namespace measure

@@ -10,6 +10,8 @@
 #include "measure/FrequencyTransform.h"
 #include "measure/MeasurementBand.h"
 
+namespace measure {
+
 inline constexpr int32_t HighestHarmonic = 10;
 // The fundamental must stand this many times (20 dB) above the strongest bin of the
 // measurement band that is neither it nor one of its harmonics.
@@ -76,3 +78,5 @@ bool StandsClear(const DistortionInput& input, double hertz);
 // where no harmonic lies below the Nyquist frequency (Thd, Thdn and SinadDb empty), else None.
 std::optional<Distortion> MeasureDistortion(const DistortionInput& input, double fundamentalHz,
                                             FigureGap& gap);
+
+}  // namespace measure

@@ -2,6 +2,8 @@
 
 #include "measure/CsvNumber.h"
 
+namespace measure {
+
 std::string FrequencyLevelsCsv(const AnalyserResult& result, char decimalSeparator) {
   const char* unit = result.Calibrated ? "dBV" : "dB";
   std::string out = std::string("Frequency (Hz);A (") + unit + ");B (" + unit + ")\r\n";
@@ -20,3 +22,5 @@ std::string FrequencyLevelsCsv(const AnalyserResult& result, char decimalSeparat
   }
   return out;
 }
+
+}  // namespace measure

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace measure {
+
 namespace {
 
 // The periodic cosine-sum windows, w[n] = sum over m of (-1)^m a[m] cos(2 pi m n / N).
@@ -30,12 +32,20 @@ constexpr CosineTerms RectangularTerms{{1.0}, 1};
 
 // The power of each bin from its real and imaginary parts, built for AVX2 as well as for the
 // baseline: a fifth less time (the same products and sums, no fused ones).
-__attribute__((target_clones("avx2", "default"))) void BinPowers(const double* parts,
-                                                                  double* power,
-                                                                  std::size_t bins) {
+__attribute__((target_clones("avx2", "default"))) void BinPowers(const double* parts, double* power,
+                                                                 std::size_t bins) {
   for (std::size_t k = 0; k < bins; ++k) {
     power[k] = parts[2 * k] * parts[2 * k] + parts[2 * k + 1] * parts[2 * k + 1];
   }
+}
+
+// The samples through the window, built for AVX2 as well as for the baseline (the same
+// products).
+__attribute__((target_clones("avx2", "default"))) void Windowed(const double* __restrict samples,
+                                                                 const double* __restrict window,
+                                                                 double* __restrict out,
+                                                                 int32_t count) {
+  for (int32_t n = 0; n < count; ++n) out[n] = samples[n] * window[n];
 }
 
 const CosineTerms& TermsOf(SpectrumWindow window) {
@@ -98,8 +108,7 @@ SpectrumTransform::~SpectrumTransform() {
   fftw_free(bins_);
 }
 
-void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindow window) {
-  window_ = window;
+std::span<const double> SpectrumTransform::WindowSamples(SpectrumWindow window) {
   std::vector<double>& w = windows_[static_cast<std::size_t>(window)];
   if (w.empty()) {
     const CosineTerms& terms = TermsOf(window);
@@ -115,7 +124,16 @@ void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindo
       w[static_cast<std::size_t>(n)] = sum * scale;
     }
   }
-  for (int32_t n = 0; n < points_; ++n) input_[n] = samples[static_cast<std::size_t>(n)] * w[static_cast<std::size_t>(n)];
+  return w;
+}
+
+void SpectrumTransform::Transform(std::span<const double> samples, SpectrumWindow window) {
+  Windowed(samples.data(), WindowSamples(window).data(), input_, points_);
+  TransformInput(window);
+}
+
+void SpectrumTransform::TransformInput(SpectrumWindow window) {
+  window_ = window;
   fftw_execute(plan_->plan);
 }
 
@@ -139,3 +157,5 @@ void SpectrumTransform::Power(bool withoutDc, PowerSpectrum& power) const {
   power.front() *= 0.5;
   power.back() *= 0.5;
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace measure {
+
 // A transform of Points frames gives the bins 0 .. Points / 2, each sampleRate / Points wide.
 // Points is a power of two from one buffer's 4096 to 65536.
 inline constexpr int32_t ShortestTransform = 4096;
@@ -54,6 +56,11 @@ class SpectrumTransform {
   int32_t Bins() const { return BinsOf(points_); }
   // Transforms Points() samples through the window.
   void Transform(std::span<const double> samples, SpectrumWindow window);
+  // The window's Points() samples, by which a caller may fill Input() itself as it reads the
+  // samples, and then transform them with TransformInput: the same bins, a pass fewer.
+  std::span<const double> WindowSamples(SpectrumWindow window);
+  double* Input() { return input_; }
+  void TransformInput(SpectrumWindow window);
   // The power of every bin. withoutDc: as if the DC that the window sees had been taken out of
   // the samples first, so that it leaks into no bin beside it.
   void Power(bool withoutDc, PowerSpectrum& power) const;
@@ -71,3 +78,5 @@ class SpectrumTransform {
   struct Plan;
   Plan* plan_;
 };
+
+}  // namespace measure

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace measure {
+
 namespace {
 
 double& FactorOf(Calibration& calibration, Channel channel, int32_t range) {
@@ -112,3 +114,5 @@ CalibrationOutcome Calibrate(const Calibration& current, const CalibrationReques
   FactorOf(after, request.Which, 1) = wanted / after.VoltsPerCount;
   return {after, {}};
 }
+
+}  // namespace measure

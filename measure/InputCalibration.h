@@ -8,6 +8,8 @@
 #include "measure/BufferFrames.h"
 #include "measure/Calibration.h"
 
+namespace measure {
+
 // Calibrating the input from a known voltage: what the channel read over a few buffers, and the
 // calibration that makes that reading the voltage applied.
 
@@ -65,3 +67,5 @@ double VoltsPerCountOf(const Calibration& calibration, Channel channel, int32_t 
 // The number written in a range label ("0.3V", "0,3 V"), either mark taken as the decimal mark;
 // nothing when it holds none.
 std::optional<double> LabelNumber(std::string_view label);
+
+}  // namespace measure

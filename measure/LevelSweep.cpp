@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace measure {
+
 std::vector<double> SweepLevels(double l1Dbfs, double l2Dbfs, double stepDb) {
   std::vector<double> levels;
   if (!(stepDb > 0.0) || !(l2Dbfs >= l1Dbfs)) return levels;
@@ -43,3 +45,5 @@ std::optional<double> DistortionLevel(std::span<const double> levelsDbfs,
   }
   return std::nullopt;
 }
+
+}  // namespace measure

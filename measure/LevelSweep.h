@@ -7,6 +7,8 @@
 
 #include "measure/StepResponse.h"
 
+namespace measure {
+
 // A level sweep at one frequency: the tone stepped up from one level to another, to find where
 // the device under test starts to distort (an amplifier that clips). Its steps follow each
 // other in time as a frequency sweep's do, each measured by the same functions.
@@ -37,3 +39,5 @@ std::vector<ResponsePoint> MeasureLevelSweep(std::span<const int16_t> recording,
 // are passed over. Empty when no step rises past it.
 std::optional<double> DistortionLevel(std::span<const double> levelsDbfs,
                                       std::span<const ResponsePoint> points, double ratio);
+
+}  // namespace measure

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace measure {
+
 namespace {
 
 constexpr double DbuVolts = 0.77459666924148;  // sqrt(0.6)
@@ -37,3 +39,5 @@ const char* LevelUnitName(LevelUnit unit) {
 double PowerPerHertz(double binPower, SpectrumWindow window, uint32_t sampleRate, int32_t points) {
   return binPower / (NoiseBandwidthBins(window) * sampleRate / points);
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 
 #include "measure/FrequencyTransform.h"
 
+namespace measure {
+
 // A level in decibels against a reference, empty where it has none (zero, negative, not a
 // number). The RMS levels are in volts for dBV and dBu, in counts for dBFS.
 enum class LevelUnit : int32_t { DbV = 0, DbU = 1, DbFs = 2, DbR = 3 };
@@ -24,3 +26,5 @@ const char* LevelUnitName(LevelUnit unit);
 // The spectrum's power of a bin as a density: per hertz of the window's noise bandwidth. The
 // square root of it is the level per root hertz (V/sqrt Hz).
 double PowerPerHertz(double binPower, SpectrumWindow window, uint32_t sampleRate, int32_t points);
+
+}  // namespace measure

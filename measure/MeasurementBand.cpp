@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace measure {
+
 Band BandOf(Bandwidth bandwidth, uint32_t sampleRate) {
   const double nyquist = sampleRate / 2.0;
   switch (bandwidth) {
@@ -51,3 +53,5 @@ std::string_view BandwidthName(Bandwidth bandwidth) {
 std::string_view WeightingName(Weighting weighting) {
   return weighting == Weighting::A ? "A" : "none";
 }
+
+}  // namespace measure

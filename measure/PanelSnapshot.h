@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace measure {
+
 // The front-panel controls of one channel as a buffer pass reads them. The window fills it from
 // its controls; nothing changes during a pass.
 struct ChannelPanel {
@@ -19,3 +21,5 @@ struct PanelSnapshot {
   bool Hold = false;
   bool RawMode = false;
 };
+
+}  // namespace measure

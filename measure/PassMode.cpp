@@ -2,6 +2,8 @@
 
 #include "measure/ScopeGeometry.h"
 
+namespace measure {
+
 namespace {
 
 ChannelMode CalibratedChannel(double factor, int32_t zeroOffset, uint16_t maxLevel) {
@@ -38,3 +40,5 @@ PassMode SetUpMode(const PanelSnapshot& panel, const Calibration& calibration) {
   }
   return mode;
 }
+
+}  // namespace measure

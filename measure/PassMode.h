@@ -5,6 +5,8 @@
 #include "measure/Calibration.h"
 #include "measure/PanelSnapshot.h"
 
+namespace measure {
+
 // How one pass reads a channel: calibrated (volts, the range's factor, the configured zero
 // offset) or raw (counts, factor 1, no offset).
 struct ChannelMode {
@@ -27,3 +29,5 @@ struct PassMode {
 // readings are right again after a look at raw data. In calibrated mode each channel's Range
 // must be 1..4.
 PassMode SetUpMode(const PanelSnapshot& panel, const Calibration& calibration);
+
+}  // namespace measure

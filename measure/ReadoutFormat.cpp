@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace measure {
+
 namespace {
 
 // A decimal number d0.d1d2... x 10^exponent; digits past count are zeros.
@@ -133,3 +135,5 @@ std::string FormatFixed(double value, int32_t precision, int32_t decimals, char 
 }
 
 std::string FormatHertz(double hertz) { return std::to_string(static_cast<int64_t>(hertz)); }
+
+}  // namespace measure

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace measure {
+
 // The number texts of the readouts.
 //
 // FormatFixed rounds the value to at most `precision` significant digits and at most `decimals`
@@ -20,3 +22,5 @@ std::string FormatFixed(double value, int32_t precision, int32_t decimals, char 
 
 // A frequency, already cut to whole hertz, in plain decimal digits: "50", "0".
 std::string FormatHertz(double hertz);
+
+}  // namespace measure

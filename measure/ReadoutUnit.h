@@ -5,6 +5,8 @@
 #include "measure/Calibration.h"
 #include "measure/PassMode.h"
 
+namespace measure {
+
 // How a channel's counts become the readout's unit: the zero offset the pass subtracts, then
 // volts per count when calibrated, else counts as they are.
 struct ReadoutUnit {
@@ -20,3 +22,5 @@ inline ReadoutUnit UnitOf(const PassMode& pass, const ChannelMode& channel,
   if (!pass.Calibrated) return {channel.ZeroOffset, 1.0, false};
   return {channel.ZeroOffset, channel.Factor * calibration.VoltsPerCount, true};
 }
+
+}  // namespace measure

@@ -4,6 +4,8 @@
 
 #include "measure/CsvNumber.h"
 
+namespace measure {
+
 namespace {
 
 constexpr const char* ResponseColumns = "Frequency (Hz);Gain (dB);Phase (deg);THD (%);THD+N (%)\r\n";
@@ -39,3 +41,5 @@ std::string LevelSweepCsv(std::span<const double> levelsDbfs,
   }
   return out;
 }
+
+}  // namespace measure

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace measure {
+
 namespace {
 
 constexpr const char* Prefixes[] = {"p", "n", "\u00B5", "m", "", "k", "M"};
@@ -72,3 +74,5 @@ std::string PlainNumberText(double value, int significant, char decimalSeparator
   const int decimals = value == 0.0 ? significant - 1 : significant - 1 - DecadeOf(value);
   return Fixed(value, decimals, decimalSeparator);
 }
+
+}  // namespace measure

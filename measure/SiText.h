@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace measure {
+
 // Numbers as the analyser's table shows and copies them. Both keep the significant digits they
 // are given, trailing zeros too, so that a column's digits stay in place from buffer to buffer;
 // both are empty for a value that is not a finite number.
@@ -16,3 +18,5 @@ std::string SiText(double value, int significant, std::string_view unit, char de
 // The same number for a spreadsheet: plain decimals, no exponent, no prefix, no unit, an ASCII
 // minus: "-0.0000624".
 std::string PlainNumberText(double value, int significant, char decimalSeparator);
+
+}  // namespace measure

@@ -6,6 +6,8 @@
 
 #include "measure/FrequencyTransform.h"
 
+namespace measure {
+
 // The frequency of the samples' rising crossings of their own mean, fitted over all of them:
 // each crossing is placed between its two samples on the sine of approximateHz through them
 // (exact for a sine at any frequency up to the Nyquist's, where a straight line between the
@@ -28,3 +30,5 @@ std::optional<double> CrossingFitFrequency(std::span<const double> samples, uint
 // logarithm the parabola is) within a thousandth of a bin.
 double RefinedSpectralFrequency(const PowerSpectrum& power, int32_t strongestBin,
                                 uint32_t sampleRate, int32_t points);
+
+}  // namespace measure

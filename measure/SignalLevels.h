@@ -5,6 +5,8 @@
 #include "measure/BufferFrames.h"
 #include "measure/ReadoutUnit.h"
 
+namespace measure {
+
 // The levels of one channel over a whole buffer, in the readout's unit. The values that need a
 // non-zero level (crest factor, the decibels) are empty for silence.
 struct SignalLevels {
@@ -21,6 +23,11 @@ struct SignalLevels {
 };
 
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit);
-// The same, and the channel's samples in the readout's unit from the same pass.
+// The same, and the channel's samples in the readout's unit from the same pass; with a window
+// (a buffer's worth of its samples) those samples through it in windowed as well, which spares
+// a transform of one buffer a pass of its own.
 SignalLevels MeasureLevels(BufferFrames frames, Channel channel, const ReadoutUnit& unit,
-                           std::span<double, audio::FramesPerBuffer> samples);
+                           std::span<double, audio::FramesPerBuffer> samples,
+                           const double* window = nullptr, double* windowed = nullptr);
+
+}  // namespace measure

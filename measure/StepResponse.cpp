@@ -7,6 +7,8 @@
 
 #include "measure/ToneFit.h"
 
+namespace measure {
+
 int64_t WholePeriodFrames(int64_t count, double frequencyHz, uint32_t sampleRate) {
   if (count <= 0 || !(frequencyHz > 0.0) || sampleRate == 0) return 0;
   const double framesPerPeriod = sampleRate / frequencyHz;
@@ -152,3 +154,5 @@ void UnwrapPhases(std::span<ResponsePoint> points) {
     previous = point.PhaseDeg;
   }
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace measure {
+
 // The response of what lies between the two inputs at one frequency: channel A carries the
 // stimulus as the reference, channel B what came through the device under test, so that the
 // sound card's latency and its own response cancel in the ratio B / A.
@@ -86,3 +88,5 @@ std::vector<ResponsePoint> RelativeTo(std::span<const ResponsePoint> points,
 // The phases of a sweep unwrapped along it: each step's phase moved by whole turns to lie within
 // half a turn of the step before it that has one, so that a filter's phase runs on past ±180°.
 void UnwrapPhases(std::span<ResponsePoint> points);
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+namespace measure {
+
 namespace {
 
 constexpr int LastHarmonic = 10;
@@ -93,7 +95,7 @@ ToneFit FitTone(std::span<const double> samples, double cyclesPerSample) {
   tone.Dc = fundamental.Dc;
   std::vector<double> residual(samples.begin(), samples.end());
   Subtract(residual, fundamental, cyclesPerSample);
-  tone.ResidualRms = ::Rms(residual);
+  tone.ResidualRms = Rms(residual);
   tone.AmplitudeError =
       tone.ResidualRms * std::sqrt(2.0 / static_cast<double>(samples.size()));
   double harmonicPower = 0.0;
@@ -107,3 +109,5 @@ ToneFit FitTone(std::span<const double> samples, double cyclesPerSample) {
   if (anyHarmonic) tone.HarmonicsRms = std::sqrt(harmonicPower);
   return tone;
 }
+
+}  // namespace measure

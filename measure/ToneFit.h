@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+namespace measure {
+
 // A tone of known frequency in a run of samples, found by least squares: the sine of that
 // frequency and the DC that come closest to the samples. Unlike a transform's bin, the fit is
 // exact whatever part of a period the run holds, and it reads a tone far below the noise, whose
@@ -31,3 +33,5 @@ struct ToneFit {
 // Fits the tone of cycles per sample (its frequency over the sample rate, 0 < f < 0.5) to the
 // samples. With fewer than three samples nothing is found: the fit is empty.
 ToneFit FitTone(std::span<const double> samples, double cyclesPerSample);
+
+}  // namespace measure

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace measure {
+
 namespace {
 
 constexpr int32_t SearchEnd = audio::FramesPerBuffer - WindowLength;
@@ -81,3 +83,5 @@ TriggerResult SearchTrigger(BufferFrames frames, const PanelSnapshot& panel, uin
   }
   return result;
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include "measure/BufferFrames.h"
 #include "measure/PanelSnapshot.h"
 
+namespace measure {
+
 enum class IndicatorColour { ButtonFace, Yellow };
 
 struct TriggerResult {
@@ -17,3 +19,5 @@ struct TriggerResult {
 // slider position), compared with the raw samples. Only a crossing on frames 1 .. 3582 counts,
 // so that a whole window follows it; the window then starts on the frame after the crossing.
 TriggerResult SearchTrigger(BufferFrames frames, const PanelSnapshot& panel, uint16_t maxLevel);
+
+}  // namespace measure

@@ -17,6 +17,8 @@
 #include "platform/ui/RadioGroup.h"
 #include "record/SamplingPeriod.h"
 
+namespace record {
+
 namespace {
 
 constexpr std::string_view CaptureSection = "Capture";
@@ -83,7 +85,7 @@ QString TooLongMessage() {
 TDataCapture::TDataCapture(std::string settingsPath, ui::Prompts* prompts, QWidget* parent)
     : QDialog(parent), settingsPath_(std::move(settingsPath)), prompts_(prompts) {
   BuildLayout();
-  connect(SamplingType, &RadioGroup::Clicked, this, &TDataCapture::SamplingTypeClick);
+  connect(SamplingType, &ui::RadioGroup::Clicked, this, &TDataCapture::SamplingTypeClick);
   connect(Browse, &QPushButton::clicked, this, &TDataCapture::BrowseClick);
   connect(Close, &QPushButton::clicked, this, &TDataCapture::CloseClick);
   FormCreate();
@@ -94,22 +96,22 @@ void TDataCapture::BuildLayout() {
   // A fixed dialog border with a title and nothing else on the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(440, 118);
-  setFont(WindowFont());
+  setFont(ui::WindowFont());
 
   // Made in tab order, which the focus chain follows. The configurable texts are set by
   // FormCreate.
   SamplingType =
-      Place(new RadioGroup(QString(), QStringList(2), 1, this), "SamplingType", 8, 8, 129, 57);
+      Place(new ui::RadioGroup(QString(), QStringList(2), 1, this), "SamplingType", 8, 8, 129, 57);
   NameOfFile = Place(new QLineEdit(this), "NameOfFile", 144, 88, 145, 21);
   NameOfFileLabel = LabelAbove(NameOfFile, "NameOfFileLabel");
   Browse = MakeButton(this, "Browse", 296, 88);
   QStringList periods;
   for (const record::SamplingPeriodEntry& entry : record::SamplingPeriods) periods << entry.caption;
   SamplingPeriod =
-      Place(new RadioGroup(QString(), periods, 4, this), "SamplingPeriod", 144, 8, 289, 57);
+      Place(new ui::RadioGroup(QString(), periods, 4, this), "SamplingPeriod", 144, 8, 289, 57);
   Close = MakeButton(this, "Close", 368, 88);
   TimeMeasure =
-      Place(new RadioGroup(QString(), {"s", "min"}, 1, this), "TimeMeasure", 88, 64, 49, 49);
+      Place(new ui::RadioGroup(QString(), {"s", "min"}, 1, this), "TimeMeasure", 88, 64, 49, 49);
   CaptureTime = Place(new QLineEdit(this), "CaptureTime", 8, 88, 73, 21);
   CaptureTimeLabel = LabelAbove(CaptureTime, "CaptureTimeLabel");
 }
@@ -213,3 +215,5 @@ void TDataCapture::showEvent(QShowEvent* event) {
   move(frame.topLeft());
   QDialog::showEvent(event);
 }
+
+}  // namespace record

@@ -9,7 +9,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ui {
 class RadioGroup;
+}
+
+namespace record {
 
 // The capture definition dialog: the record type, the sampling period, the capture time and
 // the file of the next recording. It fills itself from section Capture of the settings file
@@ -34,9 +38,9 @@ class TDataCapture : public QDialog {
   uint32_t SamplingIntervalMs() const;
 
   // The controls, by their form names.
-  RadioGroup* SamplingType;
-  RadioGroup* SamplingPeriod;
-  RadioGroup* TimeMeasure;
+  ui::RadioGroup* SamplingType;
+  ui::RadioGroup* SamplingPeriod;
+  ui::RadioGroup* TimeMeasure;
   QLabel* CaptureTimeLabel;
   QLineEdit* CaptureTime;
   QLabel* NameOfFileLabel;
@@ -62,3 +66,5 @@ class TDataCapture : public QDialog {
   ui::Prompts* prompts_;
   QString lastBrowsed_;  // the save dialog offers the name chosen last, not NameOfFile
 };
+
+}  // namespace record

@@ -2,18 +2,19 @@
 
 namespace scope {
 
-TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
+TraceChannel TraceChannelOf(const measure::ChannelPanel& panel, const measure::ChannelMode& mode,
                             const TraceSliders& sliders) {
   return {panel.SwitchDown, mode.ZeroOffset, mode.TraceScale, sliders.ZeroShift, sliders.Gain};
 }
 
-AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
-                          const TraceControls& traces, const Calibration& calibration,
-                          uint32_t sampleRate, char decimalSeparator, canvas::Canvas& picture,
-                          const canvas::Canvas& graticuleBitmap) {
+measure::AnalysisResult BufferPass(measure::BufferFrames frames,
+                                   const measure::PanelSnapshot& panel, const TraceControls& traces,
+                                   const measure::Calibration& calibration, uint32_t sampleRate,
+                                   char decimalSeparator, canvas::Canvas& picture,
+                                   const canvas::Canvas& graticuleBitmap) {
   ResetPicture(picture, graticuleBitmap, panel.Hold);
-  const AnalysisResult result =
-      AnalyseBuffer(frames, panel, calibration, sampleRate, decimalSeparator);
+  const measure::AnalysisResult result =
+      measure::AnalyseBuffer(frames, panel, calibration, sampleRate, decimalSeparator);
   TraceView view;
   view.A = TraceChannelOf(panel.A, result.Mode.A, traces.A);
   view.B = TraceChannelOf(panel.B, result.Mode.B, traces.B);

@@ -23,15 +23,16 @@ struct TraceControls {
 
 // How a pass draws one channel's trace, from the panel, the pass mode and the sliders; the
 // analyser's XY view draws with the same.
-TraceChannel TraceChannelOf(const ChannelPanel& panel, const ChannelMode& mode,
+TraceChannel TraceChannelOf(const measure::ChannelPanel& panel, const measure::ChannelMode& mode,
                             const TraceSliders& sliders);
 
 // One pass over a filled buffer, the same for every consumer: the picture back to the bare
 // graticule, the analysis, then both traces from the trigger start in the scale of the pass
 // mode. A held panel keeps its picture untouched; the readouts are measured all the same.
-AnalysisResult BufferPass(BufferFrames frames, const PanelSnapshot& panel,
-                          const TraceControls& traces, const Calibration& calibration,
-                          uint32_t sampleRate, char decimalSeparator, canvas::Canvas& picture,
-                          const canvas::Canvas& graticuleBitmap);
+measure::AnalysisResult BufferPass(measure::BufferFrames frames,
+                                   const measure::PanelSnapshot& panel, const TraceControls& traces,
+                                   const measure::Calibration& calibration, uint32_t sampleRate,
+                                   char decimalSeparator, canvas::Canvas& picture,
+                                   const canvas::Canvas& graticuleBitmap);
 
 }  // namespace scope

@@ -17,7 +17,7 @@ namespace {
 // In extended precision: at 1 ms/div, 5 x 44.1 rounds to exactly 220.5 in double precision,
 // and the tie would put the outer lines at 36 and 476 instead of 35 and 477.
 int TimeLineX(int division, double divisionWidth) {
-  const long double x = division * static_cast<long double>(divisionWidth) + ScopeCentreX;
+  const long double x = division * static_cast<long double>(divisionWidth) + measure::ScopeCentreX;
   return static_cast<int>(std::nearbyintl(x));
 }
 
@@ -52,18 +52,18 @@ std::optional<LegendFailure> DrawGraticule(canvas::Canvas& picture, canvas::Canv
   for (int division = -5; division <= 5; ++division) {
     if (division == 0) continue;
     const int x = TimeLineX(division, divisionWidth);
-    Line(picture, x, 0, x, 2 * ScopeCentreY);
+    Line(picture, x, 0, x, 2 * measure::ScopeCentreY);
   }
 
   picture.SetPenColour(canvas::ClRed);
   picture.SetPenWidth(2);
-  Line(picture, 0, ScopeCentreY, canvas::Canvas::Size, ScopeCentreY);
+  Line(picture, 0, measure::ScopeCentreY, canvas::Canvas::Size, measure::ScopeCentreY);
   picture.SetPenWidth(1);
-  Line(picture, ScopeCentreX, 0, ScopeCentreX, 2 * ScopeCentreY);
+  Line(picture, measure::ScopeCentreX, 0, measure::ScopeCentreX, 2 * measure::ScopeCentreY);
   for (int division = -3; division <= 3; ++division) {
     if (division == 0) continue;
     picture.SetPenColour(std::abs(division) == 2 ? canvas::ClRed : canvas::ClMoneyGreen);
-    const int y = division * ScopeDivHeight + ScopeCentreY;
+    const int y = division * measure::ScopeDivHeight + measure::ScopeCentreY;
     Line(picture, 0, y, canvas::Canvas::Size, y);
   }
 

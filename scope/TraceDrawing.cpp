@@ -41,26 +41,26 @@ void ResetPicture(canvas::Canvas& picture, const canvas::Canvas& graticuleBitmap
   if (!holdDown) picture.CopyFrom(graticuleBitmap);
 }
 
-void DrawTraces(canvas::Canvas& picture, BufferFrames frames, uint16_t triggerStart,
+void DrawTraces(canvas::Canvas& picture, measure::BufferFrames frames, uint16_t triggerStart,
                 const TraceView& view) {
   if (view.HoldDown || triggerStart >= audio::FramesPerBuffer) return;
   // A window that would run past the buffer ends with the buffer's last frame.
   const int32_t points =
-      std::min<int32_t>(WindowLength, audio::FramesPerBuffer - 1 - triggerStart) + 1;
-  std::array<std::array<int32_t, WindowLength + 1>, 2> ys;
+      std::min<int32_t>(measure::WindowLength, audio::FramesPerBuffer - 1 - triggerStart) + 1;
+  std::array<std::array<int32_t, measure::WindowLength + 1>, 2> ys;
   std::array<canvas::Canvas::ColumnLine, 2> lines;
   size_t drawn = 0;
-  const auto add = [&](Channel channel, const TraceChannel& trace, QRgb colour) {
+  const auto add = [&](measure::Channel channel, const TraceChannel& trace, QRgb colour) {
     if (!trace.SwitchDown) return;
-    std::array<int32_t, WindowLength + 1>& y = ys[drawn];
+    std::array<int32_t, measure::WindowLength + 1>& y = ys[drawn];
     for (int32_t point = 0; point < points; ++point) {
       y[static_cast<size_t>(point)] =
-          RowOf(Sample(frames, triggerStart + point, channel), trace, view.RawDataDown);
+          RowOf(measure::Sample(frames, triggerStart + point, channel), trace, view.RawDataDown);
     }
     lines[drawn++] = {colour, std::span<const int32_t>(y.data(), static_cast<size_t>(points))};
   };
-  add(Channel::A, view.A, TraceColourA);
-  add(Channel::B, view.B, TraceColourB);
+  add(measure::Channel::A, view.A, TraceColourA);
+  add(measure::Channel::B, view.B, TraceColourB);
   picture.DrawColumnLines(0, std::span<const canvas::Canvas::ColumnLine>(lines.data(), drawn));
 }
 

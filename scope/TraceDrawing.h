@@ -32,7 +32,7 @@ void ResetPicture(canvas::Canvas& picture, const canvas::Canvas& graticuleBitmap
 // Both traces through the frames triggerStart .. triggerStart + WindowLength, one column per
 // frame, segment by segment with A's before B's so that B covers A where they meet. Nothing is
 // drawn while the picture is held.
-void DrawTraces(canvas::Canvas& picture, BufferFrames frames, uint16_t triggerStart,
+void DrawTraces(canvas::Canvas& picture, measure::BufferFrames frames, uint16_t triggerStart,
                 const TraceView& view);
 
 }  // namespace scope

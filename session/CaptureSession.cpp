@@ -1,6 +1,7 @@
 #include "session/CaptureSession.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/CaptureConstants.h"
 #include "audio/FatalFailure.h"
@@ -9,6 +10,14 @@
 namespace session {
 
 using ui::Q;
+
+namespace {
+
+// How long opening the device box waits for the inputs to be listed anew: time enough for a
+// machine's cards and a sound server that answers, short enough not to be felt.
+constexpr std::chrono::milliseconds ListingWait(250);
+
+}  // namespace
 
 CaptureSession::CaptureSession(SessionView& view, record::RecordingPanel& panel,
                                ui::Prompts& prompts, const settings::Settings& settings,
@@ -37,7 +46,8 @@ void CaptureSession::SelectInputDevice(std::unique_ptr<wavein::WaveInBackend> de
   audio::DeviceSelection::Window window{
       [this](const std::string& line, bool flush) { Log(line, flush); },
       [this](const std::string& text) { prompts_.Message(Q(text)); },
-      [this] { view_.LetMessagesRun(); }, [this] { view_.PostBufferDone(); }};
+      [this] { view_.LetMessagesRun(); }, [this] { view_.PostBufferDone(); },
+      [this] { view_.PostListingAnswered(); }};
   selection_ = std::make_unique<audio::DeviceSelection>(*engine_, *mixers_, box, window);
   selection_->StartUp(settings_.DeviceName, settings_.LineInName);
 }
@@ -54,10 +64,16 @@ bool CaptureSession::Open() {
   return engine_->OpenViaCallBack([this] { view_.PostBufferDone(); });
 }
 
-bool CaptureSession::Reopen() {
+bool CaptureSession::Reopen(bool start) {
   deviceStoppedShown_ = false;
   overrunsLogged_ = 0;
-  if (const std::optional<std::string> why = selection_->Reopen()) {
+  const std::optional<std::string> why = selection_->ListAnew(ListingWait);
+  if (selection_->ListingPending()) {
+    startWhenListed_ = startWhenListed_ || start;
+    view_.ShowCaptureRunning(false);
+    return false;
+  }
+  if (why) {
     InputUnavailable(*why);
     return false;
   }
@@ -78,9 +94,30 @@ std::optional<std::string> CaptureSession::ListDevicesAnew() {
   if (engine_->CaptureRunning()) return std::nullopt;
   deviceStoppedShown_ = false;
   overrunsLogged_ = 0;
-  std::optional<std::string> why = selection_->Reopen();
-  if (why) deviceStoppedShown_ = true;
-  return why;
+  return Listed(selection_->ListAnew(ListingWait));
+}
+
+std::optional<std::string> CaptureSession::ListingAnswered() {
+  if (!selection_->ListingPending()) return std::nullopt;
+  const std::optional<std::string> why = selection_->FinishListing();
+  if (!std::exchange(startWhenListed_, false)) return Listed(why);
+  if (why) {
+    InputUnavailable(*why);
+  } else if (!engine_->CaptureRunning()) {
+    StartOpened();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CaptureSession::Listed(std::optional<std::string> why) {
+  if (selection_->ListingPending()) return std::nullopt;
+  if (why) {
+    deviceStoppedShown_ = true;
+    return why;
+  }
+  const std::string unanswered = selection_->Unanswered();
+  if (!unanswered.empty()) return unanswered;
+  return std::nullopt;
 }
 
 void CaptureSession::WaveInDevicesChange() {
@@ -90,7 +127,11 @@ void CaptureSession::WaveInDevicesChange() {
 }
 
 bool CaptureSession::StartCapture() {
-  if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !Reopen()) return false;
+  if ((!engine_->IsOpen() || engine_->DeviceFailure()) && !Reopen(true)) return false;
+  return StartOpened();
+}
+
+bool CaptureSession::StartOpened() {
   const bool started = engine_->Start();
   view_.ShowCaptureRunning(started);
   // A device that stopped working starts no more; the panel stays stopped and says why.
@@ -114,7 +155,7 @@ void CaptureSession::ChangeSampleRate(uint16_t rate) {
   engine_->SetSampleRate(rate);
   engine_->SetWaveFormat();
   // A device that had gone is looked for anew; one that goes just now is said at once.
-  const bool opened = failed ? Reopen() : Open();
+  const bool opened = failed ? Reopen(wasRunning) : Open();
   if (!failed && !opened) InputUnavailable(engine_->DeviceFailure().value_or(""));
   if (wasRunning && opened && !engine_->Start()) {
     InputUnavailable(
@@ -167,11 +208,11 @@ bool CaptureSession::BufferDone() {
 }
 
 void CaptureSession::MeasureBuffer(const int16_t* samples) {
-  const BufferFrames frames(samples, 2 * audio::FramesPerBuffer);
-  const PanelSnapshot snapshot = view_.TakeSnapshot();
+  const measure::BufferFrames frames(samples, 2 * audio::FramesPerBuffer);
+  const measure::PanelSnapshot snapshot = view_.TakeSnapshot();
   const scope::TraceControls traces = view_.TakeTraceControls();
   const uint32_t rate = engine_->SampleRate();
-  const AnalysisResult result =
+  const measure::AnalysisResult result =
       scope::BufferPass(frames, snapshot, traces, settings_.Cal, rate, decimalSeparator_,
                         view_.Picture(), graticuleBitmap_);
   view_.ShowPass(result, !snapshot.Hold);

@@ -24,11 +24,11 @@ namespace session {
 
 // A whole buffer as the pass measured it, for the consumers after the front panel.
 struct MeasuredBuffer {
-  BufferFrames Frames;
-  const PanelSnapshot& Panel;
+  measure::BufferFrames Frames;
+  const measure::PanelSnapshot& Panel;
   const scope::TraceControls& Traces;
-  const AnalysisResult& Pass;
-  const Calibration& Cal;
+  const measure::AnalysisResult& Pass;
+  const measure::Calibration& Cal;
   uint32_t SampleRate;
 };
 
@@ -65,15 +65,24 @@ class CaptureSession {
   bool CaptureRunning() const { return engine_->CaptureRunning(); }
   // Both shown on the view. A device that refuses to start leaves the capture stopped, and the
   // log and the error box are told why. A device that stopped working or did not open is
-  // looked for anew first: its sound server may be back, or its card.
+  // looked for anew first: its sound server may be back, or its card. A listing that does not
+  // answer at once is left on its way (ListingPending), and the capture starts, or the box says
+  // why not, once it has answered.
   bool StartCapture();
   void StopCapture();
   // Reopens the device at rate, leaving the capture running or stopped as it found it; a device
-  // that does not open again is said, and the capture stays stopped.
+  // that does not open again is said, and the capture stays stopped. A device that had gone is
+  // looked for anew, as by Start.
   void ChangeSampleRate(uint16_t rate);
   // Before the device box shows its list: the devices listed anew, the one in use found again
-  // by its name and opened. Why it is not open, when it is not; nothing while capture runs.
+  // by its name and opened. For the status line, why it is not open, or what the listing
+  // lacks; nothing while capture runs. A listing that does not answer at once (a sound server
+  // that hangs) is left on its way, the box showing what it showed, and ListingAnswered follows.
   std::optional<std::string> ListDevicesAnew();
+  bool ListingPending() const { return selection_ && selection_->ListingPending(); }
+  // The listing left on its way has answered: the box filled anew, and ListDevicesAnew's answer;
+  // a capture that waited for it is started.
+  std::optional<std::string> ListingAnswered();
   uint16_t SampleRate() const { return engine_->SampleRate(); }
   // The program ends: a recording ends with all it holds, and the capture stops.
   void End();
@@ -99,8 +108,11 @@ class CaptureSession {
   void Log(const std::string& line, bool flush = false) { view_.Log(line, flush); }
   bool Open();
   // Lists the devices anew and opens the one in use again; false, after InputUnavailable, when
-  // it is not there or does not open.
-  bool Reopen();
+  // it is not there or does not open, and false when the listing is left on its way: then the
+  // capture starts once it has answered, if start.
+  bool Reopen(bool start);
+  // The device open: the capture started, or the user told why not.
+  bool StartOpened();
   // The input in use does not open (gone, its sound server not running): why, in a box; the
   // panel stays, stopped, and another input can be chosen.
   void InputUnavailable(const std::string& why);
@@ -109,6 +121,8 @@ class CaptureSession {
   // user may choose another device.
   void DeviceStopped(const std::string& reason);
   void ReportDeviceStopped(const std::string& reason);
+  // The answer of a listing for the status line.
+  std::optional<std::string> Listed(std::optional<std::string> why);
 
   SessionView& view_;
   record::RecordingPanel& panel_;
@@ -124,6 +138,7 @@ class CaptureSession {
   std::vector<PassFeed> feeds_;
   long buffersConsumed_ = 0;
   bool deviceStoppedShown_ = false;
+  bool startWhenListed_ = false;
   uint64_t overrunsLogged_ = 0;
 };
 

@@ -14,7 +14,7 @@ double ResponseSweep::AutoStepSeconds(double f1, uint32_t sampleRate) {
 }
 
 std::optional<std::string> ResponseSweep::Start(waveout::WaveOutBackend& outputs, unsigned index,
-                                                const SweepPlan& plan, double levelDbfs,
+                                                const measure::SweepPlan& plan, double levelDbfs,
                                                 uint32_t sampleRate) {
   Cancel();
   plan_ = plan;
@@ -28,7 +28,7 @@ std::optional<std::string> ResponseSweep::Start(waveout::WaveOutBackend& outputs
 }
 
 std::optional<std::string> ResponseSweep::Start(waveout::WaveOutBackend& outputs, unsigned index,
-                                                const LevelSweepPlan& plan,
+                                                const measure::LevelSweepPlan& plan,
                                                 uint32_t sampleRate) {
   Cancel();
   plan_ = plan.Timing();
@@ -82,7 +82,7 @@ void ResponseSweep::Captured(std::span<const int16_t> frames, uint32_t sampleRat
     return;
   }
   if (state_ == State::Waiting) {
-    const std::optional<int64_t> onset = SweepOnset(frames, OnsetLevel);
+    const std::optional<int64_t> onset = measure::SweepOnset(frames, OnsetLevel);
     if (!onset) {
       waited_ += static_cast<int64_t>(frames.size() / 2);
       if (waited_ > std::llround((Playback::QueuedSeconds + ReturnSeconds) * rate_)) {
@@ -102,18 +102,18 @@ void ResponseSweep::MeasureWhatIsIn() {
   const auto held = static_cast<int64_t>(recording_.size() / 2);
   bool measured = false;
   while (points_.size() < tones_.size()) {
-    const StepFrames step = SweepStepFrames(plan_, points_.size(), rate_);
+    const measure::StepFrames step = measure::SweepStepFrames(plan_, points_.size(), rate_);
     if (held < step.Measured) break;
-    points_.push_back(MeasureResponse(MeasuredFrames(recording_, step),
-                                      tones_[points_.size()].FrequencyHz, rate_));
+    points_.push_back(measure::MeasureResponse(measure::MeasuredFrames(recording_, step),
+                                               tones_[points_.size()].FrequencyHz, rate_));
     measured = true;
   }
-  if (measured) UnwrapPhases(points_);
+  if (measured) measure::UnwrapPhases(points_);
   // The recording holds the whole sweep: every step to its end.
   if (points_.size() == tones_.size() &&
-      held >= SweepStepFrames(plan_, tones_.size() - 1, rate_).End) {
-    recording_.resize(
-        static_cast<std::size_t>(2 * SweepStepFrames(plan_, tones_.size() - 1, rate_).End));
+      held >= measure::SweepStepFrames(plan_, tones_.size() - 1, rate_).End) {
+    recording_.resize(static_cast<std::size_t>(
+        2 * measure::SweepStepFrames(plan_, tones_.size() - 1, rate_).End));
     playback_.Close();
     state_ = State::Done;
   }

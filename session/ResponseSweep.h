@@ -42,9 +42,10 @@ class ResponseSweep {
 
   // Opens the output and starts the sweep at the capture's rate; the reason when it cannot.
   std::optional<std::string> Start(waveout::WaveOutBackend& outputs, unsigned index,
-                                   const SweepPlan& plan, double levelDbfs, uint32_t sampleRate);
+                                   const measure::SweepPlan& plan, double levelDbfs,
+                                   uint32_t sampleRate);
   std::optional<std::string> Start(waveout::WaveOutBackend& outputs, unsigned index,
-                                   const LevelSweepPlan& plan, uint32_t sampleRate);
+                                   const measure::LevelSweepPlan& plan, uint32_t sampleRate);
   void OutputBufferDone();
   // Every captured buffer while the sweep runs (A and B of each frame in turn).
   void Captured(std::span<const int16_t> frames, uint32_t sampleRate);
@@ -57,13 +58,13 @@ class ResponseSweep {
   bool Running() const { return state_ == State::Waiting || state_ == State::Measuring; }
   const std::string& Failure() const { return failure_; }
   // The steps' times; for a level sweep its frequency as F1 and F2 and one point.
-  const SweepPlan& Plan() const { return plan_; }
+  const measure::SweepPlan& Plan() const { return plan_; }
   uint32_t SampleRate() const { return rate_; }
   std::size_t Steps() const { return tones_.size(); }
   // What each step plays.
   const std::vector<SweepTone>& Tones() const { return tones_; }
   // The steps measured so far, the phase unwrapped along them.
-  const std::vector<ResponsePoint>& Points() const { return points_; }
+  const std::vector<measure::ResponsePoint>& Points() const { return points_; }
   // The capture from the sweep's start, as kalvinta-measure --response reads it.
   std::span<const int16_t> Recording() const { return recording_; }
   uint64_t UnderrunFrames() const { return playback_.UnderrunFrames(); }
@@ -75,14 +76,14 @@ class ResponseSweep {
   void MeasureWhatIsIn();
 
   Playback playback_;
-  SweepPlan plan_;
+  measure::SweepPlan plan_;
   uint32_t rate_ = 0;
   std::vector<SweepTone> tones_;
   State state_ = State::Idle;
   std::string failure_;
   int64_t waited_ = 0;  // frames captured before the sweep came back
   std::vector<int16_t> recording_;
-  std::vector<ResponsePoint> points_;
+  std::vector<measure::ResponsePoint> points_;
 };
 
 }  // namespace session

@@ -17,8 +17,8 @@ struct SweepTone {
 };
 
 // The tones of a frequency sweep at one level, and of a level sweep at one frequency.
-std::vector<SweepTone> SweepTones(const SweepPlan& plan, double levelDbfs);
-std::vector<SweepTone> SweepTones(const LevelSweepPlan& plan);
+std::vector<SweepTone> SweepTones(const measure::SweepPlan& plan, double levelDbfs);
+std::vector<SweepTone> SweepTones(const measure::LevelSweepPlan& plan);
 
 // A stepped sweep as the response measurement plays it: both channels the same sine, from the
 // first frame on (faded in), each step's tone for its frames of the plan without a break in the
@@ -26,8 +26,8 @@ std::vector<SweepTone> SweepTones(const LevelSweepPlan& plan);
 // frames, taken from the first rendered on, are what the sweep's recording holds from its start.
 class SweepPlayer {
  public:
-  SweepPlayer(const SweepPlan& plan, uint32_t sampleRate, double levelDbfs);
-  SweepPlayer(const LevelSweepPlan& plan, uint32_t sampleRate);
+  SweepPlayer(const measure::SweepPlan& plan, uint32_t sampleRate, double levelDbfs);
+  SweepPlayer(const measure::LevelSweepPlan& plan, uint32_t sampleRate);
 
   void Render(std::span<int16_t> frames);
   // Every step has been played and faded out.
@@ -35,10 +35,10 @@ class SweepPlayer {
   std::size_t Steps() const { return tones_.size(); }
 
  private:
-  SweepPlayer(std::vector<SweepTone> tones, const SweepPlan& timing, uint32_t sampleRate);
+  SweepPlayer(std::vector<SweepTone> tones, const measure::SweepPlan& timing, uint32_t sampleRate);
   void Play(const SweepTone& tone);
 
-  SweepPlan timing_;  // of the steps: their length
+  measure::SweepPlan timing_;  // of the steps: their length
   uint32_t rate_;
   std::vector<SweepTone> tones_;
   audio::OutputSynth synth_;

@@ -6,8 +6,9 @@
 
 namespace settings {
 
-bool SaveCalibration(const std::string& path, const Calibration& before, const Calibration& after,
-                     char decimalSeparator, std::string* reason) {
+bool SaveCalibration(const std::string& path, const measure::Calibration& before,
+                     const measure::Calibration& after, char decimalSeparator,
+                     std::string* reason) {
   std::optional<profile::ProfileFile> file = profile::ProfileFile::Read(path, reason);
   if (!file) return false;
   if (after.ZeroLeft != before.ZeroLeft) {
@@ -24,8 +25,8 @@ bool SaveCalibration(const std::string& path, const Calibration& before, const C
   }
   for (std::size_t range = 1; range <= 4; ++range) {
     const std::string section = "Range" + std::to_string(range);
-    const RangeFactors& was = before.RangeTable[range];
-    const RangeFactors& is = after.RangeTable[range];
+    const measure::RangeFactors& was = before.RangeTable[range];
+    const measure::RangeFactors& is = after.RangeTable[range];
     if (is.Left != was.Left) file->WriteFloat(section, "CalFactorL", is.Left, decimalSeparator);
     if (is.Right != was.Right) file->WriteFloat(section, "CalFactorR", is.Right, decimalSeparator);
   }

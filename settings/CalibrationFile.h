@@ -10,7 +10,7 @@ namespace settings {
 // after (the zero offsets, MaxLevel, MaxVoltage and the factors of sections Range1 to Range4),
 // each where it stands; every other line is kept as it was. False, with the reason, when the
 // file cannot be read or replaced: it is then left as it was.
-bool SaveCalibration(const std::string& path, const Calibration& before, const Calibration& after,
-                     char decimalSeparator, std::string* reason);
+bool SaveCalibration(const std::string& path, const measure::Calibration& before,
+                     const measure::Calibration& after, char decimalSeparator, std::string* reason);
 
 }  // namespace settings

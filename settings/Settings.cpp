@@ -124,7 +124,7 @@ Settings ReadSettings(const profile::ProfileFile& file, char separator) {
   s.DeviceName = read.Text("Devices", "Device Name", NotConfigured);
   s.LineInName = read.Text("Devices", "LineIn Name", NotConfigured);
 
-  Calibration& cal = s.Cal;
+  measure::Calibration& cal = s.Cal;
   cal.ZeroLeft = read.Integer("Calibration", "Zero left", 0);
   cal.ZeroRight = read.Integer("Calibration", "Zero right", 0);
   // A 16-bit count that divides the scale.

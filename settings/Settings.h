@@ -59,7 +59,7 @@ struct Settings {
   bool ChannelL = false;  // the start state of channel B's display switch
   std::string DeviceName = NotConfigured;
   std::string LineInName = NotConfigured;
-  Calibration Cal;
+  measure::Calibration Cal;
   PanelCaptions Panel;
   VisibleCaptions Visible;
   wavein::GeneratorConfig Generator;

@@ -51,7 +51,7 @@ std::optional<double> Decimal(std::string_view text) {
 }
 
 // F1:F2:P:SECONDS, frequencies in hertz with a point as decimal separator.
-std::optional<SweepPlan> Sweep(std::string_view text) {
+std::optional<measure::SweepPlan> Sweep(std::string_view text) {
   std::string_view fields[4];
   for (std::string_view& field : fields) {
     const std::size_t colon = text.find(':');
@@ -67,7 +67,7 @@ std::optional<SweepPlan> Sweep(std::string_view text) {
       *points > 1000 || *seconds <= 0 || *seconds > 3600) {
     return std::nullopt;
   }
-  return SweepPlan{*f1, *f2, *points, *seconds};
+  return measure::SweepPlan{*f1, *f2, *points, *seconds};
 }
 
 // One option with a value: what it expects (for the message) and how it stores the value;
@@ -128,15 +128,17 @@ auto StoreName(std::optional<Choice> MeasureOptions::*field,
   };
 }
 
-const std::pair<std::string_view, Bandwidth> BandwidthNames[] = {
-    {"20-20000", Bandwidth::Audio20k}, {"22-22000", Bandwidth::Audio22k}, {"full", Bandwidth::Full}};
-const std::pair<std::string_view, Weighting> WeightingNames[] = {{"none", Weighting::None},
-                                                                 {"A", Weighting::A}};
-const std::pair<std::string_view, SpectrumWindow> WindowNames[] = {
-    {"hann", SpectrumWindow::Hann},
-    {"flattop", SpectrumWindow::FlatTop},
-    {"blackman-harris", SpectrumWindow::BlackmanHarris},
-    {"rectangular", SpectrumWindow::Rectangular}};
+const std::pair<std::string_view, measure::Bandwidth> BandwidthNames[] = {
+    {"20-20000", measure::Bandwidth::Audio20k},
+    {"22-22000", measure::Bandwidth::Audio22k},
+    {"full", measure::Bandwidth::Full}};
+const std::pair<std::string_view, measure::Weighting> WeightingNames[] = {
+    {"none", measure::Weighting::None}, {"A", measure::Weighting::A}};
+const std::pair<std::string_view, measure::SpectrumWindow> WindowNames[] = {
+    {"hann", measure::SpectrumWindow::Hann},
+    {"flattop", measure::SpectrumWindow::FlatTop},
+    {"blackman-harris", measure::SpectrumWindow::BlackmanHarris},
+    {"rectangular", measure::SpectrumWindow::Rectangular}};
 
 const ValueOption ValueOptions[] = {
     {"--ini", "a settings file",
@@ -162,7 +164,7 @@ const ValueOption ValueOptions[] = {
     {"--fft", "4096, 8192, 16384, 32768 or 65536 points",
      [](MeasureOptions& o, std::string_view text) {
        o.FftPoints = Whole<int32_t>(text);
-       return o.FftPoints && IsTransformLength(*o.FftPoints);
+       return o.FftPoints && measure::IsTransformLength(*o.FftPoints);
      }},
     {"--average", "a whole number of buffers from 1 to 100",
      [](MeasureOptions& o, std::string_view text) {
@@ -298,13 +300,13 @@ int32_t StartTrigLevelPosition(uint16_t maxLevel) {
 
 PanelChoice ChoosePanel(const MeasureOptions& options, const settings::Settings& settings) {
   PanelChoice choice;
-  const Calibration& calibration = settings.Cal;
+  const measure::Calibration& calibration = settings.Cal;
   const bool calibrated = calibration.IsCalibrated();
   if (!calibrated && (options.RangeA || options.RangeB)) {
     choice.Error = "the range buttons are disabled: the settings have a calibration factor of 0";
     return choice;
   }
-  PanelSnapshot& panel = choice.Panel;
+  measure::PanelSnapshot& panel = choice.Panel;
   panel.A.Range = options.RangeA.value_or(1);
   panel.B.Range = options.RangeB.value_or(1);
   panel.A.SwitchDown = options.ChannelA.value_or(true);

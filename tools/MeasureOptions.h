@@ -43,12 +43,12 @@ struct MeasureOptions {
   // [Analyser], as the analyser window has them.
   std::optional<int32_t> FftPoints;
   std::optional<int32_t> Average;
-  std::optional<Bandwidth> Band;
-  std::optional<Weighting> Weight;
-  std::optional<SpectrumWindow> Window;
+  std::optional<measure::Bandwidth> Band;
+  std::optional<measure::Weighting> Weight;
+  std::optional<measure::SpectrumWindow> Window;
   // --stats on one thread or two; unset, two where the tool may run on two cores or more.
   std::optional<int32_t> Threads;
-  std::optional<SweepPlan> Response;  // --response: the sweep the recording holds
+  std::optional<measure::SweepPlan> Response;  // --response: the sweep the recording holds
   bool Help = false;
   bool Version = false;
 };

@@ -30,7 +30,7 @@ constexpr const char* ReadoutHeader =
 // A buffer's line is put together first and written at once: one write a line costs less than
 // the stream's formatted insertion of each of its fields.
 void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
-                   const AnalysisResult& result) {
+                   const measure::AnalysisResult& result) {
   line.clear();
   const auto number = [&line](auto value) {
     std::array<char, 24> digits{};
@@ -39,7 +39,7 @@ void WriteReadouts(std::ostream& out, std::string& line, uint64_t buffer,
   };
   number(buffer);
   number(result.Trigger.TriggerStart);
-  line += result.Trigger.Synchronized == IndicatorColour::Yellow ? "1\t" : "0\t";
+  line += result.Trigger.Synchronized == measure::IndicatorColour::Yellow ? "1\t" : "0\t";
   for (const std::string* field : {&result.A.Display, &result.A.FrequencyText,
                                    &result.B.Display, &result.B.FrequencyText}) {
     line += *field;
@@ -79,10 +79,11 @@ std::optional<ToolSettings> ReadToolSettings(const std::string& path, char decim
   return settings;
 }
 
-bool SaveSpectrum(const AnalyserResult& result, const std::string& path, char decimalSeparator,
-                  std::ostream& err) {
+bool SaveSpectrum(const measure::AnalyserResult& result, const std::string& path,
+                  char decimalSeparator, std::ostream& err) {
   std::string reason;
-  if (files::ReplaceFile(path, FrequencyLevelsCsv(result, decimalSeparator), &reason)) return true;
+  if (files::ReplaceFile(path, measure::FrequencyLevelsCsv(result, decimalSeparator), &reason))
+    return true;
   err << Program << path << ": cannot write the spectrum: " << reason << '\n';
   return false;
 }
@@ -143,26 +144,27 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     return noSpectrum(*buffers);
   }
   // Made only when asked for: its transform is planned once, here.
-  std::optional<Analyser> analyser;
+  std::optional<measure::Analyser> analyser;
   std::optional<TwoThreadStats> twoThreads;
   if (options.Stats || options.SpectrumBuffer) {
     const settings::AnalyserSettings& chosen = loaded->Analyser;
-    AnalyserChoices choices;
-    choices.Window = options.Window.value_or(static_cast<SpectrumWindow>(chosen.Window));
+    measure::AnalyserChoices choices;
+    choices.Window = options.Window.value_or(static_cast<measure::SpectrumWindow>(chosen.Window));
     choices.Average = options.Average.value_or(chosen.Average);
     choices.Spectrum = options.SpectrumBuffer.has_value();
     // Unset, the choices of the analyser window as the settings keep them, so that the tool's
     // figures and spectrum are the window's.
     choices.Points = options.FftPoints.value_or(chosen.Points);
-    choices.Band = options.Band.value_or(static_cast<Bandwidth>(chosen.Bandwidth));
-    choices.Weight =
-        options.Weight.value_or(chosen.AWeighting ? Weighting::A : Weighting::None);
+    choices.Band = options.Band.value_or(static_cast<measure::Bandwidth>(chosen.Bandwidth));
+    choices.Weight = options.Weight.value_or(chosen.AWeighting ? measure::Weighting::A
+                                                               : measure::Weighting::None);
     // Both channels' figures alone are measured on two threads where two are worth running.
-    const PanelSnapshot& panel = choice.Panel;
+    const measure::PanelSnapshot& panel = choice.Panel;
     if (options.Stats && !options.SpectrumBuffer && panel.A.SwitchDown && panel.B.SwitchDown &&
         options.Threads.value_or(TwoThreadStats::UsableThreads()) == 2) {
-      twoThreads.emplace(choices, AnalysisResult{SetUpMode(panel, settings->Cal), {}, {}, {}},
-                         panel, settings->Cal, rate, out);
+      twoThreads.emplace(
+          choices, measure::AnalysisResult{measure::SetUpMode(panel, settings->Cal), {}, {}, {}},
+          panel, settings->Cal, rate, out);
     } else {
       analyser.emplace();
       analyser->SetChoices(choices);
@@ -201,7 +203,7 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     const uint64_t whole = read / audio::FramesPerBuffer;
     if (options.PictureBuffer && *options.PictureBuffer >= measured &&
         *options.PictureBuffer < measured + whole) {
-      const BufferFrames samples =
+      const measure::BufferFrames samples =
           twoThreads->Buffer(static_cast<int32_t>(*options.PictureBuffer - measured));
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
@@ -215,16 +217,16 @@ ExitStatus RunMeasure(const MeasureOptions& options, char decimalSeparator, std:
     const std::span<const int16_t> read = reader.Next(audio::FramesPerBuffer);
     frames += read.size() / 2;
     if (read.size() < std::size_t{2 * audio::FramesPerBuffer}) break;
-    const BufferFrames samples = read.first<2 * audio::FramesPerBuffer>();
+    const measure::BufferFrames samples = read.first<2 * audio::FramesPerBuffer>();
     if (measured == options.PictureBuffer) {
       pictureSamples.emplace();
       std::copy(samples.begin(), samples.end(), pictureSamples->begin());
     }
     // The figures alone need of the pass only its mode.
-    const AnalysisResult result =
+    const measure::AnalysisResult result =
         options.Stats && !recording
-            ? AnalysisResult{SetUpMode(choice.Panel, settings->Cal), {}, {}, {}}
-            : AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
+            ? measure::AnalysisResult{measure::SetUpMode(choice.Panel, settings->Cal), {}, {}, {}}
+            : measure::AnalyseBuffer(samples, choice.Panel, settings->Cal, rate, decimalSeparator);
     if (analyser) analyser->Analyse(samples, result, choice.Panel, settings->Cal, rate);
     if (measured == options.SpectrumBuffer) {
       spectrumTaken = true;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "tools/SevenDigits.h"
 
 namespace tools {
 
@@ -17,9 +18,7 @@ class NumberText {
  public:
   explicit NumberText(std::optional<double> value) {
     if (!value || !std::isfinite(*value)) return;
-    const auto [end, error] =
-        std::to_chars(text_.begin(), text_.end(), *value, std::chars_format::general, 7);
-    if (error == std::errc()) size_ = static_cast<std::size_t>(end - text_.begin());
+    size_ = SevenDigits(text_.data(), *value);
   }
   std::string_view View() const { return {text_.data(), size_}; }
 

@@ -16,9 +16,9 @@ namespace tools {
 
 // The buffer whose picture is wanted and how the panel shows it.
 struct PictureRequest {
-  BufferFrames Frames;
+  measure::BufferFrames Frames;
   const PanelChoice& Choice;
-  const Calibration& Cal;
+  const measure::Calibration& Cal;
   uint32_t SampleRate;
   char DecimalSeparator;
   const std::string& Path;  // a name without an extension gets the first format of the export

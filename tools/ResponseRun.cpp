@@ -17,7 +17,7 @@ namespace {
 constexpr const char* ResponseHeader =
     "frequency_hz\tgain_db\tphase_deg\tthd_b_percent\tthdn_b_percent\n";
 
-void WritePoint(std::ostream& out, const ResponsePoint& point) {
+void WritePoint(std::ostream& out, const measure::ResponsePoint& point) {
   WriteNumber(out, point.FrequencyHz);
   WriteNumberField(out, point.GainDb);
   WriteNumberField(out, point.PhaseDeg);
@@ -60,21 +60,22 @@ ExitStatus RunResponse(const MeasureOptions& options, std::ostream& out, std::os
     err << ToolMessagePrefix << name << ": warning: " << reader.Warning() << '\n';
   }
   const uint32_t rate = reader.SampleRate();
-  const SweepPlan& plan = *options.Response;
+  const measure::SweepPlan& plan = *options.Response;
   const std::vector<double> frequencies =
-      SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
+      measure::SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
 
   // The sweep's frames and no more: a stream may run on past it.
   const int64_t sweepEnd =
-      frequencies.empty() ? 0 : SweepStepFrames(plan, frequencies.size() - 1, rate).End;
+      frequencies.empty() ? 0 : measure::SweepStepFrames(plan, frequencies.size() - 1, rate).End;
   std::vector<int16_t> recording;
   const int64_t held = ReadFrames(reader, sweepEnd, recording);
   std::size_t cut = frequencies.size();  // the first step that the recording ends within
   for (std::size_t step = 0; step < frequencies.size() && cut == frequencies.size(); ++step) {
-    if (held < SweepStepFrames(plan, step, rate).End) cut = step;
+    if (held < measure::SweepStepFrames(plan, step, rate).End) cut = step;
   }
   out << ResponseHeader;
-  for (const ResponsePoint& point : MeasureSweep(recording, plan, rate)) WritePoint(out, point);
+  for (const measure::ResponsePoint& point : measure::MeasureSweep(recording, plan, rate))
+    WritePoint(out, point);
 
   if (!input.ReadError().empty()) return failed("cannot read: " + input.ReadError());
   if (!reader.Error().empty()) return failed(reader.Error());

@@ -31,10 +31,10 @@ QString TimeBaseCaptionFor(uint32_t sampleRate) {
   return QString::number(chosen);
 }
 
-ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
-                              const Calibration& calibration, uint32_t sampleRate,
+ScopePicture DrawScopePicture(measure::BufferFrames frames, const PanelChoice& choice,
+                              const measure::Calibration& calibration, uint32_t sampleRate,
                               char decimalSeparator) {
-  const PanelSnapshot& panel = choice.Panel;
+  const measure::PanelSnapshot& panel = choice.Panel;
   scope::GraticuleInputs inputs;
   inputs.TimeBaseCaption = TimeBaseCaptionFor(sampleRate);
   inputs.SampleRate = sampleRate;

@@ -27,8 +27,8 @@ struct ScopePicture {
 // The pass over the buffer whose picture is wanted, on the scope as the window has it right
 // after start-up: the graticule and legend of the panel's ranges, both traces at full gain and
 // without zero shift.
-ScopePicture DrawScopePicture(BufferFrames frames, const PanelChoice& choice,
-                              const Calibration& calibration, uint32_t sampleRate,
+ScopePicture DrawScopePicture(measure::BufferFrames frames, const PanelChoice& choice,
+                              const measure::Calibration& calibration, uint32_t sampleRate,
                               char decimalSeparator);
 
 }  // namespace tools

@@ -15,14 +15,14 @@ std::optional<double> Percent(std::optional<double> ratio) {
 }
 
 std::optional<double> Decibels(std::optional<double> ratio) {
-  return ratio && *ratio > 0.0 ? std::optional(RatioDb(*ratio)) : std::nullopt;
+  return ratio && *ratio > 0.0 ? std::optional(measure::RatioDb(*ratio)) : std::nullopt;
 }
 
 }  // namespace
 
 void AppendStatsLine(std::string& line, uint64_t buffer, char name,
-                     const AnalyserChannel& channel) {
-  const SignalLevels& l = channel.Levels;
+                     const measure::AnalyserChannel& channel) {
+  const measure::SignalLevels& l = channel.Levels;
   std::array<char, 24> digits{};
   line.append(digits.data(), std::to_chars(digits.begin(), digits.end(), buffer).ptr);
   line += '\t';
@@ -32,8 +32,8 @@ void AppendStatsLine(std::string& line, uint64_t buffer, char name,
   }
   AppendNumberField(line, l.Crest);
   AppendNumberField(line, channel.FrequencyHz);
-  const Distortion none;
-  const Distortion& d = channel.Harmonics ? *channel.Harmonics : none;
+  const measure::Distortion none;
+  const measure::Distortion& d = channel.Harmonics ? *channel.Harmonics : none;
   AppendNumberField(line, Percent(d.Thd));
   AppendNumberField(line, Percent(d.Thdn));
   AppendNumberField(line, channel.Harmonics ? std::optional(d.FundamentalHz) : std::nullopt);
@@ -43,7 +43,7 @@ void AppendStatsLine(std::string& line, uint64_t buffer, char name,
 }
 
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
-                const AnalyserResult& result) {
+                const measure::AnalyserResult& result) {
   line.clear();
   if (result.A.On) AppendStatsLine(line, buffer, 'A', result.A);
   if (result.B.On) AppendStatsLine(line, buffer, 'B', result.B);

@@ -19,10 +19,10 @@ inline constexpr std::string_view StatsHeader =
 
 // The line of one channel of a buffer, appended to line.
 void AppendStatsLine(std::string& line, uint64_t buffer, char name,
-                     const AnalyserChannel& channel);
+                     const measure::AnalyserChannel& channel);
 
 // The lines of one buffer are put together in line and written at once.
 void WriteStats(std::ostream& out, std::string& line, uint64_t buffer,
-                const AnalyserResult& result);
+                const measure::AnalyserResult& result);
 
 }  // namespace tools

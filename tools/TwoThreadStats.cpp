@@ -17,16 +17,18 @@ constexpr std::size_t BufferSamples = 2 * audio::FramesPerBuffer;
 
 }  // namespace
 
-TwoThreadStats::TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                               const PanelSnapshot& panel, const Calibration& calibration,
-                               uint32_t sampleRate, std::ostream& out)
+TwoThreadStats::TwoThreadStats(const measure::AnalyserChoices& choices,
+                               const measure::AnalysisResult& pass,
+                               const measure::PanelSnapshot& panel,
+                               const measure::Calibration& calibration, uint32_t sampleRate,
+                               std::ostream& out)
     : pass_(pass), calibration_(calibration), sampleRate_(sampleRate), out_(out) {
   for (Batch& batch : batches_) batch.Frames.resize(BatchBuffers * BufferSamples);
   for (int32_t s = 0; s < 2; ++s) {
     Side& side = sides_[s];
-    side.Of = s == 0 ? Channel::A : Channel::B;
+    side.Of = s == 0 ? measure::Channel::A : measure::Channel::B;
     side.Panel = panel;
-    (side.Of == Channel::A ? side.Panel.B : side.Panel.A).SwitchDown = false;
+    (side.Of == measure::Channel::A ? side.Panel.B : side.Panel.A).SwitchDown = false;
     side.Measure.SetChoices(choices);
   }
   for (int32_t s = 0; s < 2; ++s) threads_[s] = std::thread([this, s] { MeasureSide(sides_[s]); });
@@ -48,12 +50,12 @@ int32_t TwoThreadStats::UsableThreads() {
   return CPU_COUNT(&cores) >= 2 ? 2 : 1;
 }
 
-BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
-  return BufferFrames(batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples,
-                      BufferSamples);
+measure::BufferFrames TwoThreadStats::FramesOf(const Batch& batch, int32_t index) {
+  return measure::BufferFrames(
+      batch.Frames.data() + static_cast<std::size_t>(index) * BufferSamples, BufferSamples);
 }
 
-BufferFrames TwoThreadStats::Buffer(int32_t index) const {
+measure::BufferFrames TwoThreadStats::Buffer(int32_t index) const {
   return FramesOf(batches_[(handed_ - 1) % 2], index);
 }
 
@@ -61,8 +63,9 @@ uint64_t TwoThreadStats::ReadBatch(WavReader& reader, uint64_t most) {
   // The batch two before this one held its place.
   if (handed_ >= 2) WriteBefore(handed_ - 1);
   Batch& batch = batches_[handed_ % 2];
-  batch.First = handed_ == 0 ? 0 : batches_[(handed_ - 1) % 2].First +
-                                       static_cast<uint64_t>(batches_[(handed_ - 1) % 2].Count);
+  batch.First = handed_ == 0 ? 0
+                             : batches_[(handed_ - 1) % 2].First +
+                                   static_cast<uint64_t>(batches_[(handed_ - 1) % 2].Count);
   const auto buffers = static_cast<std::size_t>(std::min<uint64_t>(most, BatchBuffers));
   const uint64_t frames =
       reader.Read(std::span<int16_t>(batch.Frames.data(), buffers * BufferSamples));
@@ -102,7 +105,7 @@ void TwoThreadStats::WriteBefore(uint64_t end) {
 
 void TwoThreadStats::MeasureSide(Side& side) {
   const auto s = static_cast<std::size_t>(side.Of);
-  const char name = side.Of == Channel::A ? 'A' : 'B';
+  const char name = side.Of == measure::Channel::A ? 'A' : 'B';
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -114,10 +117,10 @@ void TwoThreadStats::MeasureSide(Side& side) {
       batch.Text[s].clear();
       batch.Ends[s].clear();
       for (int32_t i = 0; i < batch.Count; ++i) {
-        const AnalyserResult& result =
+        const measure::AnalyserResult& result =
             side.Measure.Analyse(FramesOf(batch, i), pass_, side.Panel, calibration_, sampleRate_);
         AppendStatsLine(batch.Text[s], batch.First + static_cast<uint64_t>(i), name,
-                        side.Of == Channel::A ? result.A : result.B);
+                        side.Of == measure::Channel::A ? result.A : result.B);
         batch.Ends[s].push_back(batch.Text[s].size());
       }
     } catch (...) {

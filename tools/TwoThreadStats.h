@@ -21,9 +21,9 @@ namespace tools {
 // measuring both. The frames are read straight into the batch: the kernel's copy is the only.
 class TwoThreadStats {
  public:
-  TwoThreadStats(const AnalyserChoices& choices, const AnalysisResult& pass,
-                 const PanelSnapshot& panel, const Calibration& calibration, uint32_t sampleRate,
-                 std::ostream& out);
+  TwoThreadStats(const measure::AnalyserChoices& choices, const measure::AnalysisResult& pass,
+                 const measure::PanelSnapshot& panel, const measure::Calibration& calibration,
+                 uint32_t sampleRate, std::ostream& out);
   ~TwoThreadStats();
   TwoThreadStats(const TwoThreadStats&) = delete;
   TwoThreadStats& operator=(const TwoThreadStats&) = delete;
@@ -32,7 +32,7 @@ class TwoThreadStats {
   // the channels' threads; returns the frames read, fewer than a batch's only at the end.
   uint64_t ReadBatch(WavReader& reader, uint64_t most);
   // Buffer index of the batch just read, as it was read.
-  BufferFrames Buffer(int32_t index) const;
+  measure::BufferFrames Buffer(int32_t index) const;
   // Waits for the channels' threads and writes the lines not yet written.
   void Finish();
 
@@ -49,19 +49,19 @@ class TwoThreadStats {
     std::vector<std::size_t> Ends[2];
   };
   struct Side {
-    Channel Of = Channel::A;
-    Analyser Measure;
-    PanelSnapshot Panel;  // with the other channel switched off
-    uint64_t Done = 0;    // batches measured
+    measure::Channel Of = measure::Channel::A;
+    measure::Analyser Measure;
+    measure::PanelSnapshot Panel;  // with the other channel switched off
+    uint64_t Done = 0;             // batches measured
   };
 
   // Writes the lines of every batch before batch end, each once both channels have it.
   void WriteBefore(uint64_t end);
   void MeasureSide(Side& side);
-  static BufferFrames FramesOf(const Batch& batch, int32_t index);
+  static measure::BufferFrames FramesOf(const Batch& batch, int32_t index);
 
-  AnalysisResult pass_;
-  Calibration calibration_;
+  measure::AnalysisResult pass_;
+  measure::Calibration calibration_;
   uint32_t sampleRate_;
   std::ostream& out_;
   std::string text_;

@@ -198,7 +198,8 @@ std::size_t WavReader::Read(std::span<int16_t> samples) {
   const uint64_t wanted = std::min<uint64_t>(samples.size() / 2, framesLeft_);
   // More than a buffer's worth goes from the stream straight into samples, sparing the copy
   // out of the bytes read.
-  if (std::endian::native == std::endian::little && wanted * FrameBytes > InPlaceSource::MostInPlace) {
+  if (std::endian::native == std::endian::little &&
+      wanted * FrameBytes > InPlaceSource::MostInPlace) {
     const uint64_t before = remaining_;
     Take(reinterpret_cast<char*>(samples.data()), wanted * FrameBytes);
     return Taken(wanted, before - remaining_);

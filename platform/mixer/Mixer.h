@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ class MixerDevice {
   virtual void RestoreLines() {}
 };
 
+// Lists mixers anew away from the thread that uses them, as the wave-in devices are listed: the
+// job runs on any thread and touches nothing of its backend, which may be gone before it ends;
+// what it returns puts the new list in place, run on the backend's own thread while it lives.
+using ListingJob = std::function<std::function<void()>()>;
+
 // A source of mixers. Indices run from 0 to MixerCount() - 1.
 class MixerBackend {
  public:
@@ -56,6 +62,11 @@ class MixerBackend {
   // Lists the mixers anew, as the wave-in devices are: a mixer that came appears, one that left
   // is gone, and the indices may change. A backend whose mixers never change lists nothing.
   virtual void Refresh() {}
+  // Refresh in jobs that may run side by side, their results put in place in the order of the
+  // jobs; one that refreshes in its result, for a backend whose listing takes no time.
+  virtual std::vector<ListingJob> ListingJobs() {
+    return {[this] { return std::function<void()>([this] { Refresh(); }); }};
+  }
 };
 
 }  // namespace mixer

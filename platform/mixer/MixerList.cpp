@@ -13,7 +13,15 @@ unsigned MixerList::MixerCount() {
 }
 
 void MixerList::Refresh() {
-  for (const auto& backend : backends_) backend->Refresh();
+  for (const ListingJob& job : ListingJobs()) job()();
+}
+
+std::vector<ListingJob> MixerList::ListingJobs() {
+  std::vector<ListingJob> jobs;
+  for (const auto& backend : backends_) {
+    for (ListingJob& job : backend->ListingJobs()) jobs.push_back(std::move(job));
+  }
+  return jobs;
 }
 
 MixerDevice* MixerList::Mixer(unsigned index) {

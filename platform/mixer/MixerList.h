@@ -18,6 +18,8 @@ class MixerList : public MixerBackend {
   unsigned MixerCount() override;
   MixerDevice* Mixer(unsigned index) override;
   void Refresh() override;
+  // Every backend's jobs.
+  std::vector<ListingJob> ListingJobs() override;
 
  private:
   std::vector<std::unique_ptr<MixerBackend>> backends_;

@@ -11,6 +11,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+namespace screen {
+
 namespace {
 
 // Replies of libxcb are the caller's to free.
@@ -162,3 +164,5 @@ void X11ShmImage::Show(const QRect& box) {
 }
 
 void X11ShmImage::Flush(xcb_connection_t* connection) { xcb_flush(connection); }
+
+}  // namespace screen

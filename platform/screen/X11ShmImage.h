@@ -9,6 +9,8 @@
 
 struct xcb_connection_t;
 
+namespace screen {
+
 // A picture shown in one X window from memory that the X server shares with us: what is drawn
 // there is put on the window by the server itself, the box that changed and nothing more. Painted
 // through Qt's backing store instead, the box is copied once more, and each paint waits a round
@@ -53,3 +55,5 @@ class X11ShmImage {
   unsigned int pendingAnswer_ = 0;
   bool answerPending_ = false;
 };
+
+}  // namespace screen

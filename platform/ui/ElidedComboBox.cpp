@@ -5,6 +5,8 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+namespace ui {
+
 namespace {
 
 QRect TextField(const QComboBox& box, const QStyleOptionComboBox& option) {
@@ -43,3 +45,5 @@ void ElidedComboBox::paintEvent(QPaintEvent*) {
   option.currentText = ShownText();
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
+
+}  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+namespace ui {
+
 // A drop-down list whose closed box shows a long entry whole in its middle-elided form, so that
 // names that differ only at their end ("… (2)") still look different; its tool tip gives the
 // entry in full, above what the box is for.
@@ -19,3 +21,5 @@ class ElidedComboBox : public QComboBox {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace ui

@@ -4,6 +4,8 @@
 #include <QStyleFactory>
 #include <memory>
 
+namespace ui {
+
 QPalette LightPalette() {
   // Fusion's own palette is light and fixed, the same on every desktop, and it is the palette
   // that the panel was drawn in on a desktop without a theme.
@@ -20,3 +22,5 @@ QPalette LightPalette() {
   }
   return light;
 }
+
+}  // namespace ui

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 
+namespace ui {
+
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
                        QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columns_(columns) {
@@ -41,3 +43,5 @@ void RadioGroup::ArrangeButtons() {
                            cellHeight);
   }
 }
+
+}  // namespace ui

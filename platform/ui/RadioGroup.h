@@ -7,6 +7,8 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace ui {
+
 // A framed group of exclusive radio buttons laid out in columns, filled column by column, with
 // the selected entry as an index. Clicked() comes from the user only (mouse or keyboard), never
 // from SetItemIndex, so filling the group in code does not look like a choice.
@@ -37,3 +39,5 @@ class RadioGroup : public QGroupBox {
   std::vector<QRadioButton*> buttons_;
   int columns_;
 };
+
+}  // namespace ui

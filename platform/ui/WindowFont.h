@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace ui {
+
 // The classic 8-point dialog font of the windows. Where it is missing, Liberation Sans (the
 // metrics of Arial) a shade narrower stands in: the fixed geometry was made for the classic face,
 // and at 11 pixels DejaVu Sans, the usual Linux default, is too wide for several captions.
@@ -13,3 +15,5 @@ inline QFont WindowFont() {
   font.setPixelSize(11);
   return font;
 }
+
+}  // namespace ui

@@ -30,15 +30,32 @@ std::string DeviceList::OpenFailure() const {
   return lastOpened_ != nullptr ? lastOpened_->OpenFailure() : std::string();
 }
 
-// A device keeps its owner while it is not listed, however many listings it misses: the
-// backend that listed it last knows best why it is gone.
-void DeviceList::Refresh() {
+std::vector<ListingJob> DeviceList::ListingJobs() {
+  std::vector<ListingJob> jobs;
   for (const auto& backend : backends_) {
-    for (unsigned i = 0; i < backend->DeviceCount(); ++i) {
-      if (const auto name = backend->DeviceName(i)) formerOwners_[*name] = backend.get();
+    for (ListingJob& job : backend->ListingJobs()) {
+      jobs.push_back([this, owner = backend.get(), job = std::move(job)] {
+        return std::function<void()>([this, owner, result = job()] {
+          for (unsigned i = 0; i < owner->DeviceCount(); ++i) {
+            if (const auto name = owner->DeviceName(i)) formerOwners_[*name] = owner;
+          }
+          result();
+        });
+      });
     }
-    backend->Refresh();
   }
+  return jobs;
+}
+
+void DeviceList::Refresh() {
+  for (const ListingJob& job : ListingJobs()) job()();
+}
+
+std::string DeviceList::Unanswered() const {
+  for (const auto& backend : backends_) {
+    if (std::string why = backend->Unanswered(); !why.empty()) return why;
+  }
+  return {};
 }
 
 std::string DeviceList::Missing(const std::string& name) const {

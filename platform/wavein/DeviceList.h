@@ -27,7 +27,12 @@ class DeviceList : public WaveInBackend {
                     std::unique_ptr<WaveInDevice>& device) override;
   // What the backend of the last Open said.
   std::string OpenFailure() const override;
+  // Every backend's jobs; a device keeps its owner while it is not listed, however many
+  // listings it misses: the backend that listed it last knows best why it is gone.
+  std::vector<ListingJob> ListingJobs() override;
   void Refresh() override;
+  // The first backend's that has something to say.
+  std::string Unanswered() const override;
   // What the backend that listed a device of this name last says.
   std::string Missing(const std::string& name) const override;
 

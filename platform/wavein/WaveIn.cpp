@@ -27,4 +27,8 @@ const char* Describe(WaveInResult result) {
   return "unknown result";
 }
 
+std::vector<ListingJob> WaveInBackend::ListingJobs() {
+  return {[this] { return std::function<void()>([this] { Refresh(); }); }};
+}
+
 }  // namespace wavein

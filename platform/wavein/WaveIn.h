@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The wave-in interface: a list of capture devices, each opened with a PCM format and a
 // notification, fed with buffers that it fills in queue order and hands back with their done
@@ -90,6 +91,12 @@ class WaveInDevice {
   virtual std::optional<uint64_t> FramesReceived() const { return std::nullopt; }
 };
 
+// Lists devices anew away from the thread that uses them, since a listing can wait on a sound
+// server that hangs. The job runs on any thread and touches nothing of its backend, which may be
+// gone before it ends; what it returns puts the new list in place, run on the backend's own
+// thread while the backend lives.
+using ListingJob = std::function<std::function<void()>()>;
+
 // A source of devices. Indices run from 0 to DeviceCount() - 1.
 class WaveInBackend {
  public:
@@ -106,6 +113,13 @@ class WaveInBackend {
   // Lists the devices anew: a device that came appears, one that left is gone, and the indices
   // may change. A backend whose devices never change lists nothing.
   virtual void Refresh() {}
+  // Refresh in jobs that may run side by side; each job's result is put in place in the order
+  // of the jobs. One job that lists nothing and refreshes in its result, for a backend whose
+  // listing takes no time.
+  virtual std::vector<ListingJob> ListingJobs();
+  // Why the last listing may lack devices that are there (a sound server that did not answer),
+  // as a sentence for the user that says what to do; empty when nothing is amiss.
+  virtual std::string Unanswered() const { return {}; }
   // Why a device of this name that it listed before is not listed now, as a sentence for the
   // user that says what to do; empty when it knows no more than that.
   virtual std::string Missing(const std::string& name) const {

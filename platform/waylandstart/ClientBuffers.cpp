@@ -2,11 +2,10 @@
 
 #include <wayland-client.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include <QString>
 #include <QtGlobal>
+#include <cstdlib>
+#include <cstring>
 
 namespace waylandstart {
 namespace {

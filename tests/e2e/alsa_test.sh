@@ -4,9 +4,7 @@
 #   alsa_test.sh PROGRAM SIGNAL_TOOL OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 signalTool=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 
 # 30 s of a 1 kHz sine on A and a 50 Hz sine on B.
 sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$work/signal.raw" \

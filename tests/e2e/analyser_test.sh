@@ -5,9 +5,7 @@
 #   analyser_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR SCALE
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3 scale=$4
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export E2E_SCREEN=3600x1300 QT_SCALE_FACTOR=$scale
 e2e_start_x "$out"
 

@@ -6,9 +6,7 @@
 #   calibration_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 export XDG_CONFIG_HOME="$work/config"
 
@@ -17,8 +15,8 @@ export XDG_CONFIG_HOME="$work/config"
 # the mean of the rectified sine.
 e2e_install "$program" "$work/app"
 { sed -e 's/^MaxVoltage=.*/MaxVoltage=0.1/' "$defaultIni"
-  printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
-  printf 'TimeMeasure=s\nSamplingPeriod=1\n'; } > "$work/app/Kalvinta.ini"
+  e2e_capture NameOfFile=readouts.csv SamplingType=CSV CaptureTime=1 TimeMeasure=s SamplingPeriod=1
+} > "$work/app/Kalvinta.ini"
 csv="$work/app/readouts.csv"
 # record EXPECTED: a sampled recording of 1 s (R) holds channel A's readout EXPECTED.
 record() {

@@ -5,14 +5,12 @@
 #   file_limit_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 
 e2e_install "$program" "$work"
-{ cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
-  printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/Kalvinta.ini"
+{ cat "$defaultIni"
+  e2e_capture NameOfFile=captured.wav SamplingType=WAV CaptureTime=60 TimeMeasure=s; } > "$work/Kalvinta.ini"
 # 300 KiB: about 1.7 s of recording at 44100 Hz.
 e2e_run "$work" ulimit -f 300
 

@@ -5,16 +5,14 @@
 #   keyboard_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 export XDG_CONFIG_HOME="$work/config"
 
 e2e_install "$program" "$work/app"
 { sed -e 's/^XPlook=0/XPlook=1/' "$defaultIni"
-  printf '\n[Capture]\nNameOfFile=readouts.csv\nSamplingType=CSV\nCaptureTime=1\n'
-  printf 'TimeMeasure=s\nSamplingPeriod=1\n'; } > "$work/app/Kalvinta.ini"
+  e2e_capture NameOfFile=readouts.csv SamplingType=CSV CaptureTime=1 TimeMeasure=s SamplingPeriod=1
+} > "$work/app/Kalvinta.ini"
 e2e_run "$work/app"
 read -r width height < <(xdotool getwindowgeometry "$E2E_WINDOW" |
   awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')

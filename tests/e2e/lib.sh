@@ -58,6 +58,24 @@ e2e_start_x() {
   export DISPLAY=":$number"
 }
 
+# e2e_begin [OUTPUT_DIR]: how a test opens: the work folder $work, the output folder made, and
+# e2e_end at the exit. A test with more to end sets a trap of its own that ends with e2e_end.
+e2e_begin() {
+  work=$(mktemp -d)
+  [ -z "${1:-}" ] || mkdir -p "$1"
+  trap e2e_end EXIT
+  # A termination ends the test as a failure does, through the exit trap.
+  trap 'exit 143' TERM
+}
+
+# e2e_end: ends what the test started, the sound server of pulse_server.sh too, and removes the
+# work folder unless KEEP_WORK is set, to look at what the test left there.
+e2e_end() {
+  ! declare -F pulse_stop >/dev/null || pulse_stop
+  e2e_stop
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+
 # e2e_stop: ends what the test started.
 e2e_stop() {
   [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null || true
@@ -139,6 +157,13 @@ CONFIG
   e2e_wait_for 10 feeder_holds_fifo || e2e_fail "the test feed did not open its FIFO"
 }
 
+# e2e_capture KEY=VALUE...: a [Capture] section of these keys, the recording that a settings file
+# defines, to follow the file's other text.
+e2e_capture() {
+  printf '\n[Capture]\n'
+  printf '%s\n' "$@"
+}
+
 # e2e_feed_settings DEFAULT_INI FILE CAPTURE_KEY...: the default settings on the test feed, with
 # the debug log on and a [Capture] section of the keys given.
 e2e_feed_settings() {
@@ -146,8 +171,7 @@ e2e_feed_settings() {
   shift 2
   { sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta test feed/' \
         "$defaultIni"
-    printf '\n[Capture]\n'
-    printf '%s\n' "$@"; } > "$file"
+    e2e_capture "$@"; } > "$file"
 }
 
 # The front panel's controls by name, each where the window's layout puts it in its parent

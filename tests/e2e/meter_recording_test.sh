@@ -5,9 +5,7 @@
 #   meter_recording_test.sh PROGRAM DEFAULT_INI SIGNAL_TOOL MEASURE_TOOL OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 signalTool=$3 measureTool=$4 out=$5
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export LC_ALL=C.UTF-8  # the point as decimal separator, in the readouts and in the CSV times
 
 # The meter signal: on A a sine of 12000 counts and 64 frames, on B a square wave of +-5000

@@ -7,10 +7,8 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 out=$3
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
-trap 'pulse_stop; e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+pulse_required
+e2e_begin "$out"
 export LC_ALL=C.UTF-8
 
 e2e_start_x "$out"

@@ -5,9 +5,7 @@
 #   panel_shared_test.sh PROGRAM DEFAULT_INI SIGNAL_TOOL OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 signalTool=$3 out=$4
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export LC_ALL=C.UTF-8
 
 # A signal whose periods divide a buffer: every buffer reads the same, whatever frame it starts at.

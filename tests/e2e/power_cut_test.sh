@@ -8,10 +8,11 @@
 #   power_cut_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
+e2e_begin "$out"
 mnt="$work/mnt"
-trap 'e2e_stop; umount "$mnt" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir -p "$out" "$mnt"
+# The program first, which holds files open on the mount.
+trap 'e2e_stop; umount "$mnt" 2>/dev/null || true; e2e_end' EXIT
+mkdir -p "$mnt"
 
 # Room for two copies of the program, which a sanitizer build makes 30 MB each.
 truncate -s 192M "$work/disk.img"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sound server comes and goes under the real program, as it does on a desktop (an update, a
 # restart of the user's sound service). First a server that hangs (SIGSTOP) during a capture:
-# within 2 s the status line says that no samples come and the readouts blank, and Escape still
-# ends the program at once, although the line it set waits to be given back. Then a server
+# within 2 s the status line says that no samples come and the readouts blank, the device box
+# still opens its list and its listing gives up by itself, and Escape still ends the program at
+# once, although the line it set waits to be given back. Then a server
 # killed during a capture: the program says so and stays; once the server is back, a time-base
 # change finds the source again by its name, Start measures again, and picking the source in the
 # device box opens it. ROUNDS rounds of that (3 unless given; bench/pulse-restart.sh runs 10),
@@ -12,10 +13,9 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 signalTool=$3 out=$4 rounds=${5:-3}
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
-trap 'kill -CONT "$E2E_PULSE" 2>/dev/null; pulse_stop; e2e_stop; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$out"
+pulse_required
+e2e_begin "$out"
+trap 'kill -CONT "$E2E_PULSE" 2>/dev/null; e2e_end' EXIT
 export LC_ALL=C.UTF-8
 
 # A minute each: every feed starts from the beginning, and lasts a round or two.
@@ -29,7 +29,7 @@ feed() {
     kill "$E2E_FEEDER" 2>/dev/null || true
     wait "$E2E_FEEDER" 2>/dev/null || true
   fi
-  "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+  "${E2E_TIED[@]}" "$signalTool" feed "$work/$1.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 }
 # ms_since NANOSECONDS: the milliseconds from then to now.
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
@@ -42,6 +42,7 @@ no_other_window() { ! other_window >/dev/null; }
 list_open() {
   xdotool search --maxdepth 1 --onlyvisible --class Kalvinta 2>/dev/null | grep -vqx "$window"
 }
+list_closed() { ! list_open; }
 alive() { kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended: $1"; }
 
 pulse_start "$work/pulse"
@@ -63,7 +64,7 @@ start_and_measure() {
 
 # A server that hangs, with the line the program set at its start to be given back at the end:
 start_and_measure
-# said within 2 s; Escape ends the program all the same, at once.
+# said within 2 s; the device box still opens; Escape ends the program all the same, at once.
 e2e_shot "$work/live.png"
 # The debug log has the moment the program says it (a screenshot takes too long to time it by).
 silences() { grep -c $'^No samples from the input\r$' "$work/app/log.txt" || true; }
@@ -79,6 +80,18 @@ e2e_wait_for 10 e2e_changes "$work/live.png" StatusBar1 ||
   e2e_fail "the status line does not say that no samples come"
 e2e_shot "$out/pulse-restart-hung.png"
 e2e_changes "$work/live.png" ValueL || e2e_fail "the readout stays as if live while the server hangs"
+# Stopped, the device box opens its list with the inputs known, while the listing waits for the
+# server on threads of its own; the listing gives up by itself and says why the input in use is
+# not listed (in the debug log, and in the status line), the list still open.
+e2e_click StartStop
+e2e_rest
+e2e_click WaveInDevices
+e2e_wait_for 10 list_open || e2e_fail "the device box did not open its list while the server hangs"
+unanswered() { grep -q 'is not listed: The sound server does not answer' "$work/app/log.txt"; }
+e2e_wait_for 10 unanswered || e2e_fail "the listing does not say that the server does not answer"
+list_open || e2e_fail "the list closed when the listing answered"
+xdotool key Escape
+e2e_wait_for 10 list_closed || e2e_fail "Escape did not close the device list"
 escaped=$(date +%s%N)
 e2e_key "$window" Escape
 until e2e_ended "$E2E_APP" || [ "$(ms_since "$escaped")" -gt 5000 ]; do sleep 0.01; done
@@ -148,7 +161,6 @@ e2e_click WaveInDevices
 e2e_wait_for 10 list_open || e2e_fail "the device box did not open its list"
 xdotool mousemove 0 0
 xdotool key Escape
-list_closed() { ! list_open; }
 e2e_wait_for 10 list_closed || e2e_fail "Escape did not close the device list"
 sleep 0.5
 alive "Escape closed the device list"

@@ -16,6 +16,12 @@ pulse_installed() {
     { command -v pipewire && command -v pipewire-pulse && command -v wireplumber; } >/dev/null
 }
 
+# pulse_required: skips the test (status 77) where no sound server can be started.
+pulse_required() {
+  pulse_installed ||
+    { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
+}
+
 pulse_start() {
   local dir=$1
   pulse_stop
@@ -57,6 +63,14 @@ pulse_start() {
     format=s16le rate=44100 channels=2 "source_properties=\"device.description='Kalvinta Line In'\""
   # On PipeWire the default is the session manager's to keep, refused until it is ready.
   pulse_configure set-default-source kd_source
+}
+
+# pulse_alsa_default DIR: ALSA's default capture device leads to the server started in DIR, as on
+# a desktop, through the pulse plugin of ALSA's plugins (libasound2-plugins).
+pulse_alsa_default() {
+  printf '%s\n' '</usr/share/alsa/alsa.conf>' 'pcm.!default { type pulse }' \
+    'ctl.!default { type pulse }' > "$1/asoundrc"
+  export ALSA_CONFIG_PATH="$1/asoundrc"
 }
 
 # pulse_configure ARGUMENTS...: runs pactl until the server takes it.

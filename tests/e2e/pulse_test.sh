@@ -10,10 +10,8 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 signalTool=$3 out=$4
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
-trap 'pulse_stop; e2e_stop; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$out"
+pulse_required
+e2e_begin "$out"
 export LC_ALL=C.UTF-8
 
 # The meter signal, whose every buffer holds whole periods: the readouts do not depend on where
@@ -42,7 +40,7 @@ unset ALSA_CONFIG_PATH
 pulse_start "$work/pulse"
 pactl set-source-volume kd_source 19661
 pactl set-source-mute kd_source 1
-"$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+"${E2E_TIED[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 
 e2e_install "$program" "$work/app"
 cp "$defaultIni" "$work/app/Kalvinta.ini"
@@ -90,7 +88,7 @@ pulse_source Volume | grep -q '19661 /  30%.*19661 /  30%' ||
 # A WAV recording of 30 s from the server's source, and the server killed 2 s into it.
 e2e_install "$program" "$work/wav"
 { sed -e 's/^Debug=0/Debug=1/' -e 's/^Device Name=.*/Device Name=Kalvinta Line In/' "$defaultIni"
-  printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\nCaptureTime=30\nTimeMeasure=s\n'
+  e2e_capture NameOfFile=captured.wav SamplingType=WAV CaptureTime=30 TimeMeasure=s
 } > "$work/wav/Kalvinta.ini"
 e2e_run "$work/wav"
 window=$E2E_WINDOW

@@ -7,15 +7,13 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 signalTool=$3 out=$4
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
-trap 'pulse_stop; e2e_stop; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$out"
+pulse_required
+e2e_begin "$out"
 export LC_ALL=C.UTF-8
 
 "$signalTool" write meter 60 "$work/meter.raw"
 pulse_start "$work/pulse"
-"$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
+"${E2E_TIED[@]}" "$signalTool" feed "$work/meter.raw" "$work/pulse/source.fifo" & E2E_FEEDER=$!
 sources=("Kalvinta Line In")
 if pactl load-module module-sine-source source_name=kd_sine rate=44100 frequency=440 \
     "source_properties=\"device.description='Kalvinta Sine'\"" >/dev/null 2>&1; then
@@ -29,7 +27,7 @@ e2e_start_x "$out"
 setup() {
   e2e_install "$program" "$1"
   { sed -e 's/^Debug=0/Debug=1/' -e "s/^Device Name=.*/Device Name=$2/" "$defaultIni"
-    printf '\n[Capture]\nNameOfFile=%s\nSamplingType=WAV\nCaptureTime=10\nTimeMeasure=s\n' "$3"
+    e2e_capture "NameOfFile=$3" SamplingType=WAV CaptureTime=10 TimeMeasure=s
   } > "$1/Kalvinta.ini"
 }
 

@@ -5,15 +5,13 @@
 #   recording_signal_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 
 for signal in TERM INT HUP; do
   e2e_install "$program" "$work/$signal"
-  { cat "$defaultIni"; printf '\n[Capture]\nNameOfFile=captured.wav\nSamplingType=WAV\n'
-    printf 'CaptureTime=60\nTimeMeasure=s\n'; } > "$work/$signal/Kalvinta.ini"
+  { cat "$defaultIni"
+    e2e_capture NameOfFile=captured.wav SamplingType=WAV CaptureTime=60 TimeMeasure=s; } > "$work/$signal/Kalvinta.ini"
   e2e_run "$work/$signal"
 
   # Saving; the size question takes Return. The signal comes once samples follow the header.

@@ -12,11 +12,10 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_server.sh"
 program=$1 defaultIni=$2 lowPass=$3 measure=$4 out=$5 scale=$6
-pulse_installed || { echo "SKIP: neither PulseAudio nor PipeWire's pulse server is installed"; exit 77; }
-work=$(mktemp -d)
+pulse_required
+e2e_begin "$out"
 pipeline=()
-trap 'kill "${pipeline[@]}" 2>/dev/null; pulse_stop; e2e_stop; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$out"
+trap 'kill "${pipeline[@]}" 2>/dev/null; e2e_end' EXIT
 export LC_ALL=C.UTF-8 E2E_SCREEN=3600x1600 QT_SCALE_FACTOR=$scale
 e2e_start_x "$out"
 pulse_start "$work/pulse"

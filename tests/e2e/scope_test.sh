@@ -6,9 +6,7 @@
 #   scope_test.sh PROGRAM DEFAULT_INI SIGNAL_TOOL MEASURE_TOOL OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 signalTool=$3 measureTool=$4 out=$5
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export LC_ALL=C.UTF-8
 
 # The scope signal repeats every 441 frames, 160 frames once converted to 16000 Hz, so every

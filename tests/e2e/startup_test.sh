@@ -5,9 +5,7 @@
 #   startup_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 e2e_start_x "$out"
 
 # --help and --version answer without a display, and an unknown option is refused with status 2.

@@ -6,9 +6,7 @@
 #   windows_test.sh PROGRAM DEFAULT_INI OUTPUT_DIR
 source "$(dirname "$0")/lib.sh"
 program=$1 defaultIni=$2 out=$3
-work=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
-mkdir -p "$out"
+e2e_begin "$out"
 export E2E_SCREEN=2048x1536  # room for the front panel at twice its size
 e2e_start_x "$out"
 e2e_install "$program" "$work/app"

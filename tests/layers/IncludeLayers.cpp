@@ -29,13 +29,15 @@ struct Rules {
   bool QtFree = false;  // no <Q…> include in its own files
 };
 
-// What each folder of the program may include. Arrows point down only: the window over the
-// session, the session over the core, the core over the platform, each platform contract over
-// nothing of ours but the file replacement, and a backend over its own contract and at most one
-// header of a neighbour's. A folder without rules fails the test until it is given some.
+// What each folder of the program may include; "platform/wavein/*" stands for every folder
+// directly below platform/wavein that has no rules of its own. Arrows point down only: the window
+// over the session, the session over the core, the core over the platform, each platform contract
+// over nothing of ours but the file replacement, and a backend over its own contract and at most
+// one header of a neighbour's. A folder without rules fails the test until it is given some.
 const std::map<std::string, Rules, std::less<>> Table = {
-    // The program: the session and the core, the backends its build holds, and the X11 shared
-    // memory only behind the one seam that knows it.
+    // The program: the session and the core, the backends its build holds (through the list
+    // that the build writes of them), and the display servers' shared memory only behind the
+    // one seam that knows it.
     {"app",
      {{{"session"},
        {"settings"},
@@ -48,20 +50,16 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/files"},
        {"platform/ui"},
        {"platform/canvas"},
-       {"platform/screen", {"app/ServerSurface.cpp"}},
+       {"platform/screen", {"app/ServerSurfaceX11.cpp"}},
+       {"platform/screen/wayland", {"app/ServerSurfaceWayland.cpp"}},
        {"platform/waylandstart", {"app/main.cpp"}},
        {"platform/wavein"},
        {"platform/waveout"},
        {"platform/mixer"},
-       {"platform/wavein/alsa", {"app/CompiledBackends.cpp"}},
-       {"platform/waveout/alsa", {"app/CompiledBackends.cpp"}},
        {"platform/wavein/generator", {"app/CompiledBackends.cpp"}},
-       {"platform/wavein/pulse", {"app/CompiledBackends.cpp"}},
-       {"platform/mixer/alsa", {"app/CompiledBackends.cpp"}},
-       {"platform/mixer/generator", {"app/CompiledBackends.cpp"}},
-       {"platform/mixer/pulse", {"app/CompiledBackends.cpp"}},
-       {"platform/waveout/null", {"app/CompiledBackends.cpp"}},
-       {"platform/waveout/pulse", {"app/CompiledBackends.cpp"}}}}},
+       {"platform/wavein/*", {"app/CompiledBackendList.h"}},
+       {"platform/waveout/*", {"app/CompiledBackendList.h"}},
+       {"platform/mixer/*", {"app/CompiledBackendList.h"}}}}},
     // The offline tool: the core's numbers over files, no device and no window; the picture
     // only in the module that it loads for --picture.
     {"tools",
@@ -87,13 +85,12 @@ const std::map<std::string, Rules, std::less<>> Table = {
        {"platform/wavein"},
        {"platform/waveout"},
        {"platform/ui/Prompts.h"},
-       {"platform/ui/QtString.h", {},
+       {"platform/ui/QtString.h",
+        {},
         "for now: the prompts take Qt's strings, so the session's own texts are converted"}},
       true}},
     {"record",
-     {{{"platform/files"},
-       {"platform/ui"},
-       {"platform/profile", {"record/TDataCapture."}}}}},
+     {{{"platform/files"}, {"platform/ui"}, {"platform/profile", {"record/TDataCapture."}}}}},
     {"export", {{{"platform/files"}}}},
     // The file holds the calibration and the generator's signals: their plain structs.
     {"settings",
@@ -109,18 +106,18 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/files", {{}, true}},
     {"platform/canvas", {}},
     {"platform/screen", {}},
+    {"platform/screen/wayland", {}},
     {"platform/waylandstart", {}},
     {"platform/ui", {}},
+    // A backend of a sound contract, any folder below it: the contract alone, unless its own
+    // rules below say more.
     {"platform/wavein", {{}, true}},
-    {"platform/wavein/alsa", {{{"platform/wavein"}}, true}},
-    {"platform/wavein/generator", {{{"platform/wavein"}}, true}},
-    {"platform/wavein/pulse", {{{"platform/wavein"}}, true}},
+    {"platform/wavein/*", {{{"platform/wavein"}}, true}},
     {"platform/waveout", {{}, true}},
-    {"platform/waveout/null", {{{"platform/waveout"}}, true}},
+    {"platform/waveout/*", {{{"platform/waveout"}}, true}},
     // ALSA's playback stands on its capture side's PCM handling, hints, messages and thread.
     {"platform/waveout/alsa",
-     {{{"platform/waveout"}, {"platform/wavein/alsa"}, {"platform/wavein/BoundedThread.h"}},
-      true}},
+     {{{"platform/waveout"}, {"platform/wavein/alsa"}, {"platform/wavein/BoundedThread.h"}}, true}},
     // The sound-server playback speaks over the connection of the sound-server wave-in backend.
     {"platform/waveout/pulse",
      {{{"platform/waveout"}, {"platform/wavein/pulse/PulseConnection.h"}}, true}},
@@ -128,7 +125,7 @@ const std::map<std::string, Rules, std::less<>> Table = {
     {"platform/mixer", {{{"platform/files"}}, true}},
     // ALSA's mixers are found by the hints its capture side reads.
     {"platform/mixer/alsa", {{{"platform/mixer"}, {"platform/wavein/alsa/AlsaHints.h"}}, true}},
-    {"platform/mixer/generator", {{{"platform/mixer"}}, true}},
+    {"platform/mixer/*", {{{"platform/mixer"}}, true}},
     // The sound-server mixer speaks over the connection of the sound-server wave-in backend.
     {"platform/mixer/pulse",
      {{{"platform/mixer"}, {"platform/wavein/pulse/PulseConnection.h"}}, true}},
@@ -152,8 +149,15 @@ bool IsOurs(const std::string& target) {
   return top == TestFolder;
 }
 
+// Whether folder is the rules' name or falls under it: "a/*" holds every folder directly in a/.
+bool FolderMatches(std::string_view name, const std::string& folder) {
+  if (name.ends_with("/*")) return Directory(folder) == name.substr(0, name.size() - 2);
+  return name == folder;
+}
+
 bool Matches(const Allowance& allowance, const Include& include) {
-  if (allowance.Target != Directory(include.Target) && allowance.Target != include.Target) {
+  if (!FolderMatches(allowance.Target, Directory(include.Target)) &&
+      allowance.Target != include.Target) {
     return false;
   }
   if (allowance.OnlyFrom.empty()) return true;
@@ -185,44 +189,55 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return items;
 }
 
-}  // namespace
-
-std::vector<Include> ReadIncludes(const fs::path& root) {
-  static const std::regex includeLine(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
-  std::vector<Include> includes;
+// Every .h and .cpp file under the program's top folders of root, in order: where it is, and its
+// path relative to the root.
+std::vector<std::pair<fs::path, std::string>> ProgramFiles(const fs::path& root) {
+  std::vector<std::pair<fs::path, std::string>> files;
   for (const std::string_view folder : ProgramFolders) {
     const fs::path top = root / folder;
     if (!fs::is_directory(top)) continue;
-    std::vector<fs::path> files;
+    std::vector<fs::path> paths;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
       const fs::path& path = entry.path();
       if (entry.is_regular_file() && (path.extension() == ".h" || path.extension() == ".cpp")) {
-        files.push_back(path);
+        paths.push_back(path);
       }
     }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& path : files) {
-      const std::string file = fs::relative(path, root).string();
-      std::ifstream in(path);
-      std::string text;
-      std::smatch match;
-      for (int line = 1; std::getline(in, text); ++line) {
-        if (!std::regex_search(text, match, includeLine)) continue;
-        const std::string target = match[2];
-        if (match[1] == "\"" && IsOurs(target)) includes.push_back({file, line, target});
-        if (match[1] == "<" && target.starts_with('Q')) {
-          includes.push_back({file, line, target, true});
-        }
-      }
-      includes.push_back({file, 0, ""});
-    }
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) files.emplace_back(path, fs::relative(path, root).string());
   }
+  return files;
+}
+
+// The includes of the file at path, known in the tree as file.
+void ReadFile(const fs::path& path, const std::string& file, std::vector<Include>& includes) {
+  static const std::regex includeLine(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
+  std::ifstream in(path);
+  std::string text;
+  std::smatch match;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (!std::regex_search(text, match, includeLine)) continue;
+    const std::string target = match[2];
+    if (match[1] == "\"" && IsOurs(target)) includes.push_back({file, line, target});
+    if (match[1] == "<" && target.starts_with('Q')) includes.push_back({file, line, target, true});
+  }
+  includes.push_back({file, 0, ""});
+}
+
+}  // namespace
+
+std::vector<Include> ReadIncludes(const fs::path& root, const std::vector<Generated>& generated) {
+  std::vector<Include> includes;
+  for (const auto& [path, file] : ProgramFiles(root)) ReadFile(path, file, includes);
+  for (const Generated& file : generated) ReadFile(file.Path, file.Name, includes);
   return includes;
 }
 
 std::optional<std::string> FolderOf(const std::string& path) {
   const std::string folder = Directory(path);
   if (Table.contains(folder)) return folder;
+  const std::string below = Directory(folder) + "/*";
+  if (Table.contains(below)) return below;
   return std::nullopt;
 }
 
@@ -239,13 +254,15 @@ std::vector<std::string> Forbidden(const std::vector<Include>& includes) {
     }
     const Rules& rules = Table.find(*folder)->second;
     const std::string where = include.File + ":" + std::to_string(include.Line) + " includes ";
+    const std::string own = Directory(include.File);
     if (include.Qt) {
-      if (rules.QtFree) found.push_back(where + "<" + include.Target + ">, in Qt-free " + *folder + "/");
+      if (rules.QtFree)
+        found.push_back(where + "<" + include.Target + ">, in Qt-free " + own + "/");
       continue;
     }
-    if (include.Target.empty() || Directory(include.Target) == *folder) continue;
+    if (include.Target.empty() || Directory(include.Target) == own) continue;
     if (AllowanceFor(rules, include) == nullptr) {
-      found.push_back(where + include.Target + ", which " + *folder + "/ may not");
+      found.push_back(where + include.Target + ", which " + own + "/ may not");
     }
   }
   return found;
@@ -270,6 +287,50 @@ std::vector<std::string> UnusedAllowances(const std::vector<Include>& includes) 
     }
   }
   return unused;
+}
+
+std::string NamespaceOf(const std::string& folder) {
+  const std::vector<std::string> parts = Split(folder, '/');
+  if (parts.empty()) return {};
+  if (parts[0] == "export") return "picture";
+  if (parts[0] == "platform" && parts.size() > 1) return parts[1];
+  return parts[0];
+}
+
+std::vector<std::string> OutsideTheirNamespace(const fs::path& root) {
+  static const std::regex opening(R"re(^namespace ([\w:]+) \{)re");
+  static const std::regex forwardDeclaration(R"re(^((class|struct) \w+;)?$)re");
+  std::vector<std::string> found;
+  for (const auto& [path, file] : ProgramFiles(root)) {
+    if (fs::path(file).filename() == "main.cpp") continue;
+    const std::string name = NamespaceOf(Directory(file));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(text);
+    bool inOwn = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::smatch match;
+      if (!std::regex_search(lines[i], match, opening)) continue;
+      const std::string opened = match[1];
+      if (opened == name || opened.starts_with(name + "::")) {
+        inOwn = true;
+        break;
+      }
+      // Names of another folder declared ahead are in that folder's namespace, rightly.
+      size_t end = i + 1;
+      while (end < lines.size() && std::regex_match(lines[end], forwardDeclaration)) ++end;
+      if (end < lines.size() && lines[end].starts_with('}')) {
+        i = end;
+        continue;
+      }
+      found.push_back(file + ":" + std::to_string(i + 1) + " opens namespace " + opened +
+                      " before " + name);
+      inOwn = true;
+      break;
+    }
+    if (!inOwn) found.push_back(file + " is in no namespace " + name);
+  }
+  return found;
 }
 
 std::vector<std::string> FolderCycle(const std::vector<Include>& includes) {

@@ -17,12 +17,20 @@ struct Include {
   bool Qt = false;     // <Q…>
 };
 
-// The #include lines of every .h and .cpp file under the program's top folders of root; each
-// file also stands once with an empty Target, so that a file that includes nothing is known.
-std::vector<Include> ReadIncludes(const std::filesystem::path& root);
+// A file that the build writes, read as if it stood in the tree under Name.
+struct Generated {
+  std::filesystem::path Path;
+  std::string Name;  // "app/CompiledBackendList.h"
+};
+
+// The #include lines of every .h and .cpp file under the program's top folders of root, and of
+// the generated files; each file also stands once with an empty Target, so that a file that
+// includes nothing is known.
+std::vector<Include> ReadIncludes(const std::filesystem::path& root,
+                                  const std::vector<Generated>& generated = {});
 
 // The folder of the rules that holds path (a file's path relative to the root): its directory,
-// when that has rules; nothing otherwise.
+// when that has rules, else "parent/*" when that has; nothing otherwise.
 std::optional<std::string> FolderOf(const std::string& path);
 
 // One line for every include of ours that the rules do not allow, for every <Q…> include in a
@@ -32,6 +40,16 @@ std::vector<std::string> Forbidden(const std::vector<Include>& includes);
 // One line for every allowance of the rules that no include uses: a rule that allows more than
 // the code needs lets the next include through unseen.
 std::vector<std::string> UnusedAllowances(const std::vector<Include>& includes);
+
+// The namespace of a folder's code: the top folder's name, under platform/ the next folder's (so
+// that a backend's is its contract's); export/, named for a keyword, takes the name of what it
+// makes, picture.
+std::string NamespaceOf(const std::string& folder);
+
+// One line for every file of the program under root whose first namespace, past any block that
+// only declares names of another folder ahead, is not its folder's; main.cpp, where a program
+// begins, stands outside.
+std::vector<std::string> OutsideTheirNamespace(const std::filesystem::path& root);
 
 // A cycle among the folders that includes draw, as the folders in order with the first again
 // at the end; empty when there is none.

@@ -27,7 +27,8 @@ class IncludeLayersOfTheProgram : public testing::Test {
     });
     ASSERT_TRUE(readTheTree) << "no sources under " << KALVINTA_SOURCE_DIR;
   }
-  const std::vector<Include> includes = ReadIncludes(KALVINTA_SOURCE_DIR);
+  const std::vector<Include> includes =
+      ReadIncludes(KALVINTA_SOURCE_DIR, {{KALVINTA_BACKEND_LIST, "app/CompiledBackendList.h"}});
 };
 
 TEST_F(IncludeLayersOfTheProgram, IncludeOnlyWhatTheRulesAllow) {
@@ -43,6 +44,11 @@ TEST_F(IncludeLayersOfTheProgram, UseEveryAllowanceOfTheRules) {
 TEST_F(IncludeLayersOfTheProgram, IncludeEachOtherWithoutACycle) {
   const std::vector<std::string> cycle = FolderCycle(includes);
   EXPECT_TRUE(cycle.empty()) << Lines(cycle);
+}
+
+TEST_F(IncludeLayersOfTheProgram, KeepTheirCodeInTheirFoldersNamespaces) {
+  const std::vector<std::string> outside = OutsideTheirNamespace(KALVINTA_SOURCE_DIR);
+  EXPECT_TRUE(outside.empty()) << Lines(outside);
 }
 
 TEST_F(IncludeLayersOfTheProgram, LinkWhatTheyIncludeAndIncludeWhatTheyLink) {
@@ -75,7 +81,7 @@ class IncludeLayersOfATree : public testing::Test {
 TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
   Write("app/Window.cpp", {"app/Window.h", "platform/wavein/alsa/AlsaPcm.h", "KalvintaBuild.h",
                            "tests/support/ScriptedPrompts.h", "platform/screen/X11ShmImage.h"});
-  Write("app/ServerSurface.cpp", {"platform/screen/X11ShmImage.h", "<QWidget>"});
+  Write("app/ServerSurfaceX11.cpp", {"platform/screen/X11ShmImage.h", "<QWidget>"});
   Write("measure/Pass.cpp", {"measure/Pass.h", "audio/CaptureConstants.h", "app/Window.h"});
   Write("measure/Text.cpp", {"<QString>", "<cmath>"});
   Write("tools/Run.cpp", {"audio/CaptureConstants.h", "audio/CaptureFormat.h", "scope/Pass.h"});
@@ -83,6 +89,9 @@ TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
   Write("audio/Engine.cpp", {"platform/wavein/WaveIn.h", "platform/wavein/alsa/AlsaPcm.h"});
   Write("platform/canvas/Canvas.cpp", {"measure/Pass.h"});
   Write("platform/jack/Jack.cpp", {});
+  // A new backend has the rules of every backend of its contract.
+  Write("platform/wavein/jack/JackBackend.cpp",
+        {"platform/wavein/WaveIn.h", "platform/mixer/Mixer.h", "<QString>"});
 
   const std::vector<std::string> expected = {
       "app/Window.cpp:3 includes platform/wavein/alsa/AlsaPcm.h, which app/ may not",
@@ -95,6 +104,9 @@ TEST_F(IncludeLayersOfATree, TellsEachIncludeThatTheRulesDoNotAllow) {
       "tools/Run.cpp:4 includes scope/Pass.h, which tools/ may not",
       "platform/canvas/Canvas.cpp:2 includes measure/Pass.h, which platform/canvas/ may not",
       "platform/jack/ has no rules of layers",
+      "platform/wavein/jack/JackBackend.cpp:3 includes platform/mixer/Mixer.h, which "
+      "platform/wavein/jack/ may not",
+      "platform/wavein/jack/JackBackend.cpp:4 includes <QString>, in Qt-free platform/wavein/jack/",
   };
   EXPECT_EQ(Forbidden(), expected);
 }
@@ -132,6 +144,32 @@ TEST_F(IncludeLayersOfATree, TellsAnIncludeWithoutItsLinkAndALinkWithoutItsInclu
       "kd_record links kd_measure, which none of its files includes",
   };
   EXPECT_EQ(LinkMismatches(Includes(), libraries), expected);
+}
+
+TEST_F(IncludeLayersOfATree, TellsEachFileOutsideItsFoldersNamespace) {
+  const std::pair<std::string, std::string> files[] = {
+      {"measure/Levels.h", "#pragma once\nnamespace measure {\nint Rms();\n}\n"},
+      {"measure/Bare.h", "#pragma once\nint Rms();\n"},
+      {"scope/Trace.cpp",
+       "namespace measure {\nint Rms() { return 0; }\n}\nnamespace scope {\n}\n"},
+      {"app/Window.h",
+       "namespace audio {\nclass Engine;\n\nstruct Failure;\n}\nnamespace app {\n}\n"},
+      {"app/main.cpp", "int main() { return 0; }\n"},
+      {"export/Gif.cpp", "namespace picture {\n}\n"},
+      {"export/Png.cpp", "namespace export_ {\n}\n"},
+      {"platform/wavein/jack/Jack.h", "namespace wavein {\n}\n"},
+      {"platform/canvas/Canvas.h", "namespace canvas::detail {\n}\n"},
+  };
+  for (const auto& [file, text] : files) {
+    fs::create_directories((scratch_.Path() / file).parent_path());
+    WriteWholeFile(scratch_.File(file), text);
+  }
+  const std::vector<std::string> expected = {
+      "measure/Bare.h is in no namespace measure",
+      "scope/Trace.cpp:1 opens namespace measure before scope",
+      "export/Png.cpp is in no namespace picture",
+  };
+  EXPECT_EQ(OutsideTheirNamespace(scratch_.Path()), expected);
 }
 
 TEST_F(IncludeLayersOfATree, FindsACycleAmongTheFoldersAndNoneWhereArrowsPointDown) {

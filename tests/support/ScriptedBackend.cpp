@@ -2,8 +2,6 @@
 
 #include <utility>
 
-namespace wavein {
-
 ScriptedBackend::ScriptedBackend(std::vector<std::optional<std::string>> deviceNames)
     : deviceNames_(std::move(deviceNames)) {}
 
@@ -14,13 +12,14 @@ std::optional<std::string> ScriptedBackend::DeviceName(unsigned index) {
   return deviceNames_[index];
 }
 
-WaveInResult ScriptedBackend::Open(unsigned index, const WaveFormat& format,
-                                   BufferDoneNotify notify, std::unique_ptr<WaveInDevice>& device) {
+wavein::WaveInResult ScriptedBackend::Open(unsigned index, const wavein::WaveFormat& format,
+                                           wavein::BufferDoneNotify notify,
+                                           std::unique_ptr<wavein::WaveInDevice>& device) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Open)) return *failure;
-  if (index >= deviceNames_.size()) return WaveInResult::BadDevice;
-  if (!IsInterleavedPcm16(format)) return WaveInResult::BadFormat;
+  if (index >= deviceNames_.size()) return wavein::WaveInResult::BadDevice;
+  if (!wavein::IsInterleavedPcm16(format)) return wavein::WaveInResult::BadFormat;
   device = std::make_unique<ScriptedDevice>(state_, index, format, std::move(notify));
-  return WaveInResult::Ok;
+  return wavein::WaveInResult::Ok;
 }
 
 void ScriptedBackend::Refresh() {
@@ -28,12 +27,17 @@ void ScriptedBackend::Refresh() {
   if (plannedNames_) deviceNames_ = *std::exchange(plannedNames_, std::nullopt);
 }
 
-void ScriptedBackend::FailCall(ScriptedCall call, unsigned nth, WaveInResult result) {
+std::vector<wavein::ListingJob> ScriptedBackend::ListingJobs() {
+  return {[this, answer = answer_] {
+    if (answer.valid()) answer.wait();
+    return std::function<void()>([this] { Refresh(); });
+  }};
+}
+
+void ScriptedBackend::FailCall(ScriptedCall call, unsigned nth, wavein::WaveInResult result) {
   state_->FailCall(call, nth, result);
 }
 
-void ScriptedBackend::FailEveryCall(ScriptedCall call, WaveInResult result) {
+void ScriptedBackend::FailEveryCall(ScriptedCall call, wavein::WaveInResult result) {
   state_->FailEveryCall(call, result);
 }
-
-}  // namespace wavein

@@ -2,10 +2,8 @@
 
 #include <utility>
 
-namespace wavein {
-
 ScriptedDevice::ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned index,
-                               const WaveFormat& format, BufferDoneNotify notify)
+                               const wavein::WaveFormat& format, wavein::BufferDoneNotify notify)
     : state_(std::move(state)),
       index_(index),
       format_(format),
@@ -16,20 +14,20 @@ ScriptedDevice::ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned in
 
 ScriptedDevice::~ScriptedDevice() { state_->DeviceDestroyed(this); }
 
-WaveInResult ScriptedDevice::Prepare(CaptureBuffer& header) {
+wavein::WaveInResult ScriptedDevice::Prepare(wavein::CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Prepare)) return *failure;
   return queue_.Prepare(header);
 }
 
-WaveInResult ScriptedDevice::AddBuffer(CaptureBuffer& header) {
+wavein::WaveInResult ScriptedDevice::AddBuffer(wavein::CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::AddBuffer)) return *failure;
   return queue_.Add(header);
 }
 
-WaveInResult ScriptedDevice::Start() {
-  if (failure_) return WaveInResult::Failed;
+wavein::WaveInResult ScriptedDevice::Start() {
+  if (failure_) return wavein::WaveInResult::Failed;
   started_ = true;
-  return WaveInResult::Ok;
+  return wavein::WaveInResult::Ok;
 }
 
 void ScriptedDevice::Fail(std::string reason) {
@@ -37,20 +35,20 @@ void ScriptedDevice::Fail(std::string reason) {
   Notify(1);
 }
 
-WaveInResult ScriptedDevice::Stop() {
-  if (!started_) return WaveInResult::Ok;
+wavein::WaveInResult ScriptedDevice::Stop() {
+  if (!started_) return wavein::WaveInResult::Ok;
   started_ = false;
   if (queue_.HandBackFront()) Notify(1);
-  return WaveInResult::Ok;
+  return wavein::WaveInResult::Ok;
 }
 
-WaveInResult ScriptedDevice::Reset() {
+wavein::WaveInResult ScriptedDevice::Reset() {
   started_ = false;
   Notify(queue_.HandBackAll());
-  return WaveInResult::Ok;
+  return wavein::WaveInResult::Ok;
 }
 
-WaveInResult ScriptedDevice::Unprepare(CaptureBuffer& header) {
+wavein::WaveInResult ScriptedDevice::Unprepare(wavein::CaptureBuffer& header) {
   if (const auto failure = state_->TakeFailure(ScriptedCall::Unprepare)) return *failure;
   return queue_.Unprepare(header);
 }
@@ -78,5 +76,3 @@ void ScriptedDevice::Notify(size_t count) {
     if (notify_) notify_();
   }
 }
-
-}  // namespace wavein

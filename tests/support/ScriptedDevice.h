@@ -9,30 +9,28 @@
 #include "platform/wavein/WaveIn.h"
 #include "tests/support/ScriptedState.h"
 
-namespace wavein {
-
 // A device of the scripted backend. It records what it is asked and fills buffers only when the
 // test says so; every notification is made at once on the calling thread. Single-threaded.
-class ScriptedDevice : public WaveInDevice {
+class ScriptedDevice : public wavein::WaveInDevice {
  public:
-  ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned index, const WaveFormat& format,
-                 BufferDoneNotify notify);
+  ScriptedDevice(std::shared_ptr<ScriptedState> state, unsigned index,
+                 const wavein::WaveFormat& format, wavein::BufferDoneNotify notify);
   ~ScriptedDevice() override;
   ScriptedDevice(const ScriptedDevice&) = delete;
   ScriptedDevice& operator=(const ScriptedDevice&) = delete;
 
-  WaveInResult Prepare(CaptureBuffer& header) override;
-  WaveInResult AddBuffer(CaptureBuffer& header) override;
-  WaveInResult Start() override;
-  WaveInResult Stop() override;
-  WaveInResult Reset() override;
-  WaveInResult Unprepare(CaptureBuffer& header) override;
+  wavein::WaveInResult Prepare(wavein::CaptureBuffer& header) override;
+  wavein::WaveInResult AddBuffer(wavein::CaptureBuffer& header) override;
+  wavein::WaveInResult Start() override;
+  wavein::WaveInResult Stop() override;
+  wavein::WaveInResult Reset() override;
+  wavein::WaveInResult Unprepare(wavein::CaptureBuffer& header) override;
 
   unsigned Index() const { return index_; }
-  const WaveFormat& Format() const { return format_; }
+  const wavein::WaveFormat& Format() const { return format_; }
   bool Started() const { return started_; }
   // The queued headers, front (the next to be handed back) first.
-  const std::deque<CaptureBuffer*>& Queued() const { return queue_.Queued(); }
+  const std::deque<wavein::CaptureBuffer*>& Queued() const { return queue_.Queued(); }
 
   // While started, writes frames into the front buffer after those written before, as many as
   // fit, without handing it back; returns how many were taken (0 when stopped or none queued).
@@ -53,12 +51,10 @@ class ScriptedDevice : public WaveInDevice {
 
   std::shared_ptr<ScriptedState> state_;
   unsigned index_;
-  WaveFormat format_;
-  BufferDoneNotify notify_;
-  BufferQueue queue_;
+  wavein::WaveFormat format_;
+  wavein::BufferDoneNotify notify_;
+  wavein::BufferQueue queue_;
   bool started_ = false;
   std::optional<std::string> failure_;
   uint64_t received_ = 0;
 };
-
-}  // namespace wavein

@@ -1,7 +1,5 @@
 #include "tests/support/ScriptedMixer.h"
 
-namespace mixer {
-
 ScriptedMixer::ScriptedMixer(std::string productName,
                              std::vector<std::vector<std::string>> destinations)
     : productName_(std::move(productName)), destinations_(std::move(destinations)) {}
@@ -20,7 +18,7 @@ bool ScriptedMixer::Exists(int destination, int connection) const {
          connection >= 0 && connection < static_cast<int>(destinations_[destination].size());
 }
 
-bool ScriptedMixer::LineVolumeGet(int destination, int connection, LineVolume& volume) {
+bool ScriptedMixer::LineVolumeGet(int destination, int connection, mixer::LineVolume& volume) {
   if (failGet_ || !Exists(destination, connection)) return false;
   volume = Volume(destination, connection);
   return true;
@@ -29,7 +27,7 @@ bool ScriptedMixer::LineVolumeGet(int destination, int connection, LineVolume& v
 bool ScriptedMixer::LineVolumeSet(int destination, int connection, int32_t left, int32_t right,
                                   int32_t mute) {
   if (failSet_ || !Exists(destination, connection)) return false;
-  LineVolume& stored = volumes_[{destination, connection}];
+  mixer::LineVolume& stored = volumes_[{destination, connection}];
   saved_.try_emplace({destination, connection}, stored);
   stored.Left = left;
   stored.Right = right;
@@ -43,12 +41,12 @@ void ScriptedMixer::RestoreLines() {
   saved_.clear();
 }
 
-LineVolume ScriptedMixer::Volume(int destination, int connection) const {
+mixer::LineVolume ScriptedMixer::Volume(int destination, int connection) const {
   const auto found = volumes_.find({destination, connection});
-  return found == volumes_.end() ? LineVolume{} : found->second;
+  return found == volumes_.end() ? mixer::LineVolume{} : found->second;
 }
 
-void ScriptedMixer::SetVolume(int destination, int connection, const LineVolume& volume) {
+void ScriptedMixer::SetVolume(int destination, int connection, const mixer::LineVolume& volume) {
   volumes_[{destination, connection}] = volume;
 }
 
@@ -61,8 +59,6 @@ ScriptedMixer& ScriptedMixerBackend::Add(std::string productName,
 
 unsigned ScriptedMixerBackend::MixerCount() { return static_cast<unsigned>(mixers_.size()); }
 
-MixerDevice* ScriptedMixerBackend::Mixer(unsigned index) {
+mixer::MixerDevice* ScriptedMixerBackend::Mixer(unsigned index) {
   return index < mixers_.size() ? mixers_[index].get() : nullptr;
 }
-
-}  // namespace mixer

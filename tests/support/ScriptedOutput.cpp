@@ -1,32 +1,30 @@
 #include "tests/support/ScriptedOutput.h"
 
-namespace waveout {
-
 ScriptedOutputDevice::~ScriptedOutputDevice() {
   if (*slot_ == this) *slot_ = nullptr;
 }
 
-WaveOutResult ScriptedOutputDevice::Write(PlayBuffer& buffer) {
-  if (failure_) return WaveOutResult::Failed;
+waveout::WaveOutResult ScriptedOutputDevice::Write(waveout::PlayBuffer& buffer) {
+  if (failure_) return waveout::WaveOutResult::Failed;
   return queue_.Add(buffer);
 }
 
-WaveOutResult ScriptedOutputDevice::Start() {
-  if (failure_) return WaveOutResult::Failed;
+waveout::WaveOutResult ScriptedOutputDevice::Start() {
+  if (failure_) return waveout::WaveOutResult::Failed;
   started_ = true;
-  return WaveOutResult::Ok;
+  return waveout::WaveOutResult::Ok;
 }
 
-WaveOutResult ScriptedOutputDevice::Stop() {
+waveout::WaveOutResult ScriptedOutputDevice::Stop() {
   started_ = false;
-  return WaveOutResult::Ok;
+  return waveout::WaveOutResult::Ok;
 }
 
-WaveOutResult ScriptedOutputDevice::Reset() {
+waveout::WaveOutResult ScriptedOutputDevice::Reset() {
   started_ = false;
   const std::size_t handedBack = queue_.HandBackAll();
   for (std::size_t i = 0; i < handedBack; ++i) notify_();
-  return WaveOutResult::Ok;
+  return waveout::WaveOutResult::Ok;
 }
 
 std::vector<int16_t> ScriptedOutputDevice::Play(std::size_t frames) {
@@ -46,15 +44,13 @@ std::optional<std::string> ScriptedOutputBackend::DeviceName(unsigned index) {
   return index == 0 ? std::optional<std::string>("Scripted output") : std::nullopt;
 }
 
-WaveOutResult ScriptedOutputBackend::Open(unsigned index, const PlayFormat& format,
-                                          BufferDoneNotify notify,
-                                          std::unique_ptr<WaveOutDevice>& device) {
-  if (index != 0) return WaveOutResult::BadDevice;
-  if (format.Channels != 2 || format.Rate == 0) return WaveOutResult::BadFormat;
+waveout::WaveOutResult ScriptedOutputBackend::Open(
+    unsigned index, const waveout::PlayFormat& format, waveout::BufferDoneNotify notify,
+    std::unique_ptr<waveout::WaveOutDevice>& device) {
+  if (index != 0) return waveout::WaveOutResult::BadDevice;
+  if (format.Channels != 2 || format.Rate == 0) return waveout::WaveOutResult::BadFormat;
   auto scripted = std::make_unique<ScriptedOutputDevice>(std::move(notify), &opened_);
   opened_ = scripted.get();
   device = std::move(scripted);
-  return WaveOutResult::Ok;
+  return waveout::WaveOutResult::Ok;
 }
-
-}  // namespace waveout

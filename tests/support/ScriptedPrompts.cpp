@@ -1,7 +1,5 @@
 #include "tests/support/ScriptedPrompts.h"
 
-namespace ui {
-
 void ScriptedPrompts::Message(const QString& text) { Record({Kind::Message, text, {}}); }
 
 namespace {
@@ -27,13 +25,13 @@ bool ScriptedPrompts::Ask(const QString& text) {
 
 void ScriptedPrompts::Error(const QString& text) { Record({Kind::Error, text, {}}); }
 
-std::optional<SaveFileAnswer> ScriptedPrompts::SaveFile(const SaveFileRequest& request) {
+std::optional<ui::SaveFileAnswer> ScriptedPrompts::SaveFile(const ui::SaveFileRequest& request) {
   Record({Kind::SaveFile, request.title, request});
   if (saveFileAnswers_.empty()) return std::nullopt;
   // Taken apart and put together again: a plain copy of the optional makes GCC 12 at -O2 warn
   // of an uninitialised string that cannot be.
   const bool chosen = saveFileAnswers_.front().has_value();
-  const SaveFileAnswer answer = chosen ? *saveFileAnswers_.front() : SaveFileAnswer{};
+  const ui::SaveFileAnswer answer = chosen ? *saveFileAnswers_.front() : ui::SaveFileAnswer{};
   saveFileAnswers_.pop_front();
   if (!chosen) return std::nullopt;
   return answer;
@@ -44,5 +42,3 @@ void ScriptedPrompts::Record(Call call) {
   // A copy, because the callback may itself prompt and so grow calls_.
   if (whileOpen_) whileOpen_(Call(calls_.back()));
 }
-
-}  // namespace ui

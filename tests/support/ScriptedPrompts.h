@@ -6,23 +6,21 @@
 
 #include "platform/ui/Prompts.h"
 
-namespace ui {
-
 // Prompts for tests: shows nothing, records every call in order and answers from queues that
 // the test fills beforehand. An empty queue answers as a user who backs out would: Confirm
 // gives false (Cancel), Ask gives false (No) and SaveFile gives nothing (cancelled).
-class ScriptedPrompts : public Prompts {
+class ScriptedPrompts : public ui::Prompts {
  public:
   enum class Kind { Message, Confirm, Ask, Error, SaveFile };
   struct Call {
     Kind kind;
     QString text;             // the box's text; the dialog's title for SaveFile
-    SaveFileRequest request;  // SaveFile only
+    ui::SaveFileRequest request;  // SaveFile only
   };
 
   void QueueConfirm(bool answer) { confirmAnswers_.push_back(answer); }
   void QueueAsk(bool answer) { askAnswers_.push_back(answer); }
-  void QueueSaveFile(std::optional<SaveFileAnswer> answer) {
+  void QueueSaveFile(std::optional<ui::SaveFileAnswer> answer) {
     saveFileAnswers_.push_back(std::move(answer));
   }
   // Runs inside every call, after it is recorded and before it answers: the moment at which a
@@ -37,16 +35,14 @@ class ScriptedPrompts : public Prompts {
   bool Confirm(const QString& text) override;
   bool Ask(const QString& text) override;
   void Error(const QString& text) override;
-  std::optional<SaveFileAnswer> SaveFile(const SaveFileRequest& request) override;
+  std::optional<ui::SaveFileAnswer> SaveFile(const ui::SaveFileRequest& request) override;
 
  private:
   void Record(Call call);
 
   std::deque<bool> confirmAnswers_;
   std::deque<bool> askAnswers_;
-  std::deque<std::optional<SaveFileAnswer>> saveFileAnswers_;
+  std::deque<std::optional<ui::SaveFileAnswer>> saveFileAnswers_;
   std::function<void(const Call&)> whileOpen_;
   std::vector<Call> calls_;
 };
-
-}  // namespace ui

@@ -1,16 +1,14 @@
 #include "tests/support/ScriptedState.h"
 
-namespace wavein {
-
-void ScriptedState::FailCall(ScriptedCall call, unsigned nth, WaveInResult result) {
+void ScriptedState::FailCall(ScriptedCall call, unsigned nth, wavein::WaveInResult result) {
   Plan(call) = {nth, false, result};
 }
 
-void ScriptedState::FailEveryCall(ScriptedCall call, WaveInResult result) {
+void ScriptedState::FailEveryCall(ScriptedCall call, wavein::WaveInResult result) {
   Plan(call) = {0, true, result};
 }
 
-std::optional<WaveInResult> ScriptedState::TakeFailure(ScriptedCall call) {
+std::optional<wavein::WaveInResult> ScriptedState::TakeFailure(ScriptedCall call) {
   FailurePlan& plan = Plan(call);
   if (plan.always) return plan.result;
   if (plan.callsLeft > 0 && --plan.callsLeft == 0) return plan.result;
@@ -25,5 +23,3 @@ void ScriptedState::DeviceOpened(ScriptedDevice* device) {
 void ScriptedState::DeviceDestroyed(const ScriptedDevice* device) {
   if (lastDevice_ == device) lastDevice_ = nullptr;
 }
-
-}  // namespace wavein

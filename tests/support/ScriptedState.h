@@ -5,8 +5,6 @@
 
 #include "platform/wavein/WaveIn.h"
 
-namespace wavein {
-
 class ScriptedDevice;
 
 // The calls of the scripted backend and its devices that a test can make fail.
@@ -17,11 +15,11 @@ enum class ScriptedCall { Open, Prepare, AddBuffer, Unprepare };
 class ScriptedState {
  public:
   // The nth call from now (1 = the next one) fails with result; 0 cancels the plan.
-  void FailCall(ScriptedCall call, unsigned nth, WaveInResult result);
+  void FailCall(ScriptedCall call, unsigned nth, wavein::WaveInResult result);
   // Every call from now fails with result.
-  void FailEveryCall(ScriptedCall call, WaveInResult result);
+  void FailEveryCall(ScriptedCall call, wavein::WaveInResult result);
   // Counts one call; the failure planned for it, if any.
-  std::optional<WaveInResult> TakeFailure(ScriptedCall call);
+  std::optional<wavein::WaveInResult> TakeFailure(ScriptedCall call);
 
   void DeviceOpened(ScriptedDevice* device);
   void DeviceDestroyed(const ScriptedDevice* device);
@@ -35,7 +33,7 @@ class ScriptedState {
   struct FailurePlan {
     unsigned callsLeft = 0;  // the call that fails; 0 = none planned
     bool always = false;
-    WaveInResult result = WaveInResult::Failed;
+    wavein::WaveInResult result = wavein::WaveInResult::Failed;
   };
 
   FailurePlan& Plan(ScriptedCall call) { return plans_[static_cast<size_t>(call)]; }
@@ -45,5 +43,3 @@ class ScriptedState {
   unsigned openCount_ = 0;
   unsigned notificationCount_ = 0;
 };
-
-}  // namespace wavein

@@ -25,14 +25,23 @@ std::optional<std::string> Take(char* text) {
 
 AlsaBackend::AlsaBackend() { Refresh(); }
 
-void AlsaBackend::Refresh() {
+void AlsaBackend::Refresh() { entries_ = List(); }
+
+std::vector<ListingJob> AlsaBackend::ListingJobs() {
+  return {[this] {
+    return std::function<void()>([this, entries = List()] { entries_ = entries; });
+  }};
+}
+
+std::vector<AlsaBackend::Entry> AlsaBackend::List() {
   RouteAlsaMessages();
   // Picks up a configuration changed since the last listing.
   snd_config_update();
-  entries_.clear();
-  AddCards();
-  AddIfItCaptures({DefaultDeviceName, DefaultDeviceName});
-  AddHints();
+  std::vector<Entry> entries;
+  AddCards(entries);
+  AddIfItCaptures({DefaultDeviceName, DefaultDeviceName}, entries);
+  AddHints(entries);
+  return entries;
 }
 
 unsigned AlsaBackend::DeviceCount() { return static_cast<unsigned>(entries_.size()); }
@@ -50,18 +59,16 @@ WaveInResult AlsaBackend::Open(unsigned index, const WaveFormat& format, BufferD
   AlsaPcm pcm;
   const WaveInResult opened =
       OpenAlsaPcm(entries_[index].pcmName, format.channels, format.samplesPerSec, pcm);
-  // A card unplugged, or one that another program holds: ALSA's reason is in the debug log.
+  // A card unplugged, or one that another program holds; ALSA's own words are in the debug log.
   if (opened == WaveInResult::BadDevice) {
-    openFailure_ = "The input \"" + entries_[index].name +
-                   "\" does not open: plug it in again or close the program that uses it, or "
-                   "choose another input";
+    openFailure_ = AlsaOpenFailureText(entries_[index].name, pcm.openError);
   }
   if (opened != WaveInResult::Ok) return opened;
   return AlsaDevice::Create(std::move(pcm), format.channels, format.samplesPerSec,
                             std::move(notify), device);
 }
 
-void AlsaBackend::AddCards() {
+void AlsaBackend::AddCards(std::vector<Entry>& entries) {
   for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
     const auto device = AlsaFirstDevice(card, true);
     char* name = nullptr;
@@ -69,28 +76,31 @@ void AlsaBackend::AddCards() {
     const auto cardName = Take(name);
     if (!cardName) continue;
     AddIfItCaptures(
-        {*cardName, "plughw:" + std::to_string(card) + "," + std::to_string(*device)});
+        {*cardName, "plughw:" + std::to_string(card) + "," + std::to_string(*device)}, entries);
   }
 }
 
-void AlsaBackend::AddHints() {
+void AlsaBackend::AddHints(std::vector<Entry>& entries) {
   for (AlsaHint& hint : AlsaCaptureHints()) {
     // Two entries of one name could not be told apart in the device box nor by the settings.
-    if (!Listed(hint.name, hint.pcmName)) AddIfItCaptures({hint.name, hint.pcmName});
+    if (!Listed(entries, hint.name, hint.pcmName)) {
+      AddIfItCaptures({hint.name, hint.pcmName}, entries);
+    }
   }
 }
 
-void AlsaBackend::AddIfItCaptures(Entry entry) {
+void AlsaBackend::AddIfItCaptures(Entry entry, std::vector<Entry>& entries) {
   if (const auto failure = AlsaOpenFailure(entry.pcmName, SND_PCM_STREAM_CAPTURE, ProbeWait)) {
     ReportAlsaMessage("Capture device " + entry.name + " (" + entry.pcmName +
                       ") left out: " + *failure);
     return;
   }
-  entries_.push_back(std::move(entry));
+  entries.push_back(std::move(entry));
 }
 
-bool AlsaBackend::Listed(const std::string& name, const std::string& pcmName) const {
-  for (const Entry& entry : entries_) {
+bool AlsaBackend::Listed(const std::vector<Entry>& entries, const std::string& name,
+                         const std::string& pcmName) {
+  for (const Entry& entry : entries) {
     if (entry.name == name || entry.pcmName == pcmName) return true;
   }
   return false;

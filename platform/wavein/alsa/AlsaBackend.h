@@ -33,6 +33,8 @@ class AlsaBackend : public WaveInBackend {
   AlsaBackend();
 
   void Refresh() override;
+  // One job: the whole listing.
+  std::vector<ListingJob> ListingJobs() override;
 
   unsigned DeviceCount() override;
   // Nothing for an index past the end.
@@ -50,11 +52,14 @@ class AlsaBackend : public WaveInBackend {
     std::string pcmName;  // what ALSA opens
   };
 
-  void AddCards();
-  void AddHints();
+  // The entries as ALSA has them now; touches nothing of a backend.
+  static std::vector<Entry> List();
+  static void AddCards(std::vector<Entry>& entries);
+  static void AddHints(std::vector<Entry>& entries);
   // Lists the entry when its PCM opens for capture.
-  void AddIfItCaptures(Entry entry);
-  bool Listed(const std::string& name, const std::string& pcmName) const;
+  static void AddIfItCaptures(Entry entry, std::vector<Entry>& entries);
+  static bool Listed(const std::vector<Entry>& entries, const std::string& name,
+                     const std::string& pcmName);
 
   std::vector<Entry> entries_;
   std::string openFailure_;

@@ -1,7 +1,6 @@
 #include "platform/wavein/alsa/AlsaCapture.h"
 
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,19 +10,16 @@ namespace wavein {
 
 AlsaCapture::AlsaCapture(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDoneNotify notify,
                          int wakeFd)
-    : pcm_(std::move(pcm)),
+    : AlsaStream(pcm.handle.get(), std::move(notify), wakeFd),
+      pcm_(std::move(pcm)),
       channels_(channels),
       rate_(rate),
-      notify_(std::move(notify)),
-      wakeFd_(wakeFd),
       resampler_(pcm_.rate == rate
                      ? std::nullopt
                      : std::optional<Resampler>(std::in_place, pcm_.rate, rate, channels)),
       period_(pcm_.periodFrames * channels),
       pace_(pcm_.rate),
       queue_(channels, size_t{RingSeconds} * rate) {}
-
-AlsaCapture::~AlsaCapture() { close(wakeFd_); }
 
 void AlsaCapture::Close() {
   std::lock_guard lock(mutex_);
@@ -46,13 +42,7 @@ WaveInResult AlsaCapture::AddBuffer(CaptureBuffer& header) {
 }
 
 WaveInResult AlsaCapture::Start() {
-  std::lock_guard lock(mutex_);
-  if (failure_) return WaveInResult::Failed;
-  if (!started_) {
-    started_ = true;
-    Wake();
-  }
-  return WaveInResult::Ok;
+  return StartStream() ? WaveInResult::Ok : WaveInResult::Failed;
 }
 
 WaveInResult AlsaCapture::Stop() {
@@ -79,11 +69,6 @@ WaveInResult AlsaCapture::Unprepare(CaptureBuffer& header) {
   return queue_.Unprepare(header);
 }
 
-std::optional<std::string> AlsaCapture::Failure() const {
-  std::lock_guard lock(mutex_);
-  return failure_;
-}
-
 uint64_t AlsaCapture::FramesReceived() const {
   std::lock_guard lock(mutex_);
   return queue_.PushedFrames();
@@ -97,16 +82,7 @@ uint64_t AlsaCapture::LostFrames() const {
 void AlsaCapture::Read() {
   std::unique_lock lock(mutex_);
   while (!closing_) {
-    const bool wanted = started_ && !failure_;
-    if (wanted != pcmRunning_) {
-      lock.unlock();
-      // A drop that fails leaves nothing to do: the PCM is of no use any more either way.
-      const int err = wanted ? StartPcm() : snd_pcm_drop(pcm_.handle.get());
-      lock.lock();
-      pcmRunning_ = wanted && err >= 0;
-      if (wanted && err < 0) Fail(snd_strerror(err));
-      continue;
-    }
+    if (FollowWanted(lock)) continue;
     lock.unlock();
     long got = 0;
     if (pcmRunning_) {
@@ -151,15 +127,6 @@ void AlsaCapture::Deliver() {
       deliver_.wait(lock);
     }
   }
-}
-
-void AlsaCapture::NotifyPending(std::unique_lock<std::mutex>& lock) {
-  if (pendingNotifications_ == 0) return;
-  // Outside the lock, so that a notification that calls back into this device cannot deadlock.
-  const size_t count = std::exchange(pendingNotifications_, 0);
-  lock.unlock();
-  for (size_t i = 0; i < count && notify_ && !closing_; ++i) notify_();
-  lock.lock();
 }
 
 int AlsaCapture::StartPcm() {
@@ -230,12 +197,8 @@ uint64_t AlsaCapture::OverrunLoss() {
 }
 
 void AlsaCapture::Fail(std::string reason) {
-  if (failure_) return;
-  failure_ = std::move(reason);
-  ++pendingNotifications_;
+  AlsaStream::Fail(std::move(reason));
   WakeDeliverer();
 }
-
-void AlsaCapture::Wake() { eventfd_write(wakeFd_, 1); }
 
 }  // namespace wavein

@@ -2,12 +2,10 @@
 
 #include <poll.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/wavein/Resampler.h"
 #include "platform/wavein/WaveIn.h"
 #include "platform/wavein/alsa/AlsaPcm.h"
+#include "platform/wavein/alsa/AlsaStream.h"
 
 namespace wavein {
 
@@ -29,15 +28,12 @@ namespace wavein {
 // notification, so that buffers come back while the reader waits inside ALSA (a plugin that
 // blocks until its next burst). Start, Stop and Reset only change the queue and wake the
 // threads, so they never wait for the sound system.
-class AlsaCapture {
+class AlsaCapture final : public AlsaStream {
  public:
   // pcm is open and set up; rate is the one the caller asked for, which the capture delivers;
   // wakeFd an eventfd that the capture closes.
   AlsaCapture(AlsaPcm pcm, unsigned channels, uint32_t rate, BufferDoneNotify notify,
               int wakeFd);
-  ~AlsaCapture();
-  AlsaCapture(const AlsaCapture&) = delete;
-  AlsaCapture& operator=(const AlsaCapture&) = delete;
 
   // The threads' bodies: each runs until Close.
   void Read();
@@ -52,7 +48,6 @@ class AlsaCapture {
   WaveInResult Stop();
   WaveInResult Reset();
   WaveInResult Unprepare(CaptureBuffer& header);
-  std::optional<std::string> Failure() const;
   uint64_t LostFrames() const;
   uint64_t FramesReceived() const;
   uint32_t DeviceRate() const { return pcm_.rate; }
@@ -60,7 +55,7 @@ class AlsaCapture {
  private:
   // The PCM calls, made by the thread alone and without holding mutex_; each returns 0 or
   // ALSA's error.
-  int StartPcm();
+  int StartPcm() override;
   // Brings the PCM back after an overrun or a suspend; any other error it returns as it is.
   int RecoverPcm(int err);
   // Waits until the PCM has frames or the thread is woken; the frames read, 0 for none, or
@@ -72,34 +67,23 @@ class AlsaCapture {
   uint64_t OverrunLoss();
 
   // The rest hold mutex_.
-  void Fail(std::string reason);
-  // Wakes the reader from its poll, the deliverer from its wait.
-  void Wake();
+  // A failure wakes the deliverer, which makes its notification.
+  void Fail(std::string reason) override;
   void WakeDeliverer() { deliver_.notify_all(); }
-  // Makes the notifications owed, outside the lock, unless the capture is closing.
-  void NotifyPending(std::unique_lock<std::mutex>& lock);
 
   const AlsaPcm pcm_;
   const unsigned channels_;
   const uint32_t rate_;
-  const BufferDoneNotify notify_;
-  const int wakeFd_;
   std::optional<Resampler> resampler_;  // only while the device runs at another rate
   std::vector<int16_t> period_;
   std::vector<int16_t> converted_;
   std::vector<pollfd> pollFds_;  // the wake-up descriptor, then the PCM's
-  // The thread's own view of the PCM.
-  bool pcmRunning_ = false;
   RealTimePace pace_;  // at the device's rate, since the PCM started
 
-  mutable std::mutex mutex_;
+  // Under mutex_.
   std::condition_variable deliver_;
   BufferQueue queue_;
-  bool started_ = false;
-  std::atomic<bool> closing_{false};
-  std::optional<std::string> failure_;
   uint64_t overrunLoss_ = 0;
-  size_t pendingNotifications_ = 0;
 };
 
 }  // namespace wavein

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdarg>
@@ -89,6 +90,29 @@ void RouteAlsaMessages() {
     snd_lib_error_set_handler(OnAlsaError);
     RouteJackMessages();
   });
+}
+
+std::string AlsaOpenFailureText(const std::string& name, int err) {
+  const std::string input = "The input \"" + name + "\"";
+  switch (-err) {
+    case EBUSY:
+    case EAGAIN:
+      return input + " is in use by another program: close that program, or choose another input";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return input + " is not there: plug it in again, or choose another input";
+    case ECONNREFUSED:
+      return input + " goes through the sound server, which is not running: start it, or "
+                     "choose another input";
+    case EACCES:
+    case EPERM:
+      return input + " may not be opened by this user: ask for the rights to the sound "
+                     "devices (the audio group), or choose another input";
+    default:
+      return input + " does not open (" + snd_strerror(err) +
+             "): plug it in again or close the program that uses it, or choose another input";
+  }
 }
 
 void ReportAlsaMessage(const std::string& line) {

@@ -26,4 +26,8 @@ void ReportAlsaMessage(const std::string& line);
 
 inline constexpr int RepeatSummarySeconds = 10;
 
+// What the user is told when the input shown as name does not open for capture, after ALSA's
+// (negative) error number: what is most likely the matter, and what to do.
+std::string AlsaOpenFailureText(const std::string& name, int err);
+
 }  // namespace wavein

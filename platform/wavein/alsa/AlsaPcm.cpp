@@ -44,6 +44,7 @@ WaveInResult OpenAlsaPcm(const std::string& name, unsigned channels, uint32_t ra
   int err = snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
   if (err < 0) {
     Report(name, "cannot open", err);
+    pcm.openError = err;
     return WaveInResult::BadDevice;
   }
   AlsaPcmHandle handle(raw);

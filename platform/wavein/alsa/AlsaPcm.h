@@ -29,6 +29,7 @@ struct AlsaPcm {
   AlsaPcmHandle handle;
   uint32_t rate = 0;
   size_t periodFrames = 0;
+  int openError = 0;  // ALSA's (negative) error number when the PCM did not open at all
 };
 
 // The rate to open a device at for a capture at asked: asked itself when the device accepts

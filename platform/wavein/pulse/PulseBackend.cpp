@@ -15,16 +15,34 @@ constexpr auto ListingLimit = std::chrono::milliseconds(500);
 
 }  // namespace
 
-void PulseBackend::Refresh() {
-  sources_.clear();
+void PulseBackend::Refresh() { Take(List()); }
+
+std::vector<ListingJob> PulseBackend::ListingJobs() {
+  return {[this] {
+    return std::function<void()>([this, listing = List()]() mutable { Take(std::move(listing)); });
+  }};
+}
+
+std::string PulseBackend::Unanswered() const {
+  return listFailure_ == PulseConnection::NoAnswer ? listFailure_ : std::string();
+}
+
+PulseBackend::Listing PulseBackend::List() {
+  Listing listing;
   const std::unique_ptr<PulseConnection> connection =
-      PulseConnection::Connect(ListingLimit, &listFailure_);
-  if (!connection) return;
+      PulseConnection::Connect(ListingLimit, &listing.failure);
+  if (!connection) return listing;
   PulseConnection::Lock lock(*connection);
   for (const PulseSource& source :
        connection->Sources(ListingLimit).value_or(std::vector<PulseSource>{})) {
-    sources_.push_back({source.description, source.name});
+    listing.sources.push_back({source.description, source.name});
   }
+  return listing;
+}
+
+void PulseBackend::Take(Listing listing) {
+  sources_ = std::move(listing.sources);
+  listFailure_ = std::move(listing.failure);
 }
 
 std::optional<std::string> PulseBackend::DeviceName(unsigned index) {

@@ -19,6 +19,10 @@ class PulseBackend : public WaveInBackend {
 
   // A server that went away leaves no devices; one that came back lists its sources again.
   void Refresh() override;
+  // One job: the whole listing, on a connection of its own.
+  std::vector<ListingJob> ListingJobs() override;
+  // A server that does not answer.
+  std::string Unanswered() const override;
 
   unsigned DeviceCount() override { return static_cast<unsigned>(sources_.size()); }
   // Nothing for an index past the end.
@@ -36,6 +40,14 @@ class PulseBackend : public WaveInBackend {
     std::string name;        // shown in the device box
     std::string sourceName;  // what the server opens
   };
+  struct Listing {
+    std::vector<Entry> sources;
+    std::string failure;  // why there was no server; empty when there was one
+  };
+
+  // The sources as the server has them now; touches nothing of a backend.
+  static Listing List();
+  void Take(Listing listing);
 
   std::vector<Entry> sources_;
   std::string openFailure_;

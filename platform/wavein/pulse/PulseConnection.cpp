@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* ClientName = "Kalvinta and Devidozava";
 
+// Whether the server of the last connection made did not answer it; from any thread.
+std::atomic<bool> lastUnanswered{false};
+
 // A timer of WaitUntil: it wakes the wait once the limit has passed.
 struct Deadline {
   pa_threaded_mainloop* loop;
@@ -111,8 +114,9 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseco
   Lock lock(*connection);
   const bool settled =
       connection->WaitUntil([context] { return Settled(pa_context_get_state(context)); }, limit);
+  lastUnanswered = !settled;
   if (!settled) {
-    why = "The sound server does not answer: restart it, or choose another input";
+    why = NoAnswer;
     return nullptr;
   }
   if (pa_context_get_state(context) != PA_CONTEXT_READY) {
@@ -121,6 +125,10 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(std::chrono::milliseco
   }
   why.clear();
   return connection;
+}
+
+std::chrono::milliseconds PulseConnection::OpenLimit() {
+  return lastUnanswered ? UnansweredLimit : ConnectLimit;
 }
 
 PulseConnection::PulseConnection(pa_threaded_mainloop* loop, pa_context* context)

@@ -47,7 +47,15 @@ struct PulseSink {
 // limit: a server that hangs turns into a failed call, never a hung program.
 class PulseConnection {
  public:
-  static constexpr auto ConnectLimit = std::chrono::milliseconds(1500);
+  // A server answers a connection within a few milliseconds, and the listing of the devices
+  // already takes one that is slower than this as absent: a device opened waits no longer.
+  static constexpr auto ConnectLimit = std::chrono::milliseconds(500);
+  // After a server that did not answer, one that is still hung is not waited for again at
+  // length, while one that came back answers well within this.
+  static constexpr auto UnansweredLimit = std::chrono::milliseconds(150);
+  // What Connect says of a server that does not answer.
+  static constexpr const char* NoAnswer =
+      "The sound server does not answer: restart it, or choose another input";
   static constexpr auto CallLimit = std::chrono::milliseconds(1000);
   // How long closing waits for the loop's thread; past that the loop is left behind.
   static constexpr auto CloseLimit = std::chrono::milliseconds(1500);
@@ -56,6 +64,9 @@ class PulseConnection {
   // in words for the user. A server is never started for us.
   static std::unique_ptr<PulseConnection> Connect(std::chrono::milliseconds limit = ConnectLimit,
                                                   std::string* failure = nullptr);
+  // The limit for a connection that the user waits for: ConnectLimit, or UnansweredLimit while
+  // the server of the last connection made, in this process, did not answer it.
+  static std::chrono::milliseconds OpenLimit();
 
   // Runs the close action set with OnClose, disconnects and stops the loop, on a thread of its
   // own so that a loop stuck in the library cannot hold up the caller for more than CloseLimit.

@@ -215,7 +215,7 @@ WaveInResult PulseDevice::Open(const std::string& sourceName, const std::string&
                                unsigned channels, uint32_t rate, BufferDoneNotify notify,
                                std::unique_ptr<WaveInDevice>& device, std::string& failure) {
   std::unique_ptr<PulseConnection> connection = PulseConnection::Connect(
-      PulseConnection::ConnectLimit, &failure);
+      PulseConnection::OpenLimit(), &failure);
   if (!connection) return WaveInResult::BadDevice;
   auto capture = std::make_shared<Capture>(channels, rate, std::move(notify), connection->Loop());
   Capture* raw = capture.get();

@@ -50,18 +50,12 @@ AlsaOutputBackend::AlsaOutputBackend() {
   }
 }
 
-std::optional<std::string> AlsaOutputBackend::DeviceName(unsigned index) {
-  if (index >= entries_.size()) return std::nullopt;
-  return entries_[index].name;
-}
-
-WaveOutResult AlsaOutputBackend::Open(unsigned index, const PlayFormat& format,
-                                      BufferDoneNotify notify,
-                                      std::unique_ptr<WaveOutDevice>& device) {
-  if (index >= entries_.size()) return WaveOutResult::BadDevice;
+WaveOutResult AlsaOutputBackend::OpenEntry(const Entry& entry, const PlayFormat& format,
+                                           BufferDoneNotify notify,
+                                           std::unique_ptr<WaveOutDevice>& device) {
   if (format.Channels == 0 || format.Rate == 0) return WaveOutResult::BadFormat;
   AlsaPlayPcm pcm;
-  const WaveOutResult opened = OpenAlsaPlayPcm(entries_[index].pcmName, format, pcm);
+  const WaveOutResult opened = OpenAlsaPlayPcm(entry.systemName, format, pcm);
   if (opened != WaveOutResult::Ok) return opened;
   return AlsaOutputDevice::Create(std::move(pcm), format, std::move(notify), device);
 }
@@ -69,11 +63,11 @@ WaveOutResult AlsaOutputBackend::Open(unsigned index, const PlayFormat& format,
 void AlsaOutputBackend::AddIfItPlays(Entry entry) {
   // Two entries of one name could not be told apart in the device box nor by the settings.
   for (const Entry& listed : entries_) {
-    if (listed.name == entry.name || listed.pcmName == entry.pcmName) return;
+    if (listed.name == entry.name || listed.systemName == entry.systemName) return;
   }
-  if (const auto failure = wavein::AlsaOpenFailure(entry.pcmName, SND_PCM_STREAM_PLAYBACK,
+  if (const auto failure = wavein::AlsaOpenFailure(entry.systemName, SND_PCM_STREAM_PLAYBACK,
                                                    wavein::AlsaBackend::ProbeWait)) {
-    wavein::ReportAlsaMessage("Playback device " + entry.name + " (" + entry.pcmName +
+    wavein::ReportAlsaMessage("Playback device " + entry.name + " (" + entry.systemName +
                               ") left out: " + *failure);
     return;
   }

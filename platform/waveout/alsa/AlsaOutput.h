@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/wavein/BoundedThread.h"
+#include "platform/waveout/NamedOutputBackend.h"
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/alsa/AlsaPlayer.h"
 
@@ -48,26 +49,17 @@ class AlsaOutputDevice : public WaveOutDevice {
 // for the plugins that stand for a sound server, whose sinks the server lists itself. Each is
 // listed only when it opens for playback now (probed without waiting, as the capture side
 // does); one that does not is left out with ALSA's reason to the ALSA message sink.
-class AlsaOutputBackend : public WaveOutBackend {
+// The system name is the PCM's.
+class AlsaOutputBackend : public NamedOutputBackend {
  public:
   AlsaOutputBackend();
 
-  unsigned DeviceCount() override { return static_cast<unsigned>(entries_.size()); }
-  std::optional<std::string> DeviceName(unsigned index) override;
-  // BadDevice for an index past the end or a device that does not open now; BadFormat for a
-  // format the device cannot play.
-  WaveOutResult Open(unsigned index, const PlayFormat& format, BufferDoneNotify notify,
-                     std::unique_ptr<WaveOutDevice>& device) override;
-
  private:
-  struct Entry {
-    std::string name;     // shown in the device box
-    std::string pcmName;  // what ALSA opens
-  };
+  // BadDevice for a device that does not open now; BadFormat for a format it cannot play.
+  WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format, BufferDoneNotify notify,
+                          std::unique_ptr<WaveOutDevice>& device) override;
   // Lists the entry when its PCM opens for playback and neither its name nor its PCM is listed.
   void AddIfItPlays(Entry entry);
-
-  std::vector<Entry> entries_;
 };
 
 }  // namespace waveout

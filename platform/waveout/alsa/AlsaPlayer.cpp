@@ -1,7 +1,6 @@
 #include "platform/waveout/alsa/AlsaPlayer.h"
 
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,14 +10,11 @@ namespace waveout {
 
 AlsaPlayer::AlsaPlayer(AlsaPlayPcm pcm, const PlayFormat& format, BufferDoneNotify notify,
                        int wakeFd)
-    : pcm_(std::move(pcm)),
+    : AlsaStream(pcm.handle.get(), std::move(notify), wakeFd),
+      pcm_(std::move(pcm)),
       format_(format),
-      notify_(std::move(notify)),
-      wakeFd_(wakeFd),
       period_(pcm_.periodFrames * format.Channels),
       queue_(format.Channels) {}
-
-AlsaPlayer::~AlsaPlayer() { close(wakeFd_); }
 
 void AlsaPlayer::Close() {
   std::lock_guard lock(mutex_);
@@ -32,13 +28,7 @@ WaveOutResult AlsaPlayer::Write(PlayBuffer& buffer) {
 }
 
 WaveOutResult AlsaPlayer::Start() {
-  std::lock_guard lock(mutex_);
-  if (failure_) return WaveOutResult::Failed;
-  if (!started_) {
-    started_ = true;
-    Wake();
-  }
-  return WaveOutResult::Ok;
+  return StartStream() ? WaveOutResult::Ok : WaveOutResult::Failed;
 }
 
 WaveOutResult AlsaPlayer::Stop() {
@@ -56,11 +46,6 @@ WaveOutResult AlsaPlayer::Reset() {
   return WaveOutResult::Ok;
 }
 
-std::optional<std::string> AlsaPlayer::Failure() const {
-  std::lock_guard lock(mutex_);
-  return failure_;
-}
-
 uint64_t AlsaPlayer::UnderrunFrames() const {
   std::lock_guard lock(mutex_);
   return queue_.UnderrunFrames() + xrunFrames_;
@@ -71,16 +56,7 @@ void AlsaPlayer::Play() {
   while (!closing_) {
     NotifyPending(lock);
     if (closing_) break;
-    const bool wanted = started_ && !failure_;
-    if (wanted != pcmRunning_) {
-      lock.unlock();
-      // A drop that fails leaves nothing to do: the PCM is of no use any more either way.
-      const int err = wanted ? StartPcm() : snd_pcm_drop(pcm_.handle.get());
-      lock.lock();
-      pcmRunning_ = wanted && err >= 0;
-      if (wanted && err < 0) Fail(snd_strerror(err));
-      continue;
-    }
+    if (FollowWanted(lock)) continue;
     lock.unlock();
     long room = 0;
     if (pcmRunning_) {
@@ -110,15 +86,6 @@ void AlsaPlayer::Play() {
     xrunFrames_ += std::exchange(xrunsSeen_, 0) * pcm_.periodFrames;
     if (err < 0) Fail(snd_strerror(err));
   }
-}
-
-void AlsaPlayer::NotifyPending(std::unique_lock<std::mutex>& lock) {
-  if (pendingNotifications_ == 0) return;
-  // Outside the lock, so that a notification that calls back into this device cannot deadlock.
-  const std::size_t count = std::exchange(pendingNotifications_, 0);
-  lock.unlock();
-  for (std::size_t i = 0; i < count && notify_ && !closing_; ++i) notify_();
-  lock.lock();
 }
 
 int AlsaPlayer::StartPcm() {
@@ -195,13 +162,5 @@ int AlsaPlayer::WritePeriod(std::size_t frames) {
   if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm);
   return 0;
 }
-
-void AlsaPlayer::Fail(std::string reason) {
-  if (failure_) return;
-  failure_ = std::move(reason);
-  ++pendingNotifications_;
-}
-
-void AlsaPlayer::Wake() { eventfd_write(wakeFd_, 1); }
 
 }  // namespace waveout

@@ -2,15 +2,12 @@
 
 #include <poll.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "platform/wavein/alsa/AlsaStream.h"
 #include "platform/waveout/PlayQueue.h"
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/alsa/AlsaPlayPcm.h"
@@ -25,7 +22,7 @@ namespace waveout {
 // a plugin that takes frames at once (ALSA's null, a file plugin over it) would otherwise eat
 // the whole queue in no time, and what follows the signal would be timed wrong. Start, Stop and
 // Reset only change the queue and wake the thread, so they never wait for the sound system.
-class AlsaPlayer {
+class AlsaPlayer final : public wavein::AlsaStream {
  public:
   using Clock = std::chrono::steady_clock;
   // How much faster than the steady clock a card's own clock may run: far beyond any crystal's
@@ -35,9 +32,6 @@ class AlsaPlayer {
 
   // pcm is open and set up; wakeFd an eventfd that the player closes.
   AlsaPlayer(AlsaPlayPcm pcm, const PlayFormat& format, BufferDoneNotify notify, int wakeFd);
-  ~AlsaPlayer();
-  AlsaPlayer(const AlsaPlayer&) = delete;
-  AlsaPlayer& operator=(const AlsaPlayer&) = delete;
 
   // The thread's body: runs until Close.
   void Play();
@@ -49,13 +43,12 @@ class AlsaPlayer {
   WaveOutResult Start();
   WaveOutResult Stop();
   WaveOutResult Reset();
-  std::optional<std::string> Failure() const;
   uint64_t UnderrunFrames() const;
 
  private:
   // The PCM calls, made by the thread alone and without holding mutex_; each returns 0 or
   // ALSA's error.
-  int StartPcm();
+  int StartPcm() override;
   // Waits until the PCM has room or the thread is woken, at most timeoutMs (-1: no bound, and
   // the PCM watched); the frames it has room for, 0 for none, or ALSA's error. A PCM that ran
   // dry is brought back (counted in xrunsSeen_).
@@ -66,31 +59,17 @@ class AlsaPlayer {
   // The frames that the clock allows to be written now, beyond those written since the start.
   uint64_t PaceAllows(Clock::time_point now) const;
 
-  // The rest hold mutex_.
-  void Fail(std::string reason);
-  void Wake();
-  // Makes the notifications owed, outside the lock, unless the player is closing.
-  void NotifyPending(std::unique_lock<std::mutex>& lock);
-
   const AlsaPlayPcm pcm_;
   const PlayFormat format_;
-  const BufferDoneNotify notify_;
-  const int wakeFd_;
   std::vector<int16_t> period_;
   std::vector<pollfd> pollFds_;  // the wake-up descriptor, then the PCM's
-  // The thread's own view of the PCM.
-  bool pcmRunning_ = false;
   Clock::time_point startTime_;
   uint64_t writtenSinceStart_ = 0;
   uint64_t xrunsSeen_ = 0;  // the times the PCM ran dry, since the thread last counted them
 
-  mutable std::mutex mutex_;
+  // Under mutex_.
   PlayQueue queue_;
-  bool started_ = false;
-  std::atomic<bool> closing_{false};
-  std::optional<std::string> failure_;
   uint64_t xrunFrames_ = 0;
-  std::size_t pendingNotifications_ = 0;
 };
 
 }  // namespace waveout

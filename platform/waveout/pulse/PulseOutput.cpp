@@ -258,25 +258,18 @@ PulseOutputBackend::PulseOutputBackend() {
   if (!connection) return;
   PulseConnection::Lock lock(*connection);
   for (const wavein::PulseSink& sink : connection->Sinks().value_or(std::vector<wavein::PulseSink>{})) {
-    sinks_.push_back({sink.description, sink.name});
+    entries_.push_back({sink.description, sink.name});
   }
 }
 
-std::optional<std::string> PulseOutputBackend::DeviceName(unsigned index) {
-  if (index >= sinks_.size()) return std::nullopt;
-  return sinks_[index].name;
-}
-
-WaveOutResult PulseOutputBackend::Open(unsigned index, const PlayFormat& format,
-                                       BufferDoneNotify notify,
-                                       std::unique_ptr<WaveOutDevice>& device) {
-  if (index >= sinks_.size()) return WaveOutResult::BadDevice;
+WaveOutResult PulseOutputBackend::OpenEntry(const Entry& entry, const PlayFormat& format,
+                                            BufferDoneNotify notify,
+                                            std::unique_ptr<WaveOutDevice>& device) {
   if (format.Channels == 0 || format.Channels > PA_CHANNELS_MAX || format.Rate == 0 ||
       format.Rate > PA_RATE_MAX) {
     return WaveOutResult::BadFormat;
   }
-  return PulseOutputDevice::Open(sinks_[index].sinkName, sinks_[index].name, format,
-                                 std::move(notify), device);
+  return PulseOutputDevice::Open(entry.systemName, entry.name, format, std::move(notify), device);
 }
 
 }  // namespace waveout

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/waveout/NamedOutputBackend.h"
 #include "platform/waveout/WaveOut.h"
 
 namespace wavein {
@@ -56,24 +57,17 @@ class PulseOutputDevice : public WaveOutDevice {
 };
 
 // The playback sinks of the sound server, listed when the backend is made, by the descriptions
-// that the desktop's sound settings show. Without a server there are none.
-class PulseOutputBackend : public WaveOutBackend {
+// that the desktop's sound settings show; the system name is the sink's. Without a server there
+// are none.
+class PulseOutputBackend : public NamedOutputBackend {
  public:
   PulseOutputBackend();
 
-  unsigned DeviceCount() override { return static_cast<unsigned>(sinks_.size()); }
-  std::optional<std::string> DeviceName(unsigned index) override;
-  // BadDevice for an index past the end or a sink that is gone; BadFormat for no channels or a
-  // rate the server cannot take.
-  WaveOutResult Open(unsigned index, const PlayFormat& format, BufferDoneNotify notify,
-                     std::unique_ptr<WaveOutDevice>& device) override;
-
  private:
-  struct Entry {
-    std::string name;      // shown in the device box
-    std::string sinkName;  // what the server opens
-  };
-  std::vector<Entry> sinks_;
+  // BadDevice for a sink that is gone; BadFormat for no channels or a rate the server cannot
+  // take.
+  WaveOutResult OpenEntry(const Entry& entry, const PlayFormat& format, BufferDoneNotify notify,
+                          std::unique_ptr<WaveOutDevice>& device) override;
 };
 
 }  // namespace waveout

@@ -25,9 +25,9 @@ QColor TextColour(const QLabel* label) { return label->palette().color(QPalette:
 
 class AboutFormTest : public testing::Test {
  protected:
-  ui::ScriptedLauncher launcher_;
-  ui::ScriptedPrompts prompts_;
-  TAboutForm form_{launcher_, prompts_};
+  ScriptedLauncher launcher_;
+  ScriptedPrompts prompts_;
+  app::TAboutForm form_{launcher_, prompts_};
 };
 
 struct Place {
@@ -73,7 +73,7 @@ TEST_F(AboutFormTest, ControlsSitWhereTheFormPutsThemAndOnlyCloseTakesTheFocus) 
 
 TEST_F(AboutFormTest, LinkOpensTheHelpPageOnEveryClickAndStaysMaroonOnceVisited) {
   form_.show();
-  EXPECT_EQ(form_.Label8->text(), HelpPageName);
+  EXPECT_EQ(form_.Label8->text(), app::HelpPageName);
   EXPECT_EQ(TextColour(form_.Label8), Blue);
   EXPECT_TRUE(form_.Label8->font().underline());
   EXPECT_EQ(form_.Label8->cursor().shape(), Qt::PointingHandCursor);
@@ -98,16 +98,16 @@ TEST_F(AboutFormTest, ALinkThatCannotBeShownSaysWhereThePageIs) {
     QString text;
   } cases[] = {
       {ui::HelpOutcome::NoViewer, "No browser could be started for the help page. Open " +
-                                      QString(ui::ScriptedLauncher::Page) + " in a browser."},
-      {ui::HelpOutcome::PageMissing, "The help page is missing: there is no file " +
-                                         QString(ui::ScriptedLauncher::Page) + "."},
+                                      QString(ScriptedLauncher::Page) + " in a browser."},
+      {ui::HelpOutcome::PageMissing,
+       "The help page is missing: there is no file " + QString(ScriptedLauncher::Page) + "."},
   };
   for (const auto& c : cases) {
-    prompts_ = ui::ScriptedPrompts();
+    prompts_ = ScriptedPrompts();
     launcher_.AnswerWith(c.outcome);
     QTest::mouseClick(form_.Label8, Qt::LeftButton);
     ASSERT_EQ(prompts_.Calls().size(), 1u);
-    EXPECT_EQ(prompts_.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+    EXPECT_EQ(prompts_.Calls()[0].kind, ScriptedPrompts::Kind::Error);
     EXPECT_EQ(prompts_.Calls()[0].text, c.text);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(AboutFormTest, ShownModallyItIgnoresEscapeAndEndsWithClose) {
 
 TEST_F(AboutFormTest, TellsTheVersionAndTheDayOfTheBuild) {
   EXPECT_EQ(form_.Label1->text(), "version " KALVINTA_VERSION);
-  const QString day = TAboutForm::BuildDate();
+  const QString day = app::TAboutForm::BuildDate();
   EXPECT_EQ(form_.Label2->text(), "Built " + day);
   ASSERT_TRUE(QRegularExpression("^\\d{8}$").match(day).hasMatch()) << day.toStdString();
   const QDate built = QDate::fromString(day, "yyyyMMdd");

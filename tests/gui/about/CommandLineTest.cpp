@@ -5,7 +5,7 @@
 
 namespace {
 
-using Action = CommandLine::Action;
+using Action = app::CommandLine::Action;
 
 TEST(CommandLine, TellsHelpAndVersionTakesQtsOptionsAndRefusesTheRest) {
   struct Case {
@@ -32,15 +32,15 @@ TEST(CommandLine, TellsHelpAndVersionTakesQtsOptionsAndRefusesTheRest) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += argument + " ";
     SCOPED_TRACE(shown);
-    const CommandLine line = ParseCommandLine(c.arguments);
+    const app::CommandLine line = app::ParseCommandLine(c.arguments);
     EXPECT_EQ(line.What, c.what);
     EXPECT_EQ(line.Error.empty(), c.what != Action::Refuse);
   }
-  EXPECT_EQ(ParseCommandLine({"--bogus"}).Error, "unknown option '--bogus'");
+  EXPECT_EQ(app::ParseCommandLine({"--bogus"}).Error, "unknown option '--bogus'");
 }
 
 TEST(CommandLine, HelpNamesItsOptions) {
-  const std::string help = CommandLineHelp();
+  const std::string help = app::CommandLineHelp();
   for (const char* option : {"--help", "--version", "-platform"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }

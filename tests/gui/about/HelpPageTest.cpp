@@ -16,7 +16,7 @@
 
 namespace {
 
-QString HelpPageBesideProgram() { return QDir(KALVINTA_PROGRAM_DIR).filePath(HelpPageName); }
+QString HelpPageBesideProgram() { return QDir(KALVINTA_PROGRAM_DIR).filePath(app::HelpPageName); }
 
 QSet<QString> Captures(const QString& text, const QString& pattern) {
   QSet<QString> found;
@@ -59,18 +59,18 @@ TEST(HelpPage, IsFoundBesideTheProgramElseWhereTheInstallationPutsIt) {
   const QDir root(QString::fromStdString(prefix.Path().string()));
   ASSERT_TRUE(root.mkpath("bin") && root.mkpath("share/kalvinta"));
   const QString bin = root.filePath("bin");
-  const QString beside = QDir(bin).filePath(HelpPageName);
-  const QString installed = root.filePath(QString("share/kalvinta/") + HelpPageName);
+  const QString beside = QDir(bin).filePath(app::HelpPageName);
+  const QString installed = root.filePath(QString("share/kalvinta/") + app::HelpPageName);
   const auto put = [](const QString& path) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
   };
 
-  EXPECT_EQ(FindHelpPage(bin), beside);
+  EXPECT_EQ(app::FindHelpPage(bin), beside);
   ASSERT_TRUE(put(installed));
-  EXPECT_EQ(FindHelpPage(bin), installed);
+  EXPECT_EQ(app::FindHelpPage(bin), installed);
   ASSERT_TRUE(put(beside));
-  EXPECT_EQ(FindHelpPage(bin), beside);
+  EXPECT_EQ(app::FindHelpPage(bin), beside);
 }
 
 // Stands in for the desktop: takes the addresses that would have been opened.
@@ -90,7 +90,7 @@ TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
   const ScratchFolder folder;
   const QString odd = QString::fromStdString(folder.File("my help #2"));
   ASSERT_TRUE(QDir().mkpath(odd));
-  QFile oddPage(QDir(odd).filePath(HelpPageName));
+  QFile oddPage(QDir(odd).filePath(app::HelpPageName));
   ASSERT_TRUE(oddPage.open(QIODevice::WriteOnly));
   oddPage.close();
 
@@ -101,7 +101,7 @@ TEST(DesktopLauncher, OpensTheHelpPageFileAtTheTopic) {
   const Case cases[] = {
       {HelpPageBesideProgram(), "Description"},
       {HelpPageBesideProgram(), ""},
-      {QDir(odd).filePath(HelpPageName), "Description"},
+      {QDir(odd).filePath(app::HelpPageName), "Description"},
   };
   for (const Case& c : cases) {
     DesktopOpener desktop;
@@ -124,7 +124,7 @@ TEST(DesktopLauncher, OpensNothingForAPageThatIsNotThere) {
   const QDir inside(QString::fromStdString(folder.Path().string()));
   const QString folderPage = inside.filePath("Folder.html");
   ASSERT_TRUE(QDir().mkpath(folderPage));
-  for (const QString& page : {inside.filePath(HelpPageName), folderPage}) {
+  for (const QString& page : {inside.filePath(app::HelpPageName), folderPage}) {
     DesktopOpener desktop;
     EXPECT_EQ(ui::DesktopLauncher(page).ShowHelp("Description"), ui::HelpOutcome::PageMissing);
     EXPECT_TRUE(desktop.opened.empty()) << page.toStdString();

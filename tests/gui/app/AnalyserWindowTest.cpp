@@ -69,9 +69,9 @@ std::function<double(int64_t)> Sine(double hertz, double amplitude, double third
 }
 
 // Every text of both tables: none may be a number that is not one.
-std::vector<QString> AllCells(const AnalyserWindow& analyser) {
+std::vector<QString> AllCells(const app::AnalyserWindow& analyser) {
   std::vector<QString> cells;
-  for (const MeasurementTable* table : {analyser.Table, analyser.Harmonics}) {
+  for (const app::MeasurementTable* table : {analyser.Table, analyser.Harmonics}) {
     for (int row = 0; row < table->RowCount(); ++row) {
       for (int column = 0; column < table->ColumnCount(); ++column) {
         cells.push_back(table->Text(row, column));
@@ -96,7 +96,7 @@ class AnalyserWindowTest : public SoundMeterFixture {
     ASSERT_TRUE(Device().Complete(frames.data(), FramesPerBuffer));
     Pump();
   }
-  AnalyserWindow& Open() {
+  app::AnalyserWindow& Open() {
     window->AnalyserClick();
     return *window->Analyser();
   }
@@ -131,9 +131,9 @@ TEST_F(AnalyserWindowTest, OpensFromTheScopeMenuAndFromF2) {
 }
 
 TEST_F(AnalyserWindowTest, ReadsEachBufferAndKeepsTheLastUnderHold) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   Feed(SineBuffer());
-  const AnalyserResult& result = analyser.Result();
+  const measure::AnalyserResult& result = analyser.Result();
   ASSERT_TRUE(result.Calibrated);
   const double volts = window->Config().Cal.VoltsPerCount;
   EXPECT_NEAR(result.A.Levels.Rms, 8000.25 / std::numbers::sqrt2 * volts, 8000 * volts * 1e-3);
@@ -163,7 +163,7 @@ TEST_F(AnalyserWindowTest, ReadsEachBufferAndKeepsTheLastUnderHold) {
 }
 
 TEST_F(AnalyserWindowTest, FollowsTheTimeBase) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   window->T2k->click();
   Feed(SineBuffer());
   EXPECT_EQ(analyser.Result().SampleRate, 2000u);
@@ -172,7 +172,7 @@ TEST_F(AnalyserWindowTest, FollowsTheTimeBase) {
 }
 
 TEST_F(AnalyserWindowTest, SingleShotHoldsThePanelOnATriggeredBuffer) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   analyser.SingleShot->click();
   window->TriggerEnable->click();
   // Silence finds no trigger: nothing is held.
@@ -187,7 +187,7 @@ TEST_F(AnalyserWindowTest, SingleShotHoldsThePanelOnATriggeredBuffer) {
 
 TEST_F(AnalyserWindowTest, KeepsPlaceAndChoicesInTheSettingsFile) {
   {
-    AnalyserWindow& analyser = Open();
+    app::AnalyserWindow& analyser = Open();
     analyser.setGeometry(40, 50, 800, 560);
     analyser.WindowChoice->setCurrentIndex(1);
     analyser.LengthChoice->setCurrentIndex(2);
@@ -216,7 +216,7 @@ TEST_F(AnalyserWindowTest, KeepsPlaceAndChoicesInTheSettingsFile) {
   EXPECT_EQ(file.ReadString("Devices", "Device Name", ""), "Signal generator")
       << "the rest of the file stays";
 
-  AnalyserWindow again(ini, prompts, '.');
+  app::AnalyserWindow again(ini, prompts, '.');
   EXPECT_EQ(again.WindowChoice->currentIndex(), 1);
   EXPECT_EQ(again.LengthChoice->currentText(), "16384 points");
   EXPECT_EQ(again.AverageChoice->value(), 8);
@@ -242,7 +242,7 @@ std::string Output(const std::string& command) {
 }
 
 TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   analyser.WindowChoice->setCurrentIndex(1);
   analyser.SaveSettings();  // the tool reads the window's choice from the settings file
   const std::vector<int16_t> frames = SineBuffer();
@@ -270,8 +270,8 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
   std::istringstream lines(stats);
   std::string header, line;
   std::getline(lines, header);
-  const AnalyserChannel* channels[] = {&analyser.Result().A, &analyser.Result().B};
-  for (const AnalyserChannel* channel : channels) {
+  const measure::AnalyserChannel* channels[] = {&analyser.Result().A, &analyser.Result().B};
+  for (const measure::AnalyserChannel* channel : channels) {
     ASSERT_TRUE(std::getline(lines, line)) << stats;
     std::istringstream fields(line);
     std::string buffer, name;
@@ -279,7 +279,7 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
     fields >> buffer >> name >> dc >> rectified >> rms >> acRms >> min >> max >> peakToPeak >>
         crest >> hertz >> thd >> thdn;
     ASSERT_TRUE(fields) << line;
-    const SignalLevels& l = channel->Levels;
+    const measure::SignalLevels& l = channel->Levels;
     const auto same = [](double printed, double shown) {
       EXPECT_NEAR(printed, shown, std::abs(shown) * 1e-6 + 1e-12);
     };
@@ -301,7 +301,7 @@ TEST_F(AnalyserWindowTest, TheToolGivesTheWindowsFiguresForTheSameBuffer) {
 // good, a device or a folder is no place for a spectrum. Each is refused by name, with the
 // reason, and left as it was; a regular file is replaced whole.
 TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   Feed(SineBuffer());
   for (const bool csv : {true, false}) {
     const std::filesystem::path here = folder / (csv ? "csv" : "png");
@@ -310,11 +310,11 @@ TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
     for (const UnusualFile& special : MakeUnusualFiles(here, false, csv ? ".csv" : ".png")) {
       SCOPED_TRACE(special.kind);
       const std::string before = Describe(special.path);
-      prompts = ui::ScriptedPrompts();
+      prompts = ScriptedPrompts();
       prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(special.path), 1});
       button->click();
       ASSERT_EQ(prompts.Calls().size(), 2u);
-      EXPECT_EQ(prompts.Calls()[1].kind, ui::ScriptedPrompts::Kind::Error);
+      EXPECT_EQ(prompts.Calls()[1].kind, ScriptedPrompts::Kind::Error);
       EXPECT_TRUE(prompts.Calls()[1].text.startsWith(
           QString::fromStdString("Unable to write " + special.path + ": ")));
       EXPECT_TRUE(prompts.Calls()[1].text.contains("not a regular file"))
@@ -328,7 +328,7 @@ TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
     const std::string plain = (here / (csv ? "old.csv" : "old.png")).string();
     WriteWholeFile(plain, "an older export");
     const auto entriesBefore = entries();
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(plain), 1});
     button->click();
     EXPECT_EQ(prompts.Calls().size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(AnalyserWindowTest, TheSpectrumExportsWriteOnlyRegularFiles) {
 // Where a figure does not exist the table shows a dash, and the reason where the mouse rests on
 // it; never a 0 that reads as a perfect result, never a nan or an infinity.
 TEST_F(AnalyserWindowTest, AnAbsentFigureIsADashWithItsReason) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   struct Case {
     const char* Name;
     std::vector<int16_t> Frames;
@@ -382,7 +382,7 @@ TEST_F(AnalyserWindowTest, AnAbsentFigureIsADashWithItsReason) {
 // A clean full-scale 16-bit tone, wherever it falls between two bins, reads the SINAD of its
 // quantisation (98 dB), not a floor of the method.
 TEST_F(AnalyserWindowTest, AFullScaleSixteenBitToneReadsItsSinad) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   for (const double offset : {0.0, 0.25, 0.5}) {
     SCOPED_TRACE(offset);
     const auto tone = Sine((93 + offset) * 44100.0 / FramesPerBuffer, 32767);
@@ -396,7 +396,7 @@ TEST_F(AnalyserWindowTest, AFullScaleSixteenBitToneReadsItsSinad) {
 // A mains tone lies a few bins up in one buffer's transform: the table says so, and the
 // longest transform gives its distortion, harmonic by harmonic.
 TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   const auto tone = Sine(50, 8000, 0.01);
   Feed(Buffer(tone, tone));
   EXPECT_EQ(analyser.Cell("THD", 0), Dash);
@@ -430,7 +430,7 @@ TEST_F(AnalyserWindowTest, ALongerTransformGivesTheDistortionOfAMainsTone) {
 // Ctrl+C gives a spreadsheet numbers: plain decimals without units, each row's unit beside its
 // name; the window itself shows small values with an SI prefix, never an exponent.
 TEST_F(AnalyserWindowTest, TheCopyHoldsBareNumbersAndTheTableSiPrefixes) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   Feed(SineBuffer());
   const double volts = window->Config().Cal.VoltsPerCount;
   const double dc = analyser.Result().B.Levels.Dc;
@@ -464,7 +464,7 @@ TEST_F(AnalyserWindowTest, ADecimalCommaInTheTableAndItsCopy) {
   window.reset();
   ASSERT_TRUE(Start(','));
   window->StartStopClick();
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   Feed(SineBuffer());
   for (const char* row : {"RMS", "RMS level", "Frequency", "THD", "Length"}) {
     EXPECT_TRUE(analyser.Cell(row, 0).contains(',')) << row;
@@ -477,10 +477,10 @@ TEST_F(AnalyserWindowTest, ADecimalCommaInTheTableAndItsCopy) {
 
 // Each choice shows in the table or the spectrum at once.
 TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
-  AnalyserWindow& analyser = Open();
+  app::AnalyserWindow& analyser = Open();
   analyser.resize(1000, 700);
   Feed(SineBuffer());
-  const AnalyserResult& result = analyser.Result();
+  const measure::AnalyserResult& result = analyser.Result();
   const double dbv = *result.A.Levels.RmsDb;
   const auto level = [&](int column) {
     return analyser.Cell("RMS level", column).replace(Minus, "-").section(' ', 0, 0).toDouble();
@@ -503,7 +503,7 @@ TEST_F(AnalyserWindowTest, TheChoicesChangeWhatIsShown) {
   analyser.SetReference->click();
   EXPECT_EQ(analyser.Cell("RMS level", 0), "0.00 dBr");
   EXPECT_TRUE(analyser.SetReference->toolTip().endsWith(
-      QString::fromStdString(SiText(result.A.Levels.Rms, 5, "V", '.'))));
+      QString::fromStdString(measure::SiText(result.A.Levels.Rms, 5, "V", '.'))));
   EXPECT_NEAR(level(1), *result.B.Levels.RmsDb - dbv, 0.006) << "B re A's level";
 
   analyser.ScaleChoice->setCurrentIndex(1);

@@ -43,7 +43,7 @@ class CalibrationTest : public SoundMeterFixture {
     }
   }
 
-  CalibrationDialog& Dialog() {
+  app::CalibrationDialog& Dialog() {
     window->CalibrationClick();
     return *window->CalibrationWindow();
   }
@@ -61,7 +61,7 @@ TEST_F(CalibrationTest, AToneOfKnownRmsGivesTrueVoltsAtOnceAndAfterARestart) {
                 "[Visible]\nCaption=Mine\n");
   StartRunning();
   window->AnalyserClick();
-  CalibrationDialog& dialog = Dialog();
+  app::CalibrationDialog& dialog = Dialog();
   ASSERT_TRUE(dialog.isVisible());
   FeedTone(10000);
   EXPECT_TRUE(dialog.Now->text().contains("RMS")) << dialog.Now->text().toStdString();
@@ -79,7 +79,7 @@ TEST_F(CalibrationTest, AToneOfKnownRmsGivesTrueVoltsAtOnceAndAfterARestart) {
   EXPECT_EQ(window->DisplayL->text(), expected);
   EXPECT_NEAR(window->Analyser()->Result().A.Levels.Rms, ToneRms, ToneRms * 1e-3);
   // Range 2 keeps the volts per count it had: ten times those of range 1 before.
-  const Calibration& cal = window->Config().Cal;
+  const measure::Calibration& cal = window->Config().Cal;
   // The trigger levels stay at the counts they had: 16000 - 14400.
   EXPECT_EQ(cal.MaxLevel - window->TrigLevelL->value(), 1600);
   EXPECT_EQ(cal.MaxLevel - window->TrigLevelR->value(), 1600);
@@ -105,7 +105,7 @@ TEST_F(CalibrationTest, AToneOfKnownRmsGivesTrueVoltsAtOnceAndAfterARestart) {
 TEST_F(CalibrationTest, AReadingTooSmallOrClippedIsRefusedAndNothingIsWritten) {
   WriteSettings(Minimal);
   StartRunning();
-  CalibrationDialog& dialog = Dialog();
+  app::CalibrationDialog& dialog = Dialog();
   dialog.Volts->setValue(ToneRms);
   FeedTone(50);
   dialog.CalibrateButton->click();
@@ -120,7 +120,7 @@ TEST_F(CalibrationTest, AReadingTooSmallOrClippedIsRefusedAndNothingIsWritten) {
 TEST_F(CalibrationTest, AShortedInputSetsTheZero) {
   WriteSettings(Minimal);
   StartRunning();
-  CalibrationDialog& dialog = Dialog();
+  app::CalibrationDialog& dialog = Dialog();
   std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 37);
   for (int k = 0; k < 11; ++k) {
     ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));

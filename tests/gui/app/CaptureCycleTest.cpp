@@ -51,7 +51,7 @@ TEST_F(CaptureCycleTest, StopHandsBackThePartBufferWhichIsConsumedInsideTheClick
 TEST_F(CaptureCycleTest, ANotificationWithoutADoneBufferChangesNothing) {
   window->StartStopClick();
   const auto queued = Device().Queued();
-  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  QCoreApplication::postEvent(window.get(), new QEvent(app::TSoundMeter::BufferDoneEvent));
   Pump();
   EXPECT_EQ(window->Session().BuffersConsumed(), 0);
   EXPECT_EQ(Device().Queued(), queued);
@@ -78,13 +78,13 @@ TEST_F(CaptureCycleTest, ADeviceThatStopsWorkingStopsTheCaptureAndSaysWhy) {
   EXPECT_TRUE(window->WaveInDevices->isEnabled());  // another device may be chosen
   EXPECT_EQ(window->Session().BuffersConsumed(), 1);          // what it had recorded is kept
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
   EXPECT_EQ(prompts.Calls()[0].text,
             "The input device stopped working: No such device\n"
             "Press Start to try it again, or choose another input.");
   EXPECT_FALSE(window->Ended());
   // Said once, whatever else arrives.
-  QCoreApplication::postEvent(window.get(), new QEvent(TSoundMeter::BufferDoneEvent));
+  QCoreApplication::postEvent(window.get(), new QEvent(app::TSoundMeter::BufferDoneEvent));
   Pump();
   EXPECT_EQ(prompts.Calls().size(), 1u);
 }
@@ -97,8 +97,8 @@ TEST_F(CaptureCycleTest, HelpOpensTheDescription) {
   launcher.AnswerWith(ui::HelpOutcome::NoViewer);
   window->Help->click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
-  EXPECT_TRUE(prompts.Calls()[0].text.contains(ui::ScriptedLauncher::Page));
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
+  EXPECT_TRUE(prompts.Calls()[0].text.contains(ScriptedLauncher::Page));
 }
 
 TEST_F(CaptureCycleTest, CloseEndsTheProgramWithSuccess) {

@@ -8,7 +8,7 @@
 namespace {
 
 using audio::FramesPerBuffer;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 class ExportTest : public SoundMeterFixture {
  protected:
@@ -34,7 +34,7 @@ TEST_F(ExportTest, ThePictureShownAtTheClickIsSavedAndTheDisplayRunsAgain) {
   const QImage shown = Picture().copy();
   Answer("scope", 4);  // no extension: the chosen entry's, PNG
   // While the dialog is open the display is held: a buffer changes the readouts only.
-  prompts.SetWhileOpen([this](const ui::ScriptedPrompts::Call& call) {
+  prompts.SetWhileOpen([this](const ScriptedPrompts::Call& call) {
     if (call.kind != Kind::SaveFile) return;
     EXPECT_TRUE(window->Hold->Down());
     EXPECT_EQ(window->Hold->text(), "Release");
@@ -57,7 +57,7 @@ TEST_F(ExportTest, ThePictureShownAtTheClickIsSavedAndTheDisplayRunsAgain) {
   EXPECT_EQ(window->Hold->text(), "Hold");
   EXPECT_EQ(window->Hold->FontColor(), QColor(0, 128, 0));
   EXPECT_TRUE(window->Oscilloscope->ShowHint());
-  EXPECT_EQ(window->Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
+  EXPECT_EQ(window->Oscilloscope->toolTip(), app::TSoundMeter::ScopeHint);
 }
 
 TEST_F(ExportTest, AHeldDisplayIsReleasedAfterTheSave) {
@@ -85,7 +85,7 @@ TEST_F(ExportTest, AFailedSaveShowsTheErrorAndLeavesTheDisplayHeld) {
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     window->Hold->SetDown(false);
     Answer(name, 1);
     window->Oscilloscope->Clicked();
@@ -107,7 +107,7 @@ TEST_F(ExportTest, ANameThatIsNoRegularFileGetsTheErrorBox) {
   for (const UnusualFile& special : MakeUnusualFiles(folder, false, ".bmp")) {
     SCOPED_TRACE(special.kind);
     const std::string before = Describe(special.path);
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     window->Hold->SetDown(false);
     prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(special.path), 3});
     window->Oscilloscope->Clicked();

@@ -16,14 +16,14 @@ namespace {
 constexpr int32_t Bins = 2049;
 
 // Around the given bin a band of 9 bins at the level, in dBV.
-void SetBand(PowerSpectrum& spectrum, int32_t peakBin, double db) {
+void SetBand(measure::PowerSpectrum& spectrum, int32_t peakBin, double db) {
   for (int32_t k = std::max(0, peakBin - 4); k <= std::min(Bins - 1, peakBin + 4); ++k) {
     spectrum[static_cast<size_t>(k)] = std::pow(10.0, db / 10);
   }
 }
 
 // Channel A alone: a floor at -120 dBV with a band at -20 dBV around the given bin.
-void SetSpectrum(AnalyserResult& result, int32_t peakBin) {
+void SetSpectrum(measure::AnalyserResult& result, int32_t peakBin) {
   result.SampleRate = 44100;
   result.Calibrated = true;
   result.A.On = true;
@@ -76,9 +76,9 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
   };
   for (const Case c : {Case{false, 1}, Case{true, 1}, Case{false, 2}, Case{true, 2}}) {
     SCOPED_TRACE(testing::Message() << "log " << c.Logarithmic << " ratio " << c.Ratio);
-    AnalyserResult result;
+    measure::AnalyserResult result;
     SetSpectrum(result, 200);  // about 2153 Hz
-    FrequencyPlot plot;
+    app::FrequencyPlot plot;
     plot.resize(500, 300);
     plot.SetLogFrequency(c.Logarithmic);
     plot.Show(result);
@@ -95,9 +95,9 @@ TEST(FrequencyPlotTest, TheLineIsWholeAndPeaksWhereTheReadoutFindsIt) {
 }
 
 TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 1500);
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.Show(result);
   const QImage first = plot.Picture(1);
@@ -107,9 +107,9 @@ TEST(FrequencyPlotTest, ANewResultLeavesNothingOfTheLast) {
   const QImage second = plot.Picture(1);
   EXPECT_NE(second, first);
 
-  AnalyserResult only;
+  measure::AnalyserResult only;
   SetSpectrum(only, 100);
-  FrequencyPlot fresh;
+  app::FrequencyPlot fresh;
   fresh.resize(500, 300);
   fresh.Show(only);
   EXPECT_EQ(second, fresh.Picture(1));
@@ -126,17 +126,17 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
   for (const uint32_t rate : {2000u, 4000u, 8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
     for (const bool logarithmic : {false, true}) {
       SCOPED_TRACE(testing::Message() << rate << " Hz, log " << logarithmic);
-      AnalyserResult result;
+      measure::AnalyserResult result;
       SetSpectrum(result, 200);
       result.SampleRate = rate;
-      FrequencyPlot plot;
+      app::FrequencyPlot plot;
       plot.resize(500, 300);
       plot.SetLogFrequency(logarithmic);
       plot.Show(result);
-      const std::vector<FrequencyPlot::AxisLabel> labels = plot.AxisLabels(plot.size());
+      const std::vector<app::FrequencyPlot::AxisLabel> labels = plot.AxisLabels(plot.size());
       ASSERT_GE(labels.size(), 2u);
       const QFontMetricsF metrics(QFont(plot.font().family(), 8));
-      for (const FrequencyPlot::AxisLabel& label : labels) {
+      for (const app::FrequencyPlot::AxisLabel& label : labels) {
         EXPECT_GE(label.Box.left(), 46.0)
             << "clear of the level labels: " << label.Text.toStdString();
         EXPECT_LE(label.Box.right(), 500.0) << label.Text.toStdString();
@@ -154,8 +154,8 @@ TEST(FrequencyPlotTest, EveryAxisLabelIsWholeAtEveryRate) {
 // dimmed, until the hold is switched off or cleared.
 TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
   const QRgb held = QColor(scope::TraceColourA).darker(200).rgb();
-  AnalyserResult result;
-  FrequencyPlot plot;
+  measure::AnalyserResult result;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.SetPeakHold(true);
   SetSpectrum(result, 1500);
@@ -182,15 +182,15 @@ TEST(FrequencyPlotTest, PeakHoldKeepsWhereThePeakWas) {
 // A click puts the marker on the peak it was aimed at; the readout then gives the difference
 // in frequency and level from it to the mouse, and the scale's unit names every level.
 TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);                       // 1076.66 Hz at -20 dBV
   SetBand(result.A.Spectrum, 100, -21.0);         // with its peak in the band's middle
   result.A.Spectrum[100] = std::pow(10.0, -2.0);
   SetBand(result.A.Spectrum, 300, -60.0);         // 3229.98 Hz at -60 dBV
   result.A.Spectrum[300] = std::pow(10.0, -5.5);  // its peak, -55 dBV, in the band's middle
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
-  FrequencyPlot::Scale scale;
+  app::FrequencyPlot::Scale scale;
   scale.Unit = "dBu";
   scale.Caption = "dBu per bin";
   scale.OffsetDb = {2.2, 0.0};
@@ -224,11 +224,11 @@ TEST(FrequencyPlotTest, TheMarkersGiveTheirDifference) {
 
 // The keys move the active marker by bins over the spectrum's whole range, on either axis.
 TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);
   result.A.Spectrum[100] = std::pow(10.0, -1.0);  // the highest peak, in the band's middle
   result.A.Spectrum[0] = 1.0;                     // a DC stronger than any tone
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.Show(result);
   struct Case {
@@ -267,11 +267,11 @@ TEST(FrequencyPlotTest, TheKeysMoveTheActiveMarker) {
 // The exported picture carries its legend under the plot: a swatch in each channel's colour
 // and the choices in force.
 TEST(FrequencyPlotTest, ThePictureWithLegendNamesTheChannelsAndTheChoices) {
-  AnalyserResult result;
+  measure::AnalyserResult result;
   SetSpectrum(result, 100);
   result.B.On = true;
   result.B.Spectrum.assign(Bins, 1e-10);
-  FrequencyPlot plot;
+  app::FrequencyPlot plot;
   plot.resize(500, 300);
   plot.SetLegend("Hann, 4096 points, average 1");
   plot.Show(result);
@@ -312,15 +312,15 @@ TEST(FrequencyPlotTest, ReadoutFrequenciesToTheResolutionOfABin) {
         Case{20010.7, 0.67, false, "20.0107 kHz"}, Case{1076.66, 10.77, false, "1.08 kHz"},
         Case{-2153.3, 10.77, true, "\u22122.15 kHz"}, Case{65, 10.77, true, "+65 Hz"},
         Case{0.0, 10.77, false, "0 Hz"}}) {
-    EXPECT_EQ(ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
+    EXPECT_EQ(app::ReadoutHertzText(c.Hertz, c.Resolution, c.Signed), QString::fromUtf8(c.Text))
         << c.Hertz;
   }
   // The level axis has the true minus of the readouts, and no minus on its zero.
-  EXPECT_EQ(AxisLevelText(-140), QString::fromUtf8("\u2212140"));
-  EXPECT_EQ(AxisLevelText(-0.0), "0");
-  EXPECT_EQ(AxisLevelText(20), "20");
-  EXPECT_EQ(WithTrueMinus("-0.5"), QString::fromUtf8("\u22120.5"));
-  EXPECT_EQ(WithTrueMinus("0.5"), "0.5");
+  EXPECT_EQ(app::AxisLevelText(-140), QString::fromUtf8("\u2212140"));
+  EXPECT_EQ(app::AxisLevelText(-0.0), "0");
+  EXPECT_EQ(app::AxisLevelText(20), "20");
+  EXPECT_EQ(app::WithTrueMinus("-0.5"), QString::fromUtf8("\u22120.5"));
+  EXPECT_EQ(app::WithTrueMinus("0.5"), "0.5");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
@@ -38,7 +39,7 @@ TEST_F(InputWatchTest, AnInputWithoutSamplesForASecondIsSaidAndItsReadoutsBlanke
   EXPECT_TRUE(
       QRegularExpression("^No samples from the input for [1-9] s$").match(state->text()).hasMatch())
       << state->text().toStdString();
-  for (const ReadoutLabel* readout :
+  for (const app::ReadoutLabel* readout :
        {window->DisplayL, window->LFrequency, window->DisplayR, window->RFrequency}) {
     EXPECT_EQ(readout->text().trimmed(), "");
   }
@@ -82,12 +83,57 @@ TEST_F(InputWatchTest, TheDeviceListOpenedShowsTheInputsOfNow) {
   EXPECT_EQ(Device().Index(), 2u);
 }
 
+// A listing that hangs (a sound server that does not answer) does not hold the list up: it opens
+// with the inputs known, and shows those of now once the listing answers.
+TEST_F(InputWatchTest, TheDeviceListOpensAtOnceAndFillsInWhenAListingThatHangsAnswers) {
+  using namespace std::chrono_literals;
+  QComboBox& box = *window->WaveInDevices;
+  const int known = box.count();
+  ASSERT_LT(known, 3);
+  backend->HoldListing();
+  backend->ListAtNextRefresh({"USB Card", "Line Card", "Signal generator"});
+  box.showPopup();
+  EXPECT_TRUE(box.view()->isVisible());
+  EXPECT_EQ(box.count(), known) << "the inputs known before";
+  EXPECT_EQ(box.currentText(), "Signal generator");
+
+  backend->Answer();
+  ASSERT_TRUE(WaitFor([&] { return box.count() == 3; }, 10s)) << "filled in when it answers";
+  EXPECT_EQ(box.itemText(0), "USB Card");
+  EXPECT_EQ(box.currentText(), "Signal generator");
+  EXPECT_TRUE(box.view()->isVisible()) << "the list stays open, with the inputs of now";
+  box.hidePopup();
+  window->StartStopClick();
+  EXPECT_TRUE(window->Session().CaptureRunning());
+  EXPECT_EQ(Device().Index(), 2u);
+}
+
+// Start on an input that stopped working looks for it anew; a listing that hangs holds the
+// window up no more than the box, and the capture starts once the listing has answered.
+TEST_F(InputWatchTest, StartWaitsForAListingThatHangsWithoutHoldingTheWindowUp) {
+  using namespace std::chrono_literals;
+  Device().Fail("Connection terminated");
+  backend->HoldListing();
+  window->StartStopClick();
+  EXPECT_FALSE(window->Session().CaptureRunning());
+  EXPECT_EQ(window->StatusBar1->currentMessage(),
+            "Listing the inputs anew: the capture starts once they are listed");
+  EXPECT_TRUE(prompts.Calls().empty());
+
+  backend->Answer();
+  ASSERT_TRUE(WaitFor([&] { return window->Session().CaptureRunning(); }, 10s))
+      << "started once the listing answered";
+  EXPECT_EQ(window->StatusBar1->currentMessage(), "");
+  EXPECT_TRUE(window->StartStop->Down());
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
 using InputWatchRecordingTest = RecordingFixture;
 
 // A recording that gets no samples says so too: its file would otherwise look complete.
 TEST_F(InputWatchRecordingTest, ARecordingWithoutSamplesSaysThatNothingIsRecorded) {
   using namespace std::chrono_literals;
-  Define(TDataCapture::Continual, "10");
+  Define(record::TDataCapture::Continual, "10");
   prompts.QueueConfirm(true);
   window->Saving->click();
   ASSERT_TRUE(window->Session().Recording().Active());

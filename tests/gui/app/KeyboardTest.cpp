@@ -37,7 +37,7 @@ class KeyboardTest : public SoundMeterFixture {
 };
 
 TEST_F(KeyboardTest, KeysWorkTheButtonsAsClicksDo) {
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   Press(Qt::Key_Space);
   EXPECT_TRUE(w.Session().Engine().CaptureRunning());
   EXPECT_EQ(w.StartStop->text(), "Stop");
@@ -73,7 +73,7 @@ TEST_F(KeyboardTest, KeysWorkTheButtonsAsClicksDo) {
 }
 
 TEST_F(KeyboardTest, AFocusedSliderTakesTheArrowsAndTheOtherKeysStillWork) {
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   w.LGain->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), w.LGain);
   Press(Qt::Key_Down);
@@ -91,7 +91,7 @@ TEST_F(KeyboardTest, AFocusedSliderTakesTheArrowsAndTheOtherKeysStillWork) {
 }
 
 TEST_F(KeyboardTest, TabGoesThroughThePanelAsItReads) {
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   const std::vector<QWidget*> expected = {
       w.ChA,       w.LZero,     w.LGain,  w.TrigLevelL, w.ChB,    w.RZero,         w.RGain,
       w.TrigLevelR, w.ACactiveL, w.L03,   w.L3,         w.L30,    w.L3A,           w.ACactiveR,
@@ -113,7 +113,7 @@ TEST_F(KeyboardTest, TabGoesThroughThePanelAsItReads) {
 }
 
 TEST_F(KeyboardTest, EscapeClosesAnOpenListFirstAndThenTheProgram) {
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   Press(Qt::Key_I);
   QWidget* list = QApplication::activePopupWidget();
   ASSERT_NE(list, nullptr) << "I opens the device list";
@@ -138,7 +138,7 @@ TEST_F(KeyboardTest, F2AndEscapeCloseTheAnalyser) {
   for (const Qt::Key closing : {Qt::Key_F2, Qt::Key_Escape}) {
     SCOPED_TRACE(closing == Qt::Key_F2 ? "F2" : "Escape");
     window->AnalyserClick();  // F2 opens it too (AnalyserWindowTest)
-    AnalyserWindow* analyser = window->Analyser();
+    app::AnalyserWindow* analyser = window->Analyser();
     ASSERT_NE(analyser, nullptr);
     analyser->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == analyser; }));
@@ -169,7 +169,7 @@ TEST_F(KeyboardTest, F9AndF10OpenTheGeneratorAndTheResponseAndEscapeClosesThem) 
 // Every control tells what it is, and a button its key; the sliders and the "Hz" buttons by
 // what they do.
 TEST_F(KeyboardTest, EveryControlHasATipAndEveryButtonItsKey) {
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   for (QWidget* control : w.findChildren<QWidget*>()) {
     if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QScrollBar*>(control) &&
         !qobject_cast<QComboBox*>(control)) {
@@ -178,7 +178,7 @@ TEST_F(KeyboardTest, EveryControlHasATipAndEveryButtonItsKey) {
     if (control->window() != &w) continue;
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
   }
-  for (const TSoundMeter::PanelKey& key : w.PanelKeys()) {
+  for (const app::TSoundMeter::PanelKey& key : w.PanelKeys()) {
     const QString name = QKeySequence(key.Key).toString(QKeySequence::NativeText);
     EXPECT_TRUE(key.Button->toolTip().endsWith("(" + name + ")"))
         << key.Button->toolTip().toStdString();

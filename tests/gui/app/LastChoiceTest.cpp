@@ -34,7 +34,7 @@ TEST_F(LastInputTest, AChoiceInTheBoxIsTheInputOfTheNextStart) {
   EXPECT_EQ(window->WaveInDevices->currentText(), "Signal generator") << "nothing kept yet";
   window->WaveInDevices->setCurrentIndex(window->WaveInDevices->findText("Card"));
   window->WaveInDevicesChange();
-  EXPECT_EQ(LastChoice(lastInputPath).Read(), "Card");
+  EXPECT_EQ(app::LastChoice(lastInputPath).Read(), "Card");
   EXPECT_EQ(ReadWholeFile((folder / "Kalvinta.ini").string()), OnGenerator);
 
   window.reset();
@@ -58,7 +58,7 @@ TEST_F(LastInputTest, AnInputThatIsGoneOrADeviceNamedInTheSettingsIsNotReplaced)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSettings(c.settings);
-    ASSERT_TRUE(LastChoice(lastInputPath).Write(c.kept, nullptr));
+    ASSERT_TRUE(app::LastChoice(lastInputPath).Write(c.kept, nullptr));
     ASSERT_TRUE(Start());
     EXPECT_EQ(window->WaveInDevices->currentText(), c.started);
     window.reset();
@@ -66,23 +66,23 @@ TEST_F(LastInputTest, AnInputThatIsGoneOrADeviceNamedInTheSettingsIsNotReplaced)
 }
 
 TEST(LastChoicePath, FollowsTheStateFolderOfTheEnvironment) {
-  EXPECT_EQ(LastChoice::PathFrom("/state", "/home/u", LastChoice::Input),
+  EXPECT_EQ(app::LastChoice::PathFrom("/state", "/home/u", app::LastChoice::Input),
             "/state/kalvinta/last-input");
-  EXPECT_EQ(LastChoice::PathFrom(nullptr, "/home/u", LastChoice::Output),
+  EXPECT_EQ(app::LastChoice::PathFrom(nullptr, "/home/u", app::LastChoice::Output),
             "/home/u/.local/state/kalvinta/last-output");
-  EXPECT_EQ(LastChoice::PathFrom("relative", "/home/u", LastChoice::Input),
+  EXPECT_EQ(app::LastChoice::PathFrom("relative", "/home/u", app::LastChoice::Input),
             "/home/u/.local/state/kalvinta/last-input");
-  EXPECT_EQ(LastChoice::PathFrom(nullptr, nullptr, LastChoice::Input), "");
+  EXPECT_EQ(app::LastChoice::PathFrom(nullptr, nullptr, app::LastChoice::Input), "");
 }
 
 bool Capturing() { return true; }
 
 // "None" first, as the program lists them, then a device that plays.
-waveout::ScriptedOutputBackend* scripted = nullptr;
+ScriptedOutputBackend* scripted = nullptr;
 std::unique_ptr<waveout::WaveOutBackend> TwoOutputs() {
   auto outputs = std::make_unique<waveout::OutputList>();
   outputs->Add(std::make_unique<waveout::NullOutputBackend>());
-  auto device = std::make_unique<waveout::ScriptedOutputBackend>();
+  auto device = std::make_unique<ScriptedOutputBackend>();
   scripted = device.get();
   outputs->Add(std::move(device));
   return outputs;
@@ -93,21 +93,21 @@ TEST(LastOutput, TheGeneratorOpensOnTheOutputLastChosenWithoutPlaying) {
   const std::string settings = folder.File("Kalvinta.ini");
   const std::string kept = folder.File("state/kalvinta/last-output");
   {
-    GeneratorWindow window(TwoOutputs, Capturing, settings, kept, '.');
+    app::GeneratorWindow window(TwoOutputs, Capturing, settings, kept, '.');
     EXPECT_EQ(window.Output->currentText(), "None") << "nothing kept yet";
     QTest::keyClick(window.Output, Qt::Key_Down);  // as the user chooses
     ASSERT_EQ(window.Output->currentText(), "Scripted output");
   }
-  EXPECT_EQ(LastChoice(kept).Read(), "Scripted output");
+  EXPECT_EQ(app::LastChoice(kept).Read(), "Scripted output");
 
-  GeneratorWindow again(TwoOutputs, Capturing, settings, kept, '.');
+  app::GeneratorWindow again(TwoOutputs, Capturing, settings, kept, '.');
   EXPECT_EQ(again.Output->currentText(), "Scripted output");
   EXPECT_FALSE(again.Playing());
   EXPECT_EQ(scripted->Opened(), nullptr) << "nothing opened before Start";
   EXPECT_EQ(again.StartStop->text(), "Start");
 
-  ASSERT_TRUE(LastChoice(kept).Write("USB Headset", nullptr));
-  GeneratorWindow gone(TwoOutputs, Capturing, settings, kept, '.');
+  ASSERT_TRUE(app::LastChoice(kept).Write("USB Headset", nullptr));
+  app::GeneratorWindow gone(TwoOutputs, Capturing, settings, kept, '.');
   EXPECT_EQ(gone.Output->currentText(), "None") << "an output that is not there any more";
 }
 
@@ -115,8 +115,9 @@ TEST(LastOutput, AChoiceThatCannotBeKeptIsSaidAndStillPlays) {
   ScratchFolder folder;
   // Under a file, where no folder can be made.
   const std::string settings = folder.File("Kalvinta.ini");
-  ASSERT_TRUE(LastChoice(settings).Write("a file", nullptr));
-  GeneratorWindow window(TwoOutputs, Capturing, settings, settings + "/kalvinta/last-output", '.');
+  ASSERT_TRUE(app::LastChoice(settings).Write("a file", nullptr));
+  app::GeneratorWindow window(TwoOutputs, Capturing, settings, settings + "/kalvinta/last-output",
+                              '.');
   QTest::keyClick(window.Output, Qt::Key_Down);
   EXPECT_TRUE(window.State->text().startsWith("The output chosen could not be kept"))
       << window.State->text().toStdString();

@@ -68,7 +68,7 @@ TEST_F(LayoutTest, EveryControlHasItsNameParentAndPlace) {
       EXPECT_EQ(parent, window.get());
     }
     const QRect expected(place.left, place.top, place.width, place.height);
-    if (qobject_cast<ReadoutLabel*>(widget)) {
+    if (qobject_cast<app::ReadoutLabel*>(widget)) {
       // A readout's text ends where its place does; the label reaches to the parent's left
       // edge, so that a longer reading grows to the left, and keeps its size.
       EXPECT_EQ(widget->geometry(), QRect(0, expected.top(), expected.right() + 1,
@@ -92,7 +92,7 @@ TEST_F(LayoutTest, GroupsAndReleasableSwitchesAfterStartUp) {
     int group;
     bool releasable;
   };
-  const TSoundMeter& w = *window;
+  const app::TSoundMeter& w = *window;
   const Toggle toggles[] = {
       {w.L03, 1, false},          {w.L3, 1, false},       {w.L30, 1, false},
       {w.L3A, 1, false},          {w.R03, 2, false},      {w.R3, 2, false},
@@ -117,7 +117,7 @@ TEST_F(LayoutTest, GroupsAndReleasableSwitchesAfterStartUp) {
 TEST_F(LayoutTest, StartStateOfThePanel) {
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());
-  const TSoundMeter& w = *window;
+  const app::TSoundMeter& w = *window;
   EXPECT_TRUE(w.L03->Down());
   EXPECT_TRUE(w.R03->Down());
   EXPECT_TRUE(w.T44k1->Down());
@@ -147,7 +147,7 @@ TEST_F(LayoutTest, StartStateOfThePanel) {
   EXPECT_FALSE(w.MyTimer->isActive());
   EXPECT_EQ(w.MyTimer->interval(), 1000);
   EXPECT_TRUE(w.Oscilloscope->ShowHint());
-  EXPECT_EQ(w.Oscilloscope->toolTip(), TSoundMeter::ScopeHint);
+  EXPECT_EQ(w.Oscilloscope->toolTip(), app::TSoundMeter::ScopeHint);
   EXPECT_EQ(w.DisplayL->text(), "0  ");
   EXPECT_EQ(w.LFrequency->text(), "0 ");
   EXPECT_EQ(w.DisplayL->palette().color(QPalette::WindowText), QColor(0, 255, 0));

@@ -22,7 +22,7 @@ TEST_F(LoadSettingsTest, OnlyTheDeviceNamesGiveEveryDefault) {
     EXPECT_EQ(s.Cal.RangeTable[range].Right, 1.0);
   }
   EXPECT_TRUE(s.Cal.IsCalibrated());
-  const TSoundMeter& w = *window;
+  const app::TSoundMeter& w = *window;
   const char* labels[] = {"0.3V", "3V", "30V", "3A"};
   ui::SpeedButton* left[] = {w.L03, w.L3, w.L30, w.L3A};
   ui::SpeedButton* right[] = {w.R03, w.R3, w.R30, w.R3A};
@@ -50,7 +50,7 @@ TEST_F(LoadSettingsTest, CaptionsComeFromSectionVisibleAndTheRanges) {
                 "TimeBase=ms/div\nSavingDefinition=Define\nRawData=Counts\nStart=Go\n"
                 "StartSaving=Rec\nAbout=Info\nHelp=?\nClose=Quit\nHold=Freeze\n");
   ASSERT_TRUE(Start());
-  const TSoundMeter& w = *window;
+  const app::TSoundMeter& w = *window;
   EXPECT_EQ(w.L3->text(), "5 mA");
   EXPECT_EQ(w.R3->text(), "  2V ");
   EXPECT_EQ(w.windowTitle(), "Scope");
@@ -157,7 +157,7 @@ TEST_F(LoadSettingsTest, TheDebugLogNamesEveryValueNotUsed) {
 TEST_F(LoadSettingsTest, AnUncalibratedFileStartsInRawModeWithTheRangesDisabled) {
   WriteSettings(std::string(Minimal) + "[Range3]\nCalFactorR=0\n");
   ASSERT_TRUE(Start());
-  const TSoundMeter& w = *window;
+  const app::TSoundMeter& w = *window;
   EXPECT_TRUE(w.RawMode());
   EXPECT_EQ(w.RawData->text(), "Raw data");
   for (ui::SpeedButton* range : {w.L03, w.R03, w.L3, w.R3, w.L30, w.R30, w.L3A, w.R3A}) {

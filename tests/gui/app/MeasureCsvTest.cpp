@@ -38,7 +38,7 @@ TEST_F(MeasureCsvTest, TheToolWritesWhatTheSampledRecordingWrites) {
   constexpr uint32_t IntervalMs = 250;
   constexpr int Buffers = Seconds * 44100 / FramesPerBuffer + 1;
   window->ACactiveR->click();  // B in DC, so that its sign shows
-  Define(TDataCapture::Sampled, std::to_string(Seconds));
+  Define(record::TDataCapture::Sampled, std::to_string(Seconds));
   window->Saving->click();
 
   // Buffer k is complete at (k + 1) x 4096 / 44100 s, tick j comes at j x 0.25 s; a buffer

@@ -15,10 +15,10 @@
 
 namespace {
 
-std::unique_ptr<MeasurementTable> Table() {
-  auto table = std::make_unique<MeasurementTable>(
+std::unique_ptr<app::MeasurementTable> Table() {
+  auto table = std::make_unique<app::MeasurementTable>(
       QStringList{"DC", "RMS", "Frequency"},
-      std::vector<MeasurementTable::Column>{{"A", Qt::yellow}, {"B", Qt::cyan}});
+      std::vector<app::MeasurementTable::Column>{{"A", Qt::yellow}, {"B", Qt::cyan}});
   table->resize(300, table->sizeHint().height());
   return table;
 }
@@ -37,7 +37,7 @@ class PaintLog : public QObject {
 };
 
 // A cell that shows its text and copies the same.
-MeasurementTable::Cell Text(const QString& text) { return {text, text, ""}; }
+app::MeasurementTable::Cell Text(const QString& text) { return {text, text, ""}; }
 
 TEST(MeasurementTableTest, ANewTextChangesItsCellAlone) {
   const auto table = Table();

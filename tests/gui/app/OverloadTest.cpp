@@ -35,7 +35,7 @@ class OverloadTest : public RecordingFixture {
   // between the device's start and its stop.
   std::pair<double, double> Record(std::chrono::milliseconds length,
                                    const std::function<void()>& whileRecording = {}) {
-    Define(TDataCapture::Continual, "60");
+    Define(record::TDataCapture::Continual, "60");
     prompts.QueueConfirm(true);
     const Clock::time_point before = Clock::now();
     window->Saving->click();

@@ -31,7 +31,7 @@ class PassTest : public SoundMeterFixture {
     Pump();
   }
 
-  QString Text(ReadoutLabel* label) const { return label->text(); }
+  QString Text(app::ReadoutLabel* label) const { return label->text(); }
   QRgb Pixel(int x, int y) const { return window->Oscilloscope->Picture().Pixel(x, y); }
   QColor Lamp() const { return window->Synchronized->palette().color(QPalette::Window); }
 };

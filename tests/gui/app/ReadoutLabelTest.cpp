@@ -66,7 +66,7 @@ TEST(ReadoutLabelTest, DrawsTheSamePixelsAsAPlainLabel) {
   for (const Face& face : faces) {
     QWidget readoutPanel;
     readoutPanel.resize(face.Width + 8, face.Height + 10);
-    ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
+    app::ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
     QWidget labelPanel;
     labelPanel.resize(readoutPanel.size());
     QLabel label(&labelPanel);
@@ -94,7 +94,7 @@ TEST(ReadoutLabelTest, ADecimalCommaIsDrawnAsTheFacesPoint) {
       << "a face with a comma of its own draws it";
   QWidget readoutPanel;
   readoutPanel.resize(face.Width + 8, face.Height + 10);
-  ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
+  app::ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
   QWidget labelPanel;
   labelPanel.resize(readoutPanel.size());
   QLabel label(&labelPanel);
@@ -110,7 +110,7 @@ TEST(ReadoutLabelTest, ANewFontIsDrawnInThatFont) {
   const Face face{19, true, 97, 18};
   QWidget readoutPanel;
   readoutPanel.resize(110, 30);
-  ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
+  app::ReadoutLabel readout(&readoutPanel, face.Width, 5, face.Height);
   QWidget labelPanel;
   labelPanel.resize(readoutPanel.size());
   QLabel label(&labelPanel);

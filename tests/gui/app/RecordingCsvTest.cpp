@@ -6,7 +6,7 @@
 namespace {
 
 using audio::FramesPerBuffer;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 constexpr int Seconds = 0;
 constexpr int Minutes = 1;
@@ -24,7 +24,7 @@ std::vector<int16_t> Square() {
 class RecordingCsvTest : public RecordingFixture {
  protected:
   void StartSampled(const std::string& captureTime, int timeMeasure, int period) {
-    Define(TDataCapture::Sampled, captureTime, timeMeasure, period);
+    Define(record::TDataCapture::Sampled, captureTime, timeMeasure, period);
     window->Saving->click();
     Feed(Square());
   }

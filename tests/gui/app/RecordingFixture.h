@@ -27,7 +27,7 @@ class RecordingFixture : public SoundMeterFixture {
   // The dialog's controls as a user leaves them for the next recording.
   void Define(int recordType, const std::string& captureTime, int timeMeasure = 0,
               int samplingPeriod = 0) {
-    TDataCapture& dialog = *window->DataCapture;
+    record::TDataCapture& dialog = *window->DataCapture;
     dialog.SamplingType->SetItemIndex(recordType);
     dialog.CaptureTime->setText(QString::fromStdString(captureTime));
     dialog.TimeMeasure->SetItemIndex(timeMeasure);

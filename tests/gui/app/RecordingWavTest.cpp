@@ -12,7 +12,7 @@ namespace {
 
 using audio::BufferBytes;
 using audio::FramesPerBuffer;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 constexpr uint32_t HeaderBytes = 44;
 constexpr uint32_t OneSecond = 4 * 44100;
@@ -37,7 +37,7 @@ std::string Bytes(const std::vector<int16_t>& frames) {
 class RecordingWavTest : public RecordingFixture {
  protected:
   void StartContinual(const std::string& captureTime) {
-    Define(TDataCapture::Continual, captureTime);
+    Define(record::TDataCapture::Continual, captureTime);
     prompts.QueueConfirm(true);
     window->Saving->click();
   }
@@ -160,7 +160,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     SCOPED_TRACE(runningBefore);
     ASSERT_TRUE(StartWindow('.'));
     if (runningBefore) window->StartStopClick();
-    Define(TDataCapture::Continual, "1");
+    Define(record::TDataCapture::Continual, "1");
     window->Saving->click();  // no answer queued: Cancel
     ASSERT_EQ(prompts.Calls().size(), 2u);
     EXPECT_EQ(prompts.Calls()[1].kind, Kind::Message);
@@ -168,7 +168,7 @@ TEST_F(RecordingWavTest, CancelSavesNothingAndSwitchesTheCaptureOnce) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
     EXPECT_FALSE(window->Session().Engine().CaptureRunning());
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
   }
 }
 
@@ -183,11 +183,13 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     bool asked;  // the size question comes first, and is answered OK
     std::string message;
   } cases[] = {
-      {TDataCapture::Continual, "406", 1, File(), false, "Integer overflow"},
-      {TDataCapture::Continual, "9999", 1, File(), false, "Integer overflow"},
-      {TDataCapture::Continual, "1", 0, (folder / "no" / "x.wav").string(), true, "File not found"},
-      {TDataCapture::Continual, "1", 0, plainFile + "/x.wav", true, "Invalid filename"},
-      {TDataCapture::Sampled, "1", 0, (folder / "no" / "x.csv").string(), false, "File not found"},
+      {record::TDataCapture::Continual, "406", 1, File(), false, "Integer overflow"},
+      {record::TDataCapture::Continual, "9999", 1, File(), false, "Integer overflow"},
+      {record::TDataCapture::Continual, "1", 0, (folder / "no" / "x.wav").string(), true,
+       "File not found"},
+      {record::TDataCapture::Continual, "1", 0, plainFile + "/x.wav", true, "Invalid filename"},
+      {record::TDataCapture::Sampled, "1", 0, (folder / "no" / "x.csv").string(), false,
+       "File not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.captureTime + " " + c.name);
@@ -202,7 +204,7 @@ TEST_F(RecordingWavTest, AStartThatCannotRecordLeavesTheCaptureRunning) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     ExpectIdle();
     EXPECT_TRUE(window->Session().Engine().CaptureRunning());
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
   }
 }
 
@@ -212,7 +214,7 @@ TEST_F(RecordingWavTest, AFailedAppendEndsTheRecordingWithWhatReachedTheFile) {
   StartContinual("10");
   Feed(Numbered(0));
   std::size_t queuedAtTheBox = 0;
-  prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call& call) {
+  prompts.SetWhileOpen([&](const ScriptedPrompts::Call& call) {
     if (call.kind == Kind::Error) queuedAtTheBox = Device().Queued().size();
   });
   {

@@ -48,7 +48,7 @@ class Capture {
     device_.reset();
   }
   // Lets the window take its output's notifications and what was captured since the last call.
-  void Feed(ResponseWindow& window) {
+  void Feed(app::ResponseWindow& window) {
     QCoreApplication::sendPostedEvents();
     const std::vector<int16_t> captured = collector_.Samples();
     window.Captured(std::span(captured).subspan(fed_), Rate);
@@ -64,7 +64,8 @@ class Capture {
 
 // Feeds the window until done says so, or for at most limit; what done says then.
 template <typename Done>
-bool FeedUntil(Capture& capture, ResponseWindow& window, Done done, std::chrono::seconds limit) {
+bool FeedUntil(Capture& capture, app::ResponseWindow& window, Done done,
+               std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < end) capture.Feed(window);
   return done();
@@ -90,10 +91,10 @@ TEST(ResponseOnServer, AnOutputThatGoesAwayIsSaidInWordsAndTheStepsSoFarAreKept)
     if (server.Missing()) GTEST_SKIP() << server.Failure();
     ASSERT_TRUE(server.Running()) << server.Failure();
     ScratchFolder folder;
-    ui::ScriptedPrompts prompts;
-    ResponseWindow window([] { return std::make_unique<waveout::PulseOutputBackend>(); },
-                          [] { return std::optional<uint32_t>(Rate); }, folder.File("Kalvinta.ini"),
-                          prompts, '.');
+    ScriptedPrompts prompts;
+    app::ResponseWindow window([] { return std::make_unique<waveout::PulseOutputBackend>(); },
+                               [] { return std::optional<uint32_t>(Rate); },
+                               folder.File("Kalvinta.ini"), prompts, '.');
     window.Output->setCurrentIndex(window.Output->findText("Kalvinta Output"));
     ASSERT_GE(window.Output->currentIndex(), 0);
     auto capture = std::make_unique<Capture>();
@@ -103,7 +104,7 @@ TEST(ResponseOnServer, AnOutputThatGoesAwayIsSaidInWordsAndTheStepsSoFarAreKept)
     ASSERT_TRUE(FeedUntil(
         *capture, window, [&] { return window.Shown().size() >= 3; }, 20s))
         << window.State->text().toStdString();
-    const std::vector<ResponsePoint> before = window.Shown();
+    const std::vector<measure::ResponsePoint> before = window.Shown();
 
     if (c.restart) {
       server.Kill();
@@ -117,7 +118,7 @@ TEST(ResponseOnServer, AnOutputThatGoesAwayIsSaidInWordsAndTheStepsSoFarAreKept)
     const std::string said = window.State->text().toStdString();
     EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
     EXPECT_NE(said.find(" of 31 steps measured)"), std::string::npos) << said;
-    const std::vector<ResponsePoint> kept = window.Shown();
+    const std::vector<measure::ResponsePoint> kept = window.Shown();
     ASSERT_GE(kept.size(), before.size()) << "the steps measured so far are kept";
     for (std::size_t i = 0; i < before.size(); ++i) {
       EXPECT_EQ(kept[i].FrequencyHz, before[i].FrequencyHz);

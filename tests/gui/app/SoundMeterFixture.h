@@ -31,17 +31,17 @@ class SoundMeterFixture : public ::testing::Test {
 
   // Builds the window and runs its start-up; the result of FormCreate.
   bool Start(char decimalSeparator = '.') {
-    SoundMeterPlatform platform;
+    app::SoundMeterPlatform platform;
     platform.MakeDevices = [this](const settings::Settings& settings) {
       if (realDevices) return realDevices(settings);
-      auto devices = std::make_unique<wavein::ScriptedBackend>(
+      auto devices = std::make_unique<ScriptedBackend>(
           std::vector<std::optional<std::string>>{"Card", "Signal generator"});
       backend = devices.get();
       if (planFailure) planFailure(*backend);
       return std::unique_ptr<wavein::WaveInBackend>(std::move(devices));
     };
     platform.MakeMixers = [this] {
-      auto made = std::make_unique<mixer::ScriptedMixerBackend>();
+      auto made = std::make_unique<ScriptedMixerBackend>();
       made->Add("Card", {{"Master"}, cardLines});
       made->Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
       mixers = made.get();
@@ -58,7 +58,7 @@ class SoundMeterFixture : public ::testing::Test {
       librarySink = std::move(sink);
     };
     platform.AfterPass = afterPass;
-    window = std::make_unique<TSoundMeter>(std::move(platform));
+    window = std::make_unique<app::TSoundMeter>(std::move(platform));
     if (!window->FormCreate()) return false;
     window->CreateDialogs();
     return true;
@@ -69,7 +69,7 @@ class SoundMeterFixture : public ::testing::Test {
   // Lets the window handle the notifications posted to it.
   static void Pump() { QCoreApplication::processEvents(); }
 
-  wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
+  ScriptedDevice& Device() { return *backend->LastDevice(); }
 
   // Made first, so that it outlives the window, which writes its log there to the end.
   const ScratchFolder scratch;
@@ -77,18 +77,18 @@ class SoundMeterFixture : public ::testing::Test {
   std::string logPath;
   std::string lastInputPath;  // none unless a test sets it
   std::vector<std::string> cardLines{"Line In Jack", "Mic"};  // the recording lines of "Card"
-  ui::ScriptedPrompts prompts;
-  ui::ScriptedLauncher launcher;
-  wavein::ScriptedBackend* backend = nullptr;
-  mixer::ScriptedMixerBackend* mixers = nullptr;
-  std::function<void(wavein::ScriptedBackend&)> planFailure;
+  ScriptedPrompts prompts;
+  ScriptedLauncher launcher;
+  ScriptedBackend* backend = nullptr;
+  ScriptedMixerBackend* mixers = nullptr;
+  std::function<void(ScriptedBackend&)> planFailure;
   // Where the window takes the sound libraries' messages, once it has set that up.
   std::function<void(const std::string&)> librarySink;
   // Real devices instead of the scripted ones, and a hook after every pass.
   std::function<std::unique_ptr<wavein::WaveInBackend>(const settings::Settings&)> realDevices;
   std::function<void()> afterPass;
   std::optional<int> quitStatus;
-  std::unique_ptr<TSoundMeter> window;
+  std::unique_ptr<app::TSoundMeter> window;
 };
 
 // The window started on the minimal settings, and one way to have the device fill a buffer.

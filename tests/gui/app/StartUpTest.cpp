@@ -8,7 +8,7 @@
 namespace {
 
 using StartUpTest = SoundMeterFixture;
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 const char* const NotSet =
     "Device Name or LineIn name was not set! \nEdit, please, Kalvinta.ini file first...";
@@ -24,7 +24,7 @@ TEST_F(StartUpTest, MissingOrUnknownNamesStopBeforeAnyDeviceIsOpened) {
     SCOPED_TRACE(file.value_or("no file"));
     std::filesystem::remove(folder / "Kalvinta.ini");
     if (file) WriteSettings(*file);
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     backend = nullptr;
     EXPECT_FALSE(Start());
     EXPECT_NE(window->ExitStatus(), 0);
@@ -46,7 +46,7 @@ TEST_F(StartUpTest, ASettingsFileThatIsNoRegularFileStopsAsWithoutSettings) {
     std::filesystem::remove(folder / "Kalvinta.ini");
     std::filesystem::create_symlink(special.path, folder / "Kalvinta.ini");
     const std::string before = Describe(special.path);
-    prompts = ui::ScriptedPrompts();
+    prompts = ScriptedPrompts();
     backend = nullptr;
     EXPECT_FALSE(Start());
     ASSERT_EQ(prompts.Calls().size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(StartUpTest, TheNamedDeviceIsOpenedStoppedWithTwoBuffers) {
 // own wording may end in LF, or hold several) follows it, each line ended in CR LF.
 TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
   WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
-  planFailure = [this](wavein::ScriptedBackend&) {
+  planFailure = [this](ScriptedBackend&) {
     librarySink("ALSA lib pcm.c:2722:(snd_pcm_open_noupdate) Unknown PCM cards.pcm.rear\n");
     librarySink("JACK: Cannot connect to server socket\nJACK: server is not running\r\n");
   };
@@ -126,7 +126,7 @@ TEST_F(StartUpTest, TheDebugLogHoldsTheStartUpLinesWithCrLf) {
 
 TEST_F(StartUpTest, WithoutDebugNoLogIsCreatedEvenOnAFatalFailure) {
   WriteSettings(Minimal);
-  planFailure = [](wavein::ScriptedBackend& b) { b.FailCall(wavein::ScriptedCall::Open, 1); };
+  planFailure = [](ScriptedBackend& b) { b.FailCall(ScriptedCall::Open, 1); };
   EXPECT_FALSE(Start());
   EXPECT_FALSE(std::filesystem::exists(folder / "log.txt"));
   ASSERT_EQ(prompts.Calls().size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(StartUpTest, AFatalFailureInTheCycleShowsTheBoxThenLogsThenQuits) {
   WriteSettings(std::string(Minimal) + "[Program]\nDebug=1\n");
   ASSERT_TRUE(Start());
   window->StartStopClick();
-  backend->FailCall(wavein::ScriptedCall::AddBuffer, 1);
+  backend->FailCall(ScriptedCall::AddBuffer, 1);
   const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, 5);
   ASSERT_TRUE(Device().Complete(frames.data(), audio::FramesPerBuffer));
   Pump();

@@ -36,10 +36,10 @@ bool Capturing() { return true; }
 
 // Scripted outputs for a window, the device of the last one made reachable.
 struct Outputs {
-  waveout::ScriptedOutputBackend* last = nullptr;
-  GeneratorWindow::MakeOutputs Make() {
+  ScriptedOutputBackend* last = nullptr;
+  app::GeneratorWindow::MakeOutputs Make() {
     return [this] {
-      auto backend = std::make_unique<waveout::ScriptedOutputBackend>();
+      auto backend = std::make_unique<ScriptedOutputBackend>();
       last = backend.get();
       return backend;
     };
@@ -52,7 +52,7 @@ std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
   std::vector<int16_t> played;
   for (std::size_t done = 0; done < frames; done += 1024) {
     const std::size_t period = std::min<std::size_t>(1024, frames - done);
-    waveout::ScriptedOutputDevice* device = outputs.last->Opened();
+    ScriptedOutputDevice* device = outputs.last->Opened();
     const std::vector<int16_t> out =
         device != nullptr ? device->Play(period) : std::vector<int16_t>(2 * period, 0);
     played.insert(played.end(), out.begin(), out.end());
@@ -64,7 +64,7 @@ std::vector<int16_t> Play(const Outputs& outputs, std::size_t frames) {
 double LevelDbfs(const std::vector<int16_t>& frames, int channel, double hertz, uint32_t rate) {
   std::vector<double> samples;
   for (std::size_t i = std::size_t(channel); i < frames.size(); i += 2) samples.push_back(frames[i]);
-  return 20 * std::log10(FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
+  return 20 * std::log10(measure::FitTone(samples, hertz / rate).Rms() / (32767 / std::sqrt(2.0)));
 }
 
 std::string Read(const std::string& path) {
@@ -75,14 +75,14 @@ std::string Read(const std::string& path) {
 TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
+  app::GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
   window.A.Frequency->setValue(997);
   window.B.On->setChecked(false);
   EXPECT_EQ(window.A.Level->value(), -30.0);  // a safe level first
   window.StartStop->click();
   ASSERT_TRUE(window.Playing()) << window.State->text().toStdString();
   EXPECT_EQ(window.StartStop->text(), "Stop");
-  const uint32_t rate = GeneratorWindow::Rate;
+  const uint32_t rate = app::GeneratorWindow::Rate;
   const std::vector<int16_t> first = Play(outputs, rate / 2);
   const std::vector<int16_t> settled(first.begin() + 2 * rate / 10, first.end());
   EXPECT_NEAR(LevelDbfs(settled, 0, 997, rate), -30.0, 0.01);
@@ -102,13 +102,13 @@ TEST(GeneratorWindow, PlaysItsSettingsFadedInAndStopsFadedOut) {
 TEST(GeneratorWindow, ShowsItsUnderrunsAndAnOutputThatStopsWorking) {
   Outputs outputs;
   ScratchFolder folder;
-  GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
+  app::GeneratorWindow window(outputs.Make(), Capturing, folder.File("Kalvinta.ini"), "", '.');
   window.StartStop->click();
-  Play(outputs, GeneratorWindow::Rate / 2);
+  Play(outputs, app::GeneratorWindow::Rate / 2);
   EXPECT_TRUE(window.State->text().contains("underruns: 0 frames"))
       << window.State->text().toStdString();
   // A second taken at once, with the window too busy to refill: more than it keeps queued.
-  outputs.last->Opened()->Play(GeneratorWindow::Rate);
+  outputs.last->Opened()->Play(app::GeneratorWindow::Rate);
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(window.State->text().contains("underruns: 0 frames"))
       << window.State->text().toStdString();
@@ -127,13 +127,13 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   {
-    GeneratorWindow uncalibrated(outputs.Make(), Capturing, settings, "", '.');
+    app::GeneratorWindow uncalibrated(outputs.Make(), Capturing, settings, "", '.');
     EXPECT_FALSE(uncalibrated.VoltsAtFullScale());
     uncalibrated.Unit->setCurrentIndex(1);
     EXPECT_EQ(uncalibrated.Unit->currentText(), "dBFS") << "volts need a calibration";
   }
   std::ofstream(settings) << "[Devices]\nDevice=Line\n[Output]\nVoltsAtFullScale=2,5\n";
-  GeneratorWindow window(outputs.Make(), Capturing, settings, "", ',');
+  app::GeneratorWindow window(outputs.Make(), Capturing, settings, "", ',');
   ASSERT_EQ(window.VoltsAtFullScale(), 2.5);
   window.Unit->setCurrentIndex(1);
   EXPECT_NEAR(window.A.Level->value(), 2.5 * std::pow(10, -30.0 / 20), 1e-6);
@@ -150,7 +150,7 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
   EXPECT_NE(text.find("Device=Line"), std::string::npos) << text;
 
   // A settings file that cannot be written is named.
-  GeneratorWindow unwritable(outputs.Make(), Capturing, folder.Path().string(), "", '.');
+  app::GeneratorWindow unwritable(outputs.Make(), Capturing, folder.Path().string(), "", '.');
   unwritable.FullScale->setValue(1.5);
   emit unwritable.FullScale->editingFinished();
   EXPECT_TRUE(unwritable.State->text().startsWith("Unable to write"))
@@ -158,13 +158,15 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
 }
 
 // The output looped back into input A, whose counts are volts at a known factor.
-void Loopback(Outputs& outputs, GeneratorWindow& window, const ReadoutUnit& unit, double gain) {
+void Loopback(Outputs& outputs, app::GeneratorWindow& window, const measure::ReadoutUnit& unit,
+              double gain) {
   for (int buffer = 0; buffer < 100 && window.Measuring(); ++buffer) {
     std::vector<int16_t> captured = Play(outputs, 4096);
     for (std::size_t n = 0; n < captured.size(); n += 2) {
       captured[n] = int16_t(std::clamp(std::lround(captured[n] * gain), -32768L, 32767L));
     }
-    window.Captured(BufferFrames(captured.data(), captured.size()), unit, GeneratorWindow::Rate);
+    window.Captured(measure::BufferFrames(captured.data(), captured.size()), unit,
+                    app::GeneratorWindow::Rate);
   }
 }
 
@@ -173,7 +175,8 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
   ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
   bool capturing = false;
-  GeneratorWindow window(outputs.Make(), [&] { return capturing; }, settings, "", '.');
+  app::GeneratorWindow window(
+      outputs.Make(), [&] { return capturing; }, settings, "", '.');
   window.MeasureFullScale->click();
   EXPECT_FALSE(window.Measuring() || window.Playing());
   EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"))
@@ -193,7 +196,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
 
   // What cannot give a calibration leaves the one there.
   struct Case {
-    ReadoutUnit unit;
+    measure::ReadoutUnit unit;
     double gain;
     const char* says;
   } const cases[] = {{{0, 1.0, false}, 1.0, "reads counts"},
@@ -223,7 +226,7 @@ TEST(GeneratorWindow, MeasuresItsCalibrationThroughTheCalibratedInputA) {
 // stimulus, B through the device under test; the window gets the capture a buffer at a time.
 // It runs until the sweep ends, or until it has measured that many steps.
 template <class Device>
-void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t rate,
+void RunSweep(Outputs& outputs, app::ResponseWindow& window, Device& device, uint32_t rate,
               std::size_t steps = SIZE_MAX) {
   std::deque<int16_t> wire(2 * 1500, 0);
   for (int buffer = 0; buffer < 400 && window.Running() && window.Shown().size() < steps;
@@ -242,12 +245,15 @@ void RunSweep(Outputs& outputs, ResponseWindow& window, Device& device, uint32_t
 TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   bool capturing = false;
   const ScratchFolder settings;
-  ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
-    return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
-  }, settings.File("Kalvinta.ini"), prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(),
+      [&]() -> std::optional<uint32_t> {
+        return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
+      },
+      settings.File("Kalvinta.ini"), prompts, '.');
   window.StartStop->click();
   EXPECT_TRUE(window.State->text().startsWith("Start the capture on the front panel first"));
   capturing = true;
@@ -271,7 +277,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   LowPass again(1000, 0.707, Rate);
   window.StartStop->click();
   RunSweep(outputs, window, again, Rate);
-  for (const ResponsePoint& point : window.Shown()) {
+  for (const measure::ResponsePoint& point : window.Shown()) {
     if (point.FrequencyHz > 15000) continue;  // B is a count or two there at -30 dBFS
     ASSERT_TRUE(point.GainDb) << point.FrequencyHz;
     EXPECT_NEAR(*point.GainDb, 0, 0.05) << point.FrequencyHz;
@@ -283,7 +289,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   const std::string wav = folder.File("sweep.wav");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
   window.ExportCsv->click();
-  EXPECT_EQ(Read(csv), ResponseCsv(window.Sweep().Points(), '.'));
+  EXPECT_EQ(Read(csv), measure::ResponseCsv(window.Sweep().Points(), '.'));
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
   window.SaveRecording->click();
   const std::string sidecar = Read(wav + ".txt");
@@ -304,7 +310,7 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
   std::istringstream lines(out);
   std::string line;
   std::getline(lines, line);  // the header
-  for (const ResponsePoint& point : window.Sweep().Points()) {
+  for (const measure::ResponsePoint& point : window.Sweep().Points()) {
     ASSERT_TRUE(std::getline(lines, line));
     std::istringstream fields(line);
     std::string hertz, gain, phase;
@@ -325,11 +331,11 @@ TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTh
 TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   const ScratchFolder folder;
   const std::string settings = folder.File("Kalvinta.ini");
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
-                        prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings, prompts, '.');
   window.Mode->setCurrentIndex(1);
   EXPECT_EQ(window.windowTitle(), "Distortion against level");
   window.LevelFrom->setValue(-30);
@@ -357,7 +363,8 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   const std::string csv = folder.File("levels.csv");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(csv), 1});
   window.ExportCsv->click();
-  EXPECT_EQ(Read(csv), LevelSweepCsv(SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
+  EXPECT_EQ(Read(csv),
+            measure::LevelSweepCsv(measure::SweepLevels(-30, 0, 3), window.Sweep().Points(), '.'));
   const std::string wav = folder.File("levels.wav");
   prompts.QueueSaveFile(ui::SaveFileAnswer{QString::fromStdString(wav), 1});
   window.SaveRecording->click();
@@ -368,8 +375,8 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
   EXPECT_TRUE(prompts.Calls().size() == 2u);
 
   // The next window starts from the choices the sweep ran with.
-  ResponseWindow next(outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings,
-                      prompts, '.');
+  app::ResponseWindow next(
+      outputs.Make(), [] { return std::optional<uint32_t>(44100); }, settings, prompts, '.');
   EXPECT_EQ(next.Mode->currentIndex(), 1);
   EXPECT_EQ(next.LevelFrom->value(), -30);
   EXPECT_EQ(next.LevelTo->value(), 0);
@@ -382,12 +389,15 @@ TEST(ResponseWindow, ALevelSweepThroughASoftClipperMarksWhereItPassesOnePercent)
 TEST(ResponseWindow, ACaptureThatStopsEndsTheSweepWithItsStepsSoFar) {
   constexpr uint32_t Rate = 44100;
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   bool capturing = true;
   const ScratchFolder settings;
-  ResponseWindow window(outputs.Make(), [&]() -> std::optional<uint32_t> {
-    return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
-  }, settings.File("Kalvinta.ini"), prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(),
+      [&]() -> std::optional<uint32_t> {
+        return capturing ? std::optional<uint32_t>(Rate) : std::nullopt;
+      },
+      settings.File("Kalvinta.ini"), prompts, '.');
   window.StartStop->click();
   const auto wire = [](double sample) { return sample; };
   RunSweep(outputs, window, wire, Rate, 3);
@@ -406,10 +416,11 @@ TEST(ResponseWindow, ACaptureThatStopsEndsTheSweepWithItsStepsSoFar) {
 
 TEST(ResponseWindow, ASweepBeyondHalfTheCapturesRateIsRefusedWithTheWayOut) {
   Outputs outputs;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   const ScratchFolder settings;
-  ResponseWindow window(outputs.Make(), [] { return std::optional<uint32_t>(16000); },
-                        settings.File("Kalvinta.ini"), prompts, '.');
+  app::ResponseWindow window(
+      outputs.Make(), [] { return std::optional<uint32_t>(16000); }, settings.File("Kalvinta.ini"),
+      prompts, '.');
   window.StartStop->click();
   EXPECT_FALSE(window.Running());
   EXPECT_TRUE(window.State->text().contains("choose the fastest time base"))

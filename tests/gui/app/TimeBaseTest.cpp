@@ -53,7 +53,7 @@ TEST_F(TimeBaseTest, TheGraticuleIsRedrawnForTheNewTimeBase) {
 // change: the panel says why and stays, stopped, and Start looks for the device again.
 TEST_F(TimeBaseTest, AReopenThatFailsIsSaidAndStartOpensTheDeviceAgain) {
   window->StartStopClick();
-  backend->FailCall(wavein::ScriptedCall::Open, 1);
+  backend->FailCall(ScriptedCall::Open, 1);
   window->T16k->click();
   EXPECT_FALSE(window->Ended());
   EXPECT_EQ(quitStatus, std::nullopt);

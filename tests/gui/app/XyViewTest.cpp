@@ -39,13 +39,13 @@ int CountOf(const QImage& image, QRgb colour) {
 }
 
 TEST(XyViewTest, ShowsOnlyTheLatestBuffersDotsOnTheGrid) {
-  XyView fresh;
+  app::XyView fresh;
   fresh.resize(300, 300);
   fresh.Show(TwoPoints(20000, -12000), Raw());
   const QImage expected = fresh.grab().toImage();
   EXPECT_EQ(CountOf(expected, QColor(scope::TraceColourB).rgb()), 2);
 
-  XyView reused;
+  app::XyView reused;
   reused.resize(300, 300);
   for (const Frames& earlier : {TwoPoints(5000, 7000), TwoPoints(-30000, 30000)}) {
     reused.Show(earlier, Raw());
@@ -69,12 +69,12 @@ TEST(XyViewTest, ShowsOnlyTheLatestBuffersDotsOnTheGrid) {
 }
 
 TEST(XyViewTest, BuffersWhileHiddenShowWhenTheViewIsBack) {
-  XyView fresh;
+  app::XyView fresh;
   fresh.resize(300, 300);
   fresh.Show(TwoPoints(20000, -12000), Raw());
   const QImage expected = fresh.grab().toImage();
 
-  XyView view;
+  app::XyView view;
   view.resize(300, 300);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -156,8 +156,8 @@ TEST_F(CaptionFit, FrontPanelCaptionsShowWhole) {
 }
 
 TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
-  ui::ScriptedPrompts dialogPrompts;
-  TDataCapture dialog((folder / "Kalvinta.ini").string(), &dialogPrompts);
+  ScriptedPrompts dialogPrompts;
+  record::TDataCapture dialog((folder / "Kalvinta.ini").string(), &dialogPrompts);
   dialog.show();
   QCoreApplication::processEvents();
   const auto misfits = Misfits(dialog);
@@ -165,9 +165,9 @@ TEST_F(CaptionFit, CaptureDefinitionCaptionsShowWhole) {
 }
 
 TEST_F(CaptionFit, AboutBoxCaptionsShowWhole) {
-  ui::ScriptedLauncher aboutLauncher;
-  ui::ScriptedPrompts aboutPrompts;
-  TAboutForm about(aboutLauncher, aboutPrompts);
+  ScriptedLauncher aboutLauncher;
+  ScriptedPrompts aboutPrompts;
+  app::TAboutForm about(aboutLauncher, aboutPrompts);
   about.show();
   QCoreApplication::processEvents();
   const auto misfits = Misfits(about);
@@ -197,7 +197,7 @@ TEST_F(CaptionFit, ReadoutGlyphsShowEverySegment) {
   ASSERT_TRUE(Start());
   window->show();
   QCoreApplication::processEvents();
-  for (ReadoutLabel* readout : {window->DisplayL, window->LFrequency}) {
+  for (app::ReadoutLabel* readout : {window->DisplayL, window->LFrequency}) {
     const QFontInfo face(readout->font());
     EXPECT_TRUE(face.family().startsWith("DSEG7") || face.family() == "NI7SEG") << face.family().toStdString();
     EXPECT_TRUE(face.italic()) << readout->objectName().toStdString();

@@ -84,7 +84,7 @@ class LooksTest : public SoundMeterFixture, public ::testing::WithParamInterface
 
 TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) {
   const bool dark = GetParam();
-  const QPalette theme = dark ? DarkPalette() : LightPalette();
+  const QPalette theme = dark ? DarkPalette() : ui::LightPalette();
   QApplication::setPalette(theme);
   WriteSettings(std::string(Minimal) + "[Program]\nChannelL=1\n");
   const char separator = QLocale().decimalPoint().at(0).toLatin1();
@@ -103,7 +103,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
   const std::string name = std::string(dark ? "dark" : "light") + "-" + RunName();
   Keep(window->grab().toImage(), "panel-" + name);
 
-  const QPalette light = LightPalette();
+  const QPalette light = ui::LightPalette();
   for (const QPalette::ColorRole role :
        {QPalette::Window, QPalette::Button, QPalette::ButtonText, QPalette::WindowText}) {
     EXPECT_EQ(window->palette().color(role), light.color(role)) << "role " << role;
@@ -144,7 +144,7 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
 
   // The calibration dialog, a window of its own, with a reading of the tone.
   window->CalibrationClick();
-  CalibrationDialog* dialog = window->CalibrationWindow();
+  app::CalibrationDialog* dialog = window->CalibrationWindow();
   ASSERT_NE(dialog, nullptr);
   dialog->Volts->setValue(0.1);
   for (int k = 0; k < 11; ++k) {
@@ -161,13 +161,13 @@ TEST_P(LooksTest, ThePanelKeepsItsLightPaletteAndTheOtherWindowsFollowTheTheme) 
 // The style draws no focus on the 7-pixel scroll bars of the strip: the panel draws a ring around
 // the one with the focus, in the two pixels beside it, and nothing anywhere else.
 TEST_P(LooksTest, AFocusedSliderHasARingAroundItAndTheStripIsAsBeforeOnceTheFocusLeaves) {
-  QApplication::setPalette(GetParam() ? DarkPalette() : LightPalette());
+  QApplication::setPalette(GetParam() ? DarkPalette() : ui::LightPalette());
   WriteSettings(Minimal);
   ASSERT_TRUE(Start());
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  TSoundMeter& w = *window;
+  app::TSoundMeter& w = *window;
   const QImage before = w.Panel2->grab().toImage();
   const double scale = before.devicePixelRatio();
   const QColor ring = w.Panel2->palette().color(QPalette::Highlight);

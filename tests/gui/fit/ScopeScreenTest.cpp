@@ -14,7 +14,7 @@ using ScopeScreen = StartedSoundMeter;
 
 TEST_F(ScopeScreen, ShowsThePictureAtTheScreensDensity) {
   window->show();
-  ScopeImage& scope = *window->Oscilloscope;
+  app::ScopeImage& scope = *window->Oscilloscope;
   // The first paint finds the density; the window then draws the screen copies for it.
   scope.grab();
   Pump();

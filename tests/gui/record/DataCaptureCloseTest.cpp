@@ -18,17 +18,17 @@
 
 namespace {
 
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 class DataCaptureClose : public testing::Test {
  protected:
-  std::unique_ptr<TDataCapture> Made() {
-    return std::make_unique<TDataCapture>(settings_, &prompts_);
+  std::unique_ptr<record::TDataCapture> Made() {
+    return std::make_unique<record::TDataCapture>(settings_, &prompts_);
   }
 
   const ScratchFolder folder_;
   const std::string settings_ = folder_.File("Kalvinta.ini");
-  ui::ScriptedPrompts prompts_;
+  ScriptedPrompts prompts_;
 };
 
 TEST_F(DataCaptureClose, EveryPeriodComesBackInTheNextRun) {
@@ -48,7 +48,7 @@ TEST_F(DataCaptureClose, EveryPeriodComesBackInTheNextRun) {
 TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
   {
     const auto dialog = Made();
-    dialog->SamplingType->Button(TDataCapture::Continual)->click();
+    dialog->SamplingType->Button(record::TDataCapture::Continual)->click();
     dialog->NameOfFile->setText("/tmp/run.wav");
     dialog->CaptureTime->setText("2,5 min");
     dialog->TimeMeasure->Button(1)->click();
@@ -58,7 +58,7 @@ TEST_F(DataCaptureClose, StoresEveryValueAsTypedWithTheWordsItReadsBack) {
             "[Capture]\nNameOfFile=/tmp/run.wav\nSamplingType= WAV\nCaptureTime=2,5 min\n"
             "SamplingPeriod=1\nTimeMeasure= min\n");
   const auto next = Made();
-  EXPECT_EQ(next->RecordType(), TDataCapture::Continual);
+  EXPECT_EQ(next->RecordType(), record::TDataCapture::Continual);
   EXPECT_FALSE(next->SamplingPeriod->isEnabled());
   EXPECT_EQ(next->NameOfFile->text(), "/tmp/run.wav");
   EXPECT_EQ(next->CaptureTime->text(), "2,5 min");
@@ -107,10 +107,10 @@ TEST_F(DataCaptureClose, KeepsEveryOtherLineOfTheFile) {
 // dialog closes, and what the user set holds for the rest of the run.
 TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
   const std::string missingFolder = settings_ + ".d/Kalvinta.ini";
-  TDataCapture dialog(missingFolder, &prompts_);
+  record::TDataCapture dialog(missingFolder, &prompts_);
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
-    prompts_ = ui::ScriptedPrompts();
+    prompts_ = ScriptedPrompts();
     dialog.show();
     dialog.CaptureTime->setText(escape ? "7" : "5");
     if (escape) {
@@ -131,7 +131,7 @@ TEST_F(DataCaptureClose, UnwritableSettingsGiveTheBoxOnceAndTheDialogCloses) {
 TEST_F(DataCaptureClose, ASpecialSettingsFileIsLeftAsItIs) {
   const std::string fifo = settings_ + ".fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  TDataCapture dialog(fifo, &prompts_);
+  record::TDataCapture dialog(fifo, &prompts_);
   EXPECT_EQ(dialog.NameOfFile->text(), "captured.csv");
   dialog.show();
   dialog.Close->click();
@@ -148,7 +148,7 @@ TEST_F(DataCaptureClose, ASpecialSettingsFileIsLeftAsItIs) {
 TEST_F(DataCaptureClose, AFileNameTheSettingsCannotHoldIsRefused) {
   const QString longest = "/tmp/" + QString(2047 - 5, 'n');
   const QString tooLong = longest + "x";
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.show();
 
   dialog.NameOfFile->setText(tooLong);
@@ -190,7 +190,7 @@ TEST_F(DataCaptureClose, FileThatCannotBeReadIsLeftAsItIs) {
 }
 
 TEST_F(DataCaptureClose, EscapeAndTheWindowManagerLeaveThroughClose) {
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   dialog.CaptureTime->setText("5");
   QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -205,7 +205,7 @@ TEST_F(DataCaptureClose, EscapeAndTheWindowManagerLeaveThroughClose) {
 }
 
 TEST_F(DataCaptureClose, ReturnInAnEditFieldNeitherBrowsesNorCloses) {
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   for (QLineEdit* edit : {dialog.NameOfFile, dialog.CaptureTime}) {
     QTest::keyClick(edit, Qt::Key_Return);

@@ -21,29 +21,29 @@ namespace {
 class DataCaptureForm : public testing::Test {
  protected:
   // A dialog made from a settings file holding text.
-  std::unique_ptr<TDataCapture> Made(std::string_view text) {
+  std::unique_ptr<record::TDataCapture> Made(std::string_view text) {
     WriteWholeFile(settings_, text);
-    return std::make_unique<TDataCapture>(settings_, &prompts_);
+    return std::make_unique<record::TDataCapture>(settings_, &prompts_);
   }
-  std::unique_ptr<TDataCapture> MadeWithCapture(const std::string& lines) {
+  std::unique_ptr<record::TDataCapture> MadeWithCapture(const std::string& lines) {
     return Made("[Capture]\n" + lines + "\n");
   }
 
   const ScratchFolder folder_;
   const std::string settings_ = folder_.File("Kalvinta.ini");
-  ui::ScriptedPrompts prompts_;
+  ScriptedPrompts prompts_;
 };
 
-QStringList EntryTexts(const RadioGroup& group) {
+QStringList EntryTexts(const ui::RadioGroup& group) {
   QStringList texts;
   for (int i = 0; i < group.Count(); ++i) texts << group.Button(i)->text();
   return texts;
 }
 
 TEST_F(DataCaptureForm, FirstStartWithoutSettingsFileShowsTheDefaults) {
-  const TDataCapture dialog(settings_, &prompts_);
+  const record::TDataCapture dialog(settings_, &prompts_);
   EXPECT_EQ(dialog.NameOfFile->text(), "captured.csv");
-  EXPECT_EQ(dialog.RecordType(), TDataCapture::Sampled);
+  EXPECT_EQ(dialog.RecordType(), record::TDataCapture::Sampled);
   EXPECT_TRUE(dialog.SamplingPeriod->isEnabled());
   EXPECT_EQ(dialog.CaptureTime->text(), "1");
   EXPECT_EQ(dialog.TimeMeasure->ItemIndex(), 0);
@@ -68,7 +68,7 @@ TEST_F(DataCaptureForm, FirstStartWithoutSettingsFileShowsTheDefaults) {
 }
 
 TEST_F(DataCaptureForm, ControlsSitWhereTheFormPutsThem) {
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   EXPECT_EQ(dialog.size(), QSize(440, 118));
   EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
@@ -90,7 +90,7 @@ TEST_F(DataCaptureForm, ControlsSitWhereTheFormPutsThem) {
   EXPECT_LT(dialog.NameOfFileLabel->geometry().bottom(), dialog.NameOfFile->y());
 
   // Four columns of two: the entries run down each column, every one inside the frame.
-  const RadioGroup& periods = *dialog.SamplingPeriod;
+  const ui::RadioGroup& periods = *dialog.SamplingPeriod;
   for (int i = 0; i < periods.Count(); ++i) {
     const QRect entry = periods.Button(i)->geometry();
     EXPECT_TRUE(periods.rect().contains(entry)) << i;
@@ -106,12 +106,12 @@ TEST_F(DataCaptureForm, ControlsSitWhereTheFormPutsThem) {
 // The control that holds the keyboard focus, radio groups counted as one.
 QWidget* FocusedControl() {
   QWidget* focus = QApplication::focusWidget();
-  if (focus && qobject_cast<RadioGroup*>(focus->parentWidget())) return focus->parentWidget();
+  if (focus && qobject_cast<ui::RadioGroup*>(focus->parentWidget())) return focus->parentWidget();
   return focus;
 }
 
 TEST_F(DataCaptureForm, TabGoesThroughTheControlsInTheFormsOrder) {
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   EXPECT_EQ(FocusedControl(), dialog.SamplingType);
@@ -127,16 +127,16 @@ TEST_F(DataCaptureForm, TabGoesThroughTheControlsInTheFormsOrder) {
 
 TEST_F(DataCaptureForm, StoredRecordTypeIsContinualOnlyForTheWordWav) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"WAV", TDataCapture::Continual},    {"wav", TDataCapture::Continual},
-      {" WAV", TDataCapture::Continual},   {"\"Wav\"", TDataCapture::Continual},
-      {"CSV", TDataCapture::Sampled},      {"WAVE", TDataCapture::Sampled},
-      {"wav file", TDataCapture::Sampled}, {"", TDataCapture::Sampled},
-      {"0", TDataCapture::Sampled},
+      {"WAV", record::TDataCapture::Continual},    {"wav", record::TDataCapture::Continual},
+      {" WAV", record::TDataCapture::Continual},   {"\"Wav\"", record::TDataCapture::Continual},
+      {"CSV", record::TDataCapture::Sampled},      {"WAVE", record::TDataCapture::Sampled},
+      {"wav file", record::TDataCapture::Sampled}, {"", record::TDataCapture::Sampled},
+      {"0", record::TDataCapture::Sampled},
   };
   for (const auto& [stored, type] : cases) {
     const auto dialog = MadeWithCapture("SamplingType=" + stored);
     EXPECT_EQ(dialog->RecordType(), type) << stored;
-    EXPECT_EQ(dialog->SamplingPeriod->isEnabled(), type == TDataCapture::Sampled) << stored;
+    EXPECT_EQ(dialog->SamplingPeriod->isEnabled(), type == record::TDataCapture::Sampled) << stored;
   }
 }
 
@@ -169,15 +169,15 @@ TEST_F(DataCaptureForm, StoredFileNameStaysUntilARecordTypeIsClicked) {
   EXPECT_EQ(dialog->FileName(), "/home/user/measured/run 1.csv");
   EXPECT_FALSE(dialog->SamplingPeriod->isEnabled());
 
-  dialog->SamplingType->Button(TDataCapture::Sampled)->click();
+  dialog->SamplingType->Button(record::TDataCapture::Sampled)->click();
   EXPECT_EQ(dialog->NameOfFile->text(), "captured.csv");
   EXPECT_TRUE(dialog->SamplingPeriod->isEnabled());
 
   dialog->NameOfFile->setText("mine.txt");
-  dialog->SamplingType->Button(TDataCapture::Continual)->click();
+  dialog->SamplingType->Button(record::TDataCapture::Continual)->click();
   EXPECT_EQ(dialog->NameOfFile->text(), "captured.wav");
   EXPECT_FALSE(dialog->SamplingPeriod->isEnabled());
-  EXPECT_EQ(dialog->RecordType(), TDataCapture::Continual);
+  EXPECT_EQ(dialog->RecordType(), record::TDataCapture::Continual);
 }
 
 TEST_F(DataCaptureForm, ConfiguredCaptionsKeepTheMeaningOfTheEntries) {
@@ -199,9 +199,9 @@ TEST_F(DataCaptureForm, ConfiguredCaptionsKeepTheMeaningOfTheEntries) {
   EXPECT_EQ(EntryTexts(*dialog->SamplingPeriod).front(), "1/4 s");
 
   // The first entry is the WAV recording, whatever it is called.
-  EXPECT_EQ(dialog->RecordType(), TDataCapture::Continual);
-  EXPECT_TRUE(dialog->SamplingType->Button(TDataCapture::Continual)->isChecked());
-  dialog->SamplingType->Button(TDataCapture::Continual)->click();
+  EXPECT_EQ(dialog->RecordType(), record::TDataCapture::Continual);
+  EXPECT_TRUE(dialog->SamplingType->Button(record::TDataCapture::Continual)->isChecked());
+  dialog->SamplingType->Button(record::TDataCapture::Continual)->click();
   EXPECT_EQ(dialog->NameOfFile->text(), "captured.wav");
 }
 
@@ -216,7 +216,7 @@ TEST_F(DataCaptureForm, CaptureTimeTextsGiveWholeSeconds) {
       {".5", 0, 1},  {"", 0, 1},     {"12000", 0, 9999},   {"abc", 0, 1},
       {"-5", 0, 5},  {"10", 1, 600}, {"12000", 1, 599940},
   };
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   for (const Case& c : cases) {
     dialog.CaptureTime->setText(c.text);
     dialog.TimeMeasure->Button(c.unit)->click();
@@ -225,7 +225,7 @@ TEST_F(DataCaptureForm, CaptureTimeTextsGiveWholeSeconds) {
 }
 
 TEST_F(DataCaptureForm, BrowseTakesTheChosenPathAndOffersItNextTime) {
-  TDataCapture dialog(settings_, &prompts_);
+  record::TDataCapture dialog(settings_, &prompts_);
   dialog.NameOfFile->setText("typed.csv");
   prompts_.QueueSaveFile(ui::SaveFileAnswer{"/data/first.wav", 1});
   dialog.Browse->click();

@@ -8,8 +8,8 @@
 namespace {
 
 TEST(ElidedComboBox, ShowsTheEndOfALongNameAndTheWholeNameInItsTip) {
-  ElidedComboBox box;
-  box.setFont(WindowFont());
+  ui::ElidedComboBox box;
+  box.setFont(ui::WindowFont());
   box.resize(155, 21);
   const QString name = "Monitor of Built-in Audio Analog Stereo";
   box.addItems({name, name + " (2)", "Card"});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ui {
+using namespace ui;
 namespace {
 
 TEST(ParseFilter, SplitsPictureFilterIntoThreeEntries) {
@@ -53,4 +53,3 @@ TEST(DefaultSuffix, DropsWildcardAndDot) {
 }
 
 }  // namespace
-}  // namespace ui

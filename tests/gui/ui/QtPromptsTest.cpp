@@ -15,7 +15,7 @@
 
 #include "tests/support/ScratchFolder.h"
 
-namespace ui {
+using namespace ui;
 namespace {
 
 const char kPictureFilter[] =
@@ -188,4 +188,3 @@ TEST_F(QtPromptsSaveFile, AsksBeforeOverwritingOnlyWhenTold) {
 }
 
 }  // namespace
-}  // namespace ui

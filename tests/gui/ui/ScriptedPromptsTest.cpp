@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ui {
+using namespace ui;
 namespace {
 
 using Kind = ScriptedPrompts::Kind;
@@ -65,4 +65,3 @@ TEST(ScriptedPrompts, WhileOpenRunsAfterRecordingAndBeforeTheAnswer) {
 }
 
 }  // namespace
-}  // namespace ui

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-namespace ui {
+using namespace ui;
 namespace {
 
 // A real press and release in the middle of the button, so the test goes the way of the mouse.
@@ -169,4 +169,3 @@ TEST(SpeedButtonLook, FontColourShowsInTheText) {
 }
 
 }  // namespace
-}  // namespace ui

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 #include "platform/wavein/alsa/AlsaPcm.h"
 #include "tests/unit/alsa/AlsaTestConfig.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace alsatest;
@@ -217,5 +218,39 @@ TEST(AlsaMessages, ARepeatedLineIsPassedOnOnceWithItsCount) {
   EXPECT_EQ(lines, expected);
 }
 
+// What the user reads when an input does not open: the likely matter and what to do, after
+// ALSA's error number; one it has no words of its own for gets ALSA's.
+TEST(AlsaMessages, AnInputThatDoesNotOpenIsSaidAfterTheErrorNumber) {
+  const std::string busy =
+      "The input \"Card\" is in use by another program: close that program, or choose another "
+      "input";
+  const std::string gone =
+      "The input \"Card\" is not there: plug it in again, or choose another input";
+  const std::string forbidden =
+      "The input \"Card\" may not be opened by this user: ask for the rights to the sound "
+      "devices (the audio group), or choose another input";
+  const struct {
+    int err;
+    std::string told;
+  } cases[] = {
+      {-EBUSY, busy},
+      {-EAGAIN, busy},
+      {-ENOENT, gone},
+      {-ENODEV, gone},
+      {-ENXIO, gone},
+      {-EACCES, forbidden},
+      {-EPERM, forbidden},
+      {-ECONNREFUSED,
+       "The input \"Card\" goes through the sound server, which is not running: start it, or "
+       "choose another input"},
+      {-EIO,
+       "The input \"Card\" does not open (Input/output error): plug it in again or close the "
+       "program that uses it, or choose another input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(AlsaOpenFailureText("Card", c.err), c.told);
+  }
+}
+
 }  // namespace
-}  // namespace wavein

@@ -16,7 +16,7 @@
 #include "tests/unit/wavein/DeviceBuffer.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace alsatest;
@@ -266,4 +266,3 @@ TEST_F(AlsaDeviceTest, ClosingADeviceWhoseThreadIsHeldInsideAlsaReturnsAndNothin
 }
 
 }  // namespace
-}  // namespace wavein

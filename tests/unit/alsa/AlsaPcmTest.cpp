@@ -6,7 +6,7 @@
 
 #include "platform/wavein/alsa/AlsaPcm.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 std::function<bool(uint32_t)> Only(std::set<uint32_t> rates) {
@@ -44,4 +44,3 @@ TEST(ChooseDeviceRate, PrefersTheRateItselfThenTheLowestMultipleThenTheNearest) 
 }
 
 }  // namespace
-}  // namespace wavein

@@ -7,7 +7,7 @@
 #include "platform/wavein/Resampler.h"
 #include "tests/unit/alsa/SineFit.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 constexpr double Amplitude = 10000;
@@ -99,4 +99,3 @@ TEST(Resampler, SaturatesTheOvershootOfAFullScaleStep) {
 }
 
 }  // namespace
-}  // namespace wavein

@@ -12,7 +12,6 @@ namespace {
 
 using audio::BufferBytes;
 using audio::FramesPerBuffer;
-using wavein::ScriptedCall;
 
 class CaptureEngineTest : public ::testing::Test {
  protected:
@@ -23,7 +22,7 @@ class CaptureEngineTest : public ::testing::Test {
   void Open() {
     engine.OpenViaCallBack([this] { ++notifications; });
   }
-  wavein::ScriptedDevice& Device() { return *backend.LastDevice(); }
+  ScriptedDevice& Device() { return *backend.LastDevice(); }
 
   // What the window does for one notification: take the done buffer, consume it, recycle.
   bool HandleNotification() {
@@ -40,7 +39,7 @@ class CaptureEngineTest : public ::testing::Test {
     return frames;
   }
 
-  wavein::ScriptedBackend backend;
+  ScriptedBackend backend;
   audio::CaptureEngine engine;
   int notifications = 0;
   std::vector<std::vector<int16_t>> consumed;

@@ -84,8 +84,8 @@ TEST(OutputSynth, BFollowsAAtThePhaseSetAndTheFrequencySet) {
   synth.Start();
   const std::vector<int16_t> frames = Render(synth, 8820);
   const double cycles = 997.0 / Rate;
-  const ToneFit a = FitTone(Channel(frames, 0, Fade), cycles);
-  const ToneFit b = FitTone(Channel(frames, 1, Fade), cycles);
+  const measure::ToneFit a = measure::FitTone(Channel(frames, 0, Fade), cycles);
+  const measure::ToneFit b = measure::FitTone(Channel(frames, 1, Fade), cycles);
   EXPECT_NEAR(std::arg(b.Phasor / a.Phasor) * 180 / std::numbers::pi, 90, 0.01);
   EXPECT_NEAR(a.Amplitude() / 32767, std::pow(10, -6 / 20.0), 1e-4);
   EXPECT_LT(a.ResidualRms, 0.5);  // nothing but the rounding
@@ -127,7 +127,7 @@ TEST(OutputSynth, AFrequencyChangeKeepsThePhaseAndAWaveChangeFadesThrough) {
   // would be far more.
   const double steepest = 2 * std::numbers::pi * 1500 / Rate * 32767;
   for (std::size_t i = 1; i < a.size(); ++i) ASSERT_LT(std::abs(a[i] - a[i - 1]), steepest + 2);
-  EXPECT_NEAR(FitTone(Channel(after, 0), 1500.0 / Rate).Amplitude(), 32767, 2);
+  EXPECT_NEAR(measure::FitTone(Channel(after, 0), 1500.0 / Rate).Amplitude(), 32767, 2);
 
   synth.Set(Both(OutputWave::Square, 1500, 0));
   const std::vector<double> change = Channel(Render(synth, 3 * Fade), 0);
@@ -144,14 +144,15 @@ TEST(OutputSynth, TheTwoTonePairsAndTonesBeyondHalfTheRate) {
   OutputSynth smpte(Rate, Both(OutputWave::Smpte, 0, -10));
   smpte.Start();
   const std::vector<double> a = Channel(Render(smpte, Rate / 2), 0, Fade);
-  const double low = FitTone(a, 60.0 / Rate).Amplitude();
-  const double high = FitTone(a, 7000.0 / Rate).Amplitude();
+  const double low = measure::FitTone(a, 60.0 / Rate).Amplitude();
+  const double high = measure::FitTone(a, 7000.0 / Rate).Amplitude();
   EXPECT_NEAR(low / high, 4.0, 1e-3);
 
   OutputSynth ccif(Rate, Both(OutputWave::Ccif, 0, -10));
   ccif.Start();
   const std::vector<double> c = Channel(Render(ccif, Rate / 2), 0, Fade);
-  EXPECT_NEAR(FitTone(c, 19000.0 / Rate).Amplitude() / FitTone(c, 20000.0 / Rate).Amplitude(),
+  EXPECT_NEAR(measure::FitTone(c, 19000.0 / Rate).Amplitude() /
+                  measure::FitTone(c, 20000.0 / Rate).Amplitude(),
               1.0, 1e-3);
   // At 32 kHz both tones of the pair lie beyond half the rate: nothing is played.
   OutputSynth folded(32000, Both(OutputWave::Ccif, 0, -10));

@@ -18,7 +18,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UnusualFiles.h"
 
-namespace picture {
+using namespace picture;
 namespace {
 
 using ::testing::HasSubstr;
@@ -271,4 +271,3 @@ TEST_F(PictureExportTest, AReplacedFileKeepsItsModeAndALinkStaysALink) {
 }
 
 }  // namespace
-}  // namespace picture

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace picture {
+using namespace picture;
 namespace {
 
 struct NameCase {
@@ -77,4 +77,3 @@ TEST(SaveNameTest, EachFilterEntryPatternIsTheExtensionItsIndexGives) {
 }
 
 }  // namespace
-}  // namespace picture

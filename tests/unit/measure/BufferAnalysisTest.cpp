@@ -12,16 +12,16 @@
 
 namespace {
 
-using enum Channel;
+using enum measure::Channel;
 
-AnalysisResult Analyse(const TestFrames& buffer, const PanelSnapshot& panel = {},
-                       const Calibration& calibration = {}, uint32_t sampleRate = 44100,
-                       char separator = '.') {
-  return AnalyseBuffer(buffer.Frames(), panel, calibration, sampleRate, separator);
+measure::AnalysisResult Analyse(const TestFrames& buffer, const measure::PanelSnapshot& panel = {},
+                                const measure::Calibration& calibration = {},
+                                uint32_t sampleRate = 44100, char separator = '.') {
+  return measure::AnalyseBuffer(buffer.Frames(), panel, calibration, sampleRate, separator);
 }
 
-PanelSnapshot Raw() {
-  PanelSnapshot panel;
+measure::PanelSnapshot Raw() {
+  measure::PanelSnapshot panel;
   panel.RawMode = true;
   return panel;
 }
@@ -33,19 +33,19 @@ std::vector<int32_t> EvenlySpread(int32_t first, int32_t span, int32_t periods) 
 }
 
 TEST(BufferAnalysis, SilentInputReadsZero) {
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.ZeroRight = -50;
   TestFrames atOffsets;
   atOffsets.Fill(A, 100).Fill(B, -50);
 
-  const AnalysisResult calibrated = Analyse(atOffsets, {}, calibration);
-  for (const ChannelResult* channel : {&calibrated.A, &calibrated.B}) {
+  const measure::AnalysisResult calibrated = Analyse(atOffsets, {}, calibration);
+  for (const measure::ChannelResult* channel : {&calibrated.A, &calibrated.B}) {
     EXPECT_EQ(channel->Display, "0.000V ");
     EXPECT_EQ(channel->FrequencyText, "0 ");
   }
-  const AnalysisResult raw = Analyse(TestFrames{}, Raw(), calibration);
-  for (const ChannelResult* channel : {&raw.A, &raw.B}) {
+  const measure::AnalysisResult raw = Analyse(TestFrames{}, Raw(), calibration);
+  for (const measure::ChannelResult* channel : {&raw.A, &raw.B}) {
     EXPECT_EQ(channel->Display, "0  ");
     EXPECT_EQ(channel->FrequencyText, "0 ");
   }
@@ -98,14 +98,14 @@ TEST(BufferAnalysis, PreviousSamplesStartFromTheFirstDisplayedFrame) {
   // frame 0 now counts, so three crossings give 44100 x 2 / 1500 and not 44100 / 500.
   TestFrames buffer;
   buffer.Pulses(A, {0, 1000, 1500}, 2000, 1).Pulses(B, {99});
-  PanelSnapshot panel;
+  measure::PanelSnapshot panel;
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
   panel.B.TriggerDown = true;
   panel.B.TrigLevelPosition = 15000;
 
-  const AnalysisResult result = Analyse(buffer, panel);
+  const measure::AnalysisResult result = Analyse(buffer, panel);
   EXPECT_EQ(result.Trigger.TriggerStart, 100);
-  EXPECT_EQ(result.Trigger.Synchronized, IndicatorColour::Yellow);
+  EXPECT_EQ(result.Trigger.Synchronized, measure::IndicatorColour::Yellow);
   EXPECT_EQ(result.A.FrequencyText, "58 ");
 }
 
@@ -125,14 +125,14 @@ TEST(BufferAnalysis, MeanIsTruncatedTowardZeroBeforeScaling) {
       {-5000, false, false, "-0.012V "},
       {-4095, false, false, "0.000V "},
   };
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.RangeTable[1].Left = 1920;  // -1 count x 1920 x 0.1 V / 16000 = -0.012 V
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firstSample << (c.hz ? " AC" : " DC")
                                     << (c.raw ? " raw" : " calibrated"));
     TestFrames buffer;
     buffer.Set(A, 0, c.firstSample);
-    PanelSnapshot panel;
+    measure::PanelSnapshot panel;
     panel.RawMode = c.raw;
     panel.A.HzDown = c.hz;
     EXPECT_EQ(Analyse(buffer, panel, calibration).A.Display, c.expected);
@@ -140,12 +140,12 @@ TEST(BufferAnalysis, MeanIsTruncatedTowardZeroBeforeScaling) {
 }
 
 TEST(BufferAnalysis, CalibratedReadingUsesThePressedRangeOfEachChannel) {
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.RangeTable[2] = {10, 20};
   calibration.RangeTable[4] = {1000, 1e6};
   TestFrames buffer;
   buffer.Fill(A, 1600).Fill(B, 1600);
-  PanelSnapshot panel;
+  measure::PanelSnapshot panel;
   panel.A.HzDown = panel.B.HzDown = false;
 
   struct Case {
@@ -161,7 +161,7 @@ TEST(BufferAnalysis, CalibratedReadingUsesThePressedRangeOfEachChannel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "range " << c.range);
     panel.A.Range = panel.B.Range = c.range;
-    const AnalysisResult result = Analyse(buffer, panel, calibration, 44100, ',');
+    const measure::AnalysisResult result = Analyse(buffer, panel, calibration, 44100, ',');
     EXPECT_EQ(result.A.Display, c.displayA);
     EXPECT_EQ(result.B.Display, c.displayB);
   }
@@ -188,10 +188,10 @@ TEST(BufferAnalysis, SwitchesChooseTheCaptionsButNotTheSums) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "switch " << c.switchDown << ", Hz " << c.hzDown);
-    PanelSnapshot panel = Raw();
+    measure::PanelSnapshot panel = Raw();
     panel.B.SwitchDown = c.switchDown;
     panel.B.HzDown = c.hzDown;
-    const AnalysisResult result = Analyse(buffer, panel);
+    const measure::AnalysisResult result = Analyse(buffer, panel);
     EXPECT_EQ(result.B.Value, c.value);
     EXPECT_EQ(result.B.Display, c.display);
     EXPECT_EQ(result.B.FrequencyText, c.frequency);
@@ -200,19 +200,19 @@ TEST(BufferAnalysis, SwitchesChooseTheCaptionsButNotTheSums) {
 }
 
 TEST(BufferAnalysis, RawPassesLeaveTheConfiguredZeroOffsets) {
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.ZeroRight = -50;
   TestFrames atOffsets;
   atOffsets.Fill(A, 100).Fill(B, -50);
-  PanelSnapshot dc;
+  measure::PanelSnapshot dc;
   dc.A.HzDown = dc.B.HzDown = false;
-  PanelSnapshot rawDc = dc;
+  measure::PanelSnapshot rawDc = dc;
   rawDc.RawMode = true;
 
-  const AnalysisResult before = Analyse(atOffsets, dc, calibration);
-  const AnalysisResult raw = Analyse(atOffsets, rawDc, calibration);
-  const AnalysisResult after = Analyse(atOffsets, dc, calibration);
+  const measure::AnalysisResult before = Analyse(atOffsets, dc, calibration);
+  const measure::AnalysisResult raw = Analyse(atOffsets, rawDc, calibration);
+  const measure::AnalysisResult after = Analyse(atOffsets, dc, calibration);
 
   EXPECT_EQ(raw.Mode.A.ZeroOffset, 0);
   EXPECT_EQ(raw.Mode.B.ZeroOffset, 0);
@@ -220,7 +220,7 @@ TEST(BufferAnalysis, RawPassesLeaveTheConfiguredZeroOffsets) {
   EXPECT_EQ(raw.B.Display, "-50  ");
   EXPECT_EQ(calibration.ZeroLeft, 100);
   EXPECT_EQ(calibration.ZeroRight, -50);
-  for (const AnalysisResult* calibrated : {&before, &after}) {
+  for (const measure::AnalysisResult* calibrated : {&before, &after}) {
     EXPECT_EQ(calibrated->Mode.A.ZeroOffset, 100);
     EXPECT_EQ(calibrated->Mode.B.ZeroOffset, -50);
     EXPECT_EQ(calibrated->A.Display, "0.000V ");
@@ -229,27 +229,27 @@ TEST(BufferAnalysis, RawPassesLeaveTheConfiguredZeroOffsets) {
 }
 
 TEST(BufferAnalysis, ReadsRawCountsWithoutCalibration) {
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.ZeroLeft = 100;
   calibration.RangeTable[3].Right = 0;
   TestFrames buffer;
   buffer.Fill(A, 1234);
 
-  const AnalysisResult result = Analyse(buffer, {}, calibration);
+  const measure::AnalysisResult result = Analyse(buffer, {}, calibration);
   EXPECT_FALSE(result.Mode.Calibrated);
   EXPECT_EQ(result.Mode.A.ZeroOffset, 0);
   EXPECT_EQ(result.A.Display, "1234  ");
 }
 
 TEST(BufferAnalysis, ZeroOffsetsFarOutOfRangeDoNotOverflowTheSums) {
-  Calibration calibration;
+  measure::Calibration calibration;
   calibration.ZeroLeft = std::numeric_limits<int32_t>::min();
   calibration.ZeroRight = std::numeric_limits<int32_t>::max();
-  PanelSnapshot panel;
+  measure::PanelSnapshot panel;
   panel.A.HzDown = false;
 
   // 2^31 counts x 0.1 V / 16000 = 13421.77 V
-  const AnalysisResult result = Analyse(TestFrames{}, panel, calibration);
+  const measure::AnalysisResult result = Analyse(TestFrames{}, panel, calibration);
   EXPECT_EQ(result.A.Display, "1.342E04V ");
   EXPECT_EQ(result.B.Display, "1.342E04V ");
 }

@@ -12,8 +12,9 @@ namespace {
 
 using Samples = std::array<int16_t, 2 * audio::FramesPerBuffer>;
 
-ChannelSums Expected(const Samples& samples, int32_t channel, const SumsRequest& request) {
-  ChannelSums sums;
+measure::ChannelSums Expected(const Samples& samples, int32_t channel,
+                              const measure::SumsRequest& request) {
+  measure::ChannelSums sums;
   int16_t previous = request.Before[channel];
   for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
     const int16_t sample = samples[2 * frame + channel];
@@ -61,11 +62,11 @@ std::vector<Samples> Buffers() {
 // Each build of the loop that this processor runs, the baseline one included, so that a
 // package built here gives the same readouts on a processor without AVX2.
 TEST(BufferSums, AreThoseOfTheFramesOneByOneInEveryBuild) {
-  std::vector<SumsBuild> builds;
-  for (const SumsBuild build : {SumsBuild::Baseline, SumsBuild::Avx2}) {
-    if (Runs(build)) builds.push_back(build);
+  std::vector<measure::SumsBuild> builds;
+  for (const measure::SumsBuild build : {measure::SumsBuild::Baseline, measure::SumsBuild::Avx2}) {
+    if (measure::Runs(build)) builds.push_back(build);
   }
-  ASSERT_TRUE(Runs(SumsBuild::Baseline));
+  ASSERT_TRUE(measure::Runs(measure::SumsBuild::Baseline));
   const std::array<int32_t, 2> offsets[] = {
       {0, 0}, {-300, 4500}, {32767, -32768}, {40000, -40000}, {2'000'000'000, -2'000'000'000}};
   const std::array<int16_t, 2> befores[] = {{0, 0}, {999, 1000}, {-32768, 32767}};
@@ -73,19 +74,20 @@ TEST(BufferSums, AreThoseOfTheFramesOneByOneInEveryBuild) {
     for (const auto& offset : offsets) {
       for (const auto& before : befores) {
         for (const bool rectified : {false, true}) {
-          SumsRequest request;
+          measure::SumsRequest request;
           request.ZeroOffset = offset;
           request.Rectified = {rectified, !rectified};
           request.Before = before;
           request.CrossingLevel = 1000;
-          for (const SumsBuild build : builds) {
-            const std::array<ChannelSums, 2> sums = SumChannels(samples, request, build);
+          for (const measure::SumsBuild build : builds) {
+            const std::array<measure::ChannelSums, 2> sums =
+                measure::SumChannels(samples, request, build);
             for (int32_t channel = 0; channel < 2; ++channel) {
               SCOPED_TRACE(testing::Message()
                            << "build " << static_cast<int>(build) << ", offset "
                            << offset[channel] << ", before " << before[channel]
                            << ", channel " << channel);
-              const ChannelSums expected = Expected(samples, channel, request);
+              const measure::ChannelSums expected = Expected(samples, channel, request);
               EXPECT_EQ(sums[channel].Sum, expected.Sum);
               EXPECT_EQ(sums[channel].Crossings, expected.Crossings);
               EXPECT_EQ(sums[channel].FirstCrossing, expected.FirstCrossing);

@@ -30,44 +30,45 @@ TEST(SiText, PlainDecimalsWithAPrefixAndTheirSpreadsheetNumber) {
       {-98.06, 3, "dB", false, "\u221298.1 dB", "-98.1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SiText(c.Value, c.Significant, c.Unit, '.', c.Prefix), c.Shown) << c.Value;
-    EXPECT_EQ(PlainNumberText(c.Value, c.Significant, '.'), c.Copied) << c.Value;
+    EXPECT_EQ(measure::SiText(c.Value, c.Significant, c.Unit, '.', c.Prefix), c.Shown) << c.Value;
+    EXPECT_EQ(measure::PlainNumberText(c.Value, c.Significant, '.'), c.Copied) << c.Value;
   }
-  EXPECT_EQ(SiText(-0.5e-3, 2, "V", ','), "\u2212500 \u00B5V");
-  EXPECT_EQ(SiText(1.5e-3, 2, "V", ','), "1,5 mV");
-  EXPECT_EQ(PlainNumberText(-1.5, 2, ','), "-1,5");
+  EXPECT_EQ(measure::SiText(-0.5e-3, 2, "V", ','), "\u2212500 \u00B5V");
+  EXPECT_EQ(measure::SiText(1.5e-3, 2, "V", ','), "1,5 mV");
+  EXPECT_EQ(measure::PlainNumberText(-1.5, 2, ','), "-1,5");
   for (double bad : {std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(SiText(bad, 3, "V", '.'), "");
-    EXPECT_EQ(PlainNumberText(bad, 3, '.'), "");
+    EXPECT_EQ(measure::SiText(bad, 3, "V", '.'), "");
+    EXPECT_EQ(measure::PlainNumberText(bad, 3, '.'), "");
   }
 }
 
 TEST(LevelUnits, EachReferenceAndEmptyWithoutALevel) {
-  EXPECT_DOUBLE_EQ(*DbV(1.0), 0.0);
-  EXPECT_NEAR(*DbU(0.7745967), 0.0, 1e-6);
-  EXPECT_NEAR(*DbU(1.0), 2.2185, 1e-4);
-  EXPECT_NEAR(*DbFs(32768.0 / std::sqrt(2.0)), 0.0, 1e-12);  // a full-scale sine
-  EXPECT_NEAR(*DbR(0.5, 1.0), -6.0206, 1e-4);
-  EXPECT_FALSE(DbV(0.0));
-  EXPECT_FALSE(DbR(1.0, 0.0));
-  EXPECT_FALSE(DbFs(-1.0));
+  EXPECT_DOUBLE_EQ(*measure::DbV(1.0), 0.0);
+  EXPECT_NEAR(*measure::DbU(0.7745967), 0.0, 1e-6);
+  EXPECT_NEAR(*measure::DbU(1.0), 2.2185, 1e-4);
+  EXPECT_NEAR(*measure::DbFs(32768.0 / std::sqrt(2.0)), 0.0, 1e-12);  // a full-scale sine
+  EXPECT_NEAR(*measure::DbR(0.5, 1.0), -6.0206, 1e-4);
+  EXPECT_FALSE(measure::DbV(0.0));
+  EXPECT_FALSE(measure::DbR(1.0, 0.0));
+  EXPECT_FALSE(measure::DbFs(-1.0));
   // White noise of 1 V^2 per Hz reads 1 V^2/Hz whatever the window spreads a bin over.
-  EXPECT_NEAR(PowerPerHertz(NoiseBandwidthBins(SpectrumWindow::Hann) * 44100.0 / 4096,
-                            SpectrumWindow::Hann, 44100, 4096),
+  EXPECT_NEAR(measure::PowerPerHertz(
+                  measure::NoiseBandwidthBins(measure::SpectrumWindow::Hann) * 44100.0 / 4096,
+                  measure::SpectrumWindow::Hann, 44100, 4096),
               1.0, 1e-12);
 }
 
 TEST(MeasurementBand, ClippedToTheRateAndTheAWeightingCurve) {
-  EXPECT_DOUBLE_EQ(BandOf(Bandwidth::Audio20k, 44100).HighHz, 20000.0);
-  EXPECT_DOUBLE_EQ(BandOf(Bandwidth::Audio22k, 44100).HighHz, 22000.0);
-  EXPECT_DOUBLE_EQ(BandOf(Bandwidth::Audio22k, 16000).HighHz, 8000.0);
-  EXPECT_DOUBLE_EQ(BandOf(Bandwidth::Full, 2000).LowHz, 0.0);
+  EXPECT_DOUBLE_EQ(measure::BandOf(measure::Bandwidth::Audio20k, 44100).HighHz, 20000.0);
+  EXPECT_DOUBLE_EQ(measure::BandOf(measure::Bandwidth::Audio22k, 44100).HighHz, 22000.0);
+  EXPECT_DOUBLE_EQ(measure::BandOf(measure::Bandwidth::Audio22k, 16000).HighHz, 8000.0);
+  EXPECT_DOUBLE_EQ(measure::BandOf(measure::Bandwidth::Full, 2000).LowHz, 0.0);
   // IEC 61672's table: -19.1 dB at 100 Hz, +1.2 dB at 3.15 kHz, -9.3 dB at 20 kHz.
-  EXPECT_NEAR(10 * std::log10(AWeightingPowerGain(100)), -19.1, 0.05);
-  EXPECT_NEAR(10 * std::log10(AWeightingPowerGain(3150)), 1.2, 0.05);
-  EXPECT_NEAR(10 * std::log10(AWeightingPowerGain(20000)), -9.3, 0.05);
-  EXPECT_DOUBLE_EQ(AWeightingPowerGain(1000), 1.0);
+  EXPECT_NEAR(10 * std::log10(measure::AWeightingPowerGain(100)), -19.1, 0.05);
+  EXPECT_NEAR(10 * std::log10(measure::AWeightingPowerGain(3150)), 1.2, 0.05);
+  EXPECT_NEAR(10 * std::log10(measure::AWeightingPowerGain(20000)), -9.3, 0.05);
+  EXPECT_DOUBLE_EQ(measure::AWeightingPowerGain(1000), 1.0);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ TEST(ReadoutFormat, FixedRoundsToPrecisionAndDecimals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " precision " << c.precision << " decimals "
                                     << c.decimals);
-    EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals, '.'), c.point);
-    EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals, ','), c.comma);
+    EXPECT_EQ(measure::FormatFixed(c.value, c.precision, c.decimals, '.'), c.point);
+    EXPECT_EQ(measure::FormatFixed(c.value, c.precision, c.decimals, ','), c.comma);
   }
 }
 
@@ -80,14 +80,14 @@ TEST(ReadoutFormat, FixedRoundsTheWrittenDigitsHalfAwayFromZero) {
     const std::string expected = std::string(negative && thousandths != 0 ? "-" : "") +
                                  std::to_string(thousandths / 1000) + "." + digits.substr(1);
     const double value = (negative ? -1.0 : 1.0) * static_cast<double>(written) / Unit;
-    ASSERT_EQ(FormatFixed(value, 4, 3, '.'), expected) << written << " x 10^-7";
+    ASSERT_EQ(measure::FormatFixed(value, 4, 3, '.'), expected) << written << " x 10^-7";
   }
 }
 
 TEST(ReadoutFormat, HertzInWholeDigits) {
-  EXPECT_EQ(FormatHertz(0), "0");
-  EXPECT_EQ(FormatHertz(50), "50");
-  EXPECT_EQ(FormatHertz(22050), "22050");
+  EXPECT_EQ(measure::FormatHertz(0), "0");
+  EXPECT_EQ(measure::FormatHertz(50), "50");
+  EXPECT_EQ(measure::FormatHertz(22050), "22050");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 constexpr uint16_t MaxLevel = 16000;
 constexpr int32_t Level1000 = MaxLevel - 1000;  // slider position of the level 1000
 
-PanelSnapshot TriggerOn(bool onA, bool onB, int32_t position = Level1000) {
-  PanelSnapshot panel;
+measure::PanelSnapshot TriggerOn(bool onA, bool onB, int32_t position = Level1000) {
+  measure::PanelSnapshot panel;
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = true;
   panel.A.TriggerDown = onA;
   panel.B.TriggerDown = onB;
@@ -24,13 +24,13 @@ PanelSnapshot TriggerOn(bool onA, bool onB, int32_t position = Level1000) {
 struct TriggerCase {
   const char* name;
   std::function<void(TestFrames&)> signal;
-  PanelSnapshot panel;
+  measure::PanelSnapshot panel;
   uint16_t expectedStart;
   uint16_t maxLevel = MaxLevel;
 };
 
 TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
-  using enum Channel;
+  using enum measure::Channel;
   const TriggerCase cases[] = {
       {"on A", [](TestFrames& b) { b.Pulses(A, {100, 200}); }, TriggerOn(true, false), 101},
       {"on B", [](TestFrames& b) { b.Pulses(B, {100}).Pulses(A, {50}); }, TriggerOn(false, true),
@@ -69,11 +69,12 @@ TEST(TriggerSearch, FindsTheFirstRisingCrossingInsideTheSearchRange) {
     SCOPED_TRACE(c.name);
     TestFrames buffer;
     c.signal(buffer);
-    const TriggerResult result = SearchTrigger(buffer.Frames(), c.panel, c.maxLevel);
+    const measure::TriggerResult result =
+        measure::SearchTrigger(buffer.Frames(), c.panel, c.maxLevel);
     EXPECT_TRUE(result.TriggerEnabled);
     EXPECT_EQ(result.TriggerStart, c.expectedStart);
-    EXPECT_EQ(result.Synchronized,
-              c.expectedStart == 0 ? IndicatorColour::ButtonFace : IndicatorColour::Yellow);
+    EXPECT_EQ(result.Synchronized, c.expectedStart == 0 ? measure::IndicatorColour::ButtonFace
+                                                        : measure::IndicatorColour::Yellow);
   }
 }
 
@@ -85,24 +86,24 @@ TEST(TriggerSearch, FindsWhatAFrameByFrameSearchFinds) {
     std::uniform_int_distribution<int32_t> noise(-size, size - 1);
     TestFrames buffer;
     for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
-      buffer.Set(Channel::A, frame, static_cast<int16_t>(noise(random)));
-      buffer.Set(Channel::B, frame, static_cast<int16_t>(noise(random) / 2));
+      buffer.Set(measure::Channel::A, frame, static_cast<int16_t>(noise(random)));
+      buffer.Set(measure::Channel::B, frame, static_cast<int16_t>(noise(random) / 2));
     }
-    for (const Channel channel : {Channel::A, Channel::B}) {
+    for (const measure::Channel channel : {measure::Channel::A, measure::Channel::B}) {
       for (const int32_t level : {-32768, -200, 0, 250, 2900, 20000, 32767}) {
         SCOPED_TRACE(testing::Message() << "noise " << size << ", level " << level
                                         << ", channel " << static_cast<int32_t>(channel));
         uint16_t expected = 0;
         for (int32_t frame = 1; frame <= 3582 && expected == 0; ++frame) {
-          const int16_t sample = Sample(buffer.Frames(), frame, channel);
-          const int16_t previous = Sample(buffer.Frames(), frame - 1, channel);
+          const int16_t sample = measure::Sample(buffer.Frames(), frame, channel);
+          const int16_t previous = measure::Sample(buffer.Frames(), frame - 1, channel);
           if (sample > previous && sample >= level && previous <= level) {
             expected = static_cast<uint16_t>(frame + 1);
           }
         }
-        const PanelSnapshot panel =
-            TriggerOn(channel == Channel::A, channel == Channel::B, MaxLevel - level);
-        EXPECT_EQ(SearchTrigger(buffer.Frames(), panel, MaxLevel).TriggerStart, expected);
+        const measure::PanelSnapshot panel = TriggerOn(
+            channel == measure::Channel::A, channel == measure::Channel::B, MaxLevel - level);
+        EXPECT_EQ(measure::SearchTrigger(buffer.Frames(), panel, MaxLevel).TriggerStart, expected);
       }
     }
   }
@@ -110,14 +111,14 @@ TEST(TriggerSearch, FindsWhatAFrameByFrameSearchFinds) {
 
 TEST(TriggerSearch, IsOffWhileBothSourceButtonsAreDisabled) {
   TestFrames buffer;
-  buffer.Pulses(Channel::A, {100});
-  PanelSnapshot panel = TriggerOn(true, false);
+  buffer.Pulses(measure::Channel::A, {100});
+  measure::PanelSnapshot panel = TriggerOn(true, false);
   panel.A.TriggerEnabled = panel.B.TriggerEnabled = false;
 
-  const TriggerResult result = SearchTrigger(buffer.Frames(), panel, MaxLevel);
+  const measure::TriggerResult result = measure::SearchTrigger(buffer.Frames(), panel, MaxLevel);
   EXPECT_FALSE(result.TriggerEnabled);
   EXPECT_EQ(result.TriggerStart, 0);
-  EXPECT_EQ(result.Synchronized, IndicatorColour::ButtonFace);
+  EXPECT_EQ(result.Synchronized, measure::IndicatorColour::ButtonFace);
 }
 
 }  // namespace

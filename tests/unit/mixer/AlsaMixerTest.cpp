@@ -17,7 +17,7 @@
 #include "platform/mixer/alsa/AlsaMixer.h"
 #include "tests/support/ScratchFolder.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 using Names = std::vector<std::string>;
@@ -239,4 +239,3 @@ TEST_F(AlsaMixerOnPulse, PlaybackLineReachesTheSink) {
 }
 
 }  // namespace
-}  // namespace mixer

@@ -7,7 +7,7 @@
 #include "platform/mixer/generator/GeneratorMixer.h"
 #include "platform/wavein/generator/GeneratorBackend.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 using Names = std::vector<std::string>;
@@ -90,4 +90,3 @@ TEST(GeneratorMixer, RefusesLinesThatDoNotExistAndVolumesOutOfRange) {
 }
 
 }  // namespace
-}  // namespace mixer

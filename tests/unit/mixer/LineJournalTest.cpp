@@ -15,7 +15,7 @@
 #include "platform/mixer/pulse/PulseMixer.h"
 #include "tests/support/ScratchFolder.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,3 @@ TEST(LineJournalOnServer, ASourceBackWithItsServerIsGivenBackWhenLeftNotBefore) 
 }
 
 }  // namespace
-}  // namespace mixer

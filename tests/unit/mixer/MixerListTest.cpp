@@ -6,7 +6,7 @@
 #include "platform/mixer/MixerList.h"
 #include "platform/mixer/generator/GeneratorMixer.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 // A backend whose number of mixers the test changes at will.
@@ -68,4 +68,3 @@ TEST(MixerList, AnEmptyListHasNoMixer) {
 }
 
 }  // namespace
-}  // namespace mixer

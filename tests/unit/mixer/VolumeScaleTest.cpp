@@ -5,7 +5,7 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/mixer/VolumeScale.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 struct Range {
@@ -73,4 +73,3 @@ TEST(VolumeScale, EveryStepSurvivesTheRoundTrip) {
 }
 
 }  // namespace
-}  // namespace mixer

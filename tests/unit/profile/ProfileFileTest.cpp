@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace profile {
+using namespace profile;
 namespace {
 
 TEST(ProfileFile, ReadsValuesByTheWindowsRules) {
@@ -202,4 +202,3 @@ TEST(ProfileFile, TextKeepsTheFilesOwnLineEndAndByteOrderMark) {
 }
 
 }  // namespace
-}  // namespace profile

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <limits>
 
-namespace profile {
+using namespace profile;
 namespace {
 
 TEST(ProfileNumbers, ParseIntegerTakesDecimalAndTheThreeHexForms) {
@@ -111,4 +111,3 @@ TEST(ProfileNumbers, FormattedFloatsReadBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace profile

@@ -9,7 +9,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UnusualFiles.h"
 
-namespace profile {
+using namespace profile;
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,9 +103,7 @@ TEST_F(ProfileSave, LoadOfAMissingOrUnreadableFileIsEmpty) {
 }
 
 }  // namespace
-}  // namespace profile
 
-namespace profile {
 namespace {
 
 // Only a regular file of at most 1 MiB is read; everything else is refused at once, with the
@@ -153,4 +151,3 @@ TEST(ProfileSaveRefuses, AnythingButARegularFileAndLeavesItAsItIs) {
 }
 
 }  // namespace
-}  // namespace profile

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AlsaEnvironment.h"
 #include "OnPulseServer.h"
+#include "audio/Relisting.h"
 #include "platform/mixer/pulse/PulseMixer.h"
 #include "platform/wavein/pulse/PulseBackend.h"
+#include "platform/wavein/pulse/PulseConnection.h"
 #include "tests/support/ScratchFolder.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using Names = std::vector<std::string>;
@@ -152,5 +156,44 @@ TEST_F(PulseBackendOnServer, RefreshListsTheSourcesOfNowAndKeepsTheMixersOfThose
             "The sound server is not running: start it, or choose another input");
 }
 
+// A server that hangs: the listing, which runs away from the thread that uses the lists, gives
+// up by itself, says why, and leaves the lists in use as they were until its answer is put in
+// place; then the devices are gone, but the mixers stay, to give back their lines once the server
+// answers again; a device opened meanwhile waits only briefly. The server back, all is as before.
+TEST_F(PulseBackendOnServer, AListingOfAServerThatHangsAnswersByItselfAndSaysWhy) {
+  using namespace std::chrono_literals;
+  PulseBackend backend;
+  mixer::PulseMixer mixers;
+  const Names listed = DeviceNames(backend);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(backend.Unanswered(), "");
+  server_.Pause();
+  std::atomic<bool> answered{false};
+  std::vector<audio::Relisting::Job> jobs = backend.ListingJobs();
+  for (mixer::ListingJob& job : mixers.ListingJobs()) jobs.push_back(std::move(job));
+  audio::Relisting listing(std::move(jobs), [&] { answered = true; });
+  EXPECT_FALSE(listing.Wait(200ms)) << "a server that hangs has not answered";
+  EXPECT_EQ(DeviceNames(backend), listed) << "the list in use stays meanwhile";
+  EXPECT_EQ(MixerNames(mixers), listed);
+  ASSERT_TRUE(listing.Wait(10s)) << "every job bounds its wait for the server";
+  EXPECT_TRUE(answered);
+  mixer::MixerDevice* pipe = mixers.Mixer(0);
+  listing.PutInPlace();
+  EXPECT_EQ(backend.DeviceCount(), 0u);
+  EXPECT_EQ(MixerNames(mixers), listed);
+  EXPECT_EQ(mixers.Mixer(0), pipe);
+  EXPECT_EQ(backend.Unanswered(), PulseConnection::NoAnswer);
+  EXPECT_EQ(backend.Missing(PulseServer::PipeDescription), PulseConnection::NoAnswer);
+  EXPECT_EQ(PulseConnection::OpenLimit(), PulseConnection::UnansweredLimit);
+
+  server_.Resume();
+  backend.Refresh();
+  mixers.Refresh();
+  EXPECT_EQ(DeviceNames(backend), listed);
+  EXPECT_EQ(MixerNames(mixers), listed);
+  EXPECT_EQ(mixers.Mixer(0), pipe);
+  EXPECT_EQ(backend.Unanswered(), "");
+  EXPECT_EQ(PulseConnection::OpenLimit(), PulseConnection::ConnectLimit);
+}
+
 }  // namespace
-}  // namespace wavein

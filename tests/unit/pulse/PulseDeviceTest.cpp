@@ -16,7 +16,7 @@
 #include "platform/wavein/pulse/PulseDevice.h"
 #include "tests/unit/alsa/SineFit.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace std::chrono_literals;
@@ -245,4 +245,3 @@ TEST_F(PulseDeviceTest, ASourceThatGoesAwayFailsTheDevice) {
 }
 
 }  // namespace
-}  // namespace wavein

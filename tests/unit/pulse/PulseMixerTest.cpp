@@ -9,7 +9,7 @@
 #include "platform/mixer/pulse/PulseMixerDevice.h"
 #include "platform/wavein/pulse/PulseConnection.h"
 
-namespace mixer {
+using namespace mixer;
 namespace {
 
 using Names = std::vector<std::string>;
@@ -162,4 +162,3 @@ TEST_F(PulseMixerOnServer, AServerThatHangsFailsTheCallsAndLetsTheProgramEnd) {
 }
 
 }  // namespace
-}  // namespace mixer

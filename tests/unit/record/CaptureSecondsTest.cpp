@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace record {
+using namespace record;
 namespace {
 
 TEST(CleanNumberText, KeepsDigitsAndPointsOnly) {
@@ -54,4 +54,3 @@ TEST(CaptureSeconds, AcceptsTextsOfAnyLength) {
 }
 
 }  // namespace
-}  // namespace record

@@ -11,7 +11,7 @@
 #include "record/CsvLine.h"
 #include "record/SamplingPeriod.h"
 
-namespace record {
+using namespace record;
 namespace {
 
 constexpr uint32_t QuarterSecond = 250;
@@ -139,4 +139,3 @@ TEST(CsvRecorder, FullDiskFailsTheHeaderLine) {
 }
 
 }  // namespace
-}  // namespace record

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace record {
+using namespace record;
 namespace {
 
 TEST(FileErrorMessage, NamesTheRunTimeMessages) {
@@ -22,4 +22,3 @@ TEST(FileErrorMessage, NamesTheRunTimeMessages) {
 }
 
 }  // namespace
-}  // namespace record

@@ -19,7 +19,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Soxi.h"
 
-namespace record {
+using namespace record;
 namespace {
 
 constexpr uint32_t FramesPerBuffer = 4096;
@@ -163,4 +163,3 @@ TEST_F(KillAndCopyTest, ACopyTakenWhileRecordingIsAValidWav) {
 }
 
 }  // namespace
-}  // namespace record

@@ -12,10 +12,10 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/UnusualFiles.h"
 
-namespace record {
+using namespace record;
 namespace {
 
-using Kind = ui::ScriptedPrompts::Kind;
+using Kind = ScriptedPrompts::Kind;
 
 // The window as a recording sees it, without a widget: what it was told to show, and a capture
 // that starts and stops on request.
@@ -64,7 +64,7 @@ class FakePanel : public RecordingPanel {
 // A recording control with a panel and prompts of its own.
 struct Rig {
   FakePanel panel;
-  ui::ScriptedPrompts prompts;
+  ScriptedPrompts prompts;
   RecordingControl control{panel, prompts, ','};
 
   void ExpectIdle() const {
@@ -87,7 +87,7 @@ class RecordingControlTest : public ::testing::Test {
   ScratchFolder folder;
   Rig rig;
   FakePanel& panel = rig.panel;
-  ui::ScriptedPrompts& prompts = rig.prompts;
+  ScriptedPrompts& prompts = rig.prompts;
   RecordingControl& control = rig.control;
 };
 
@@ -242,7 +242,7 @@ TEST_F(RecordingControlTest, AStartGoesNoFurtherOnceTheProgramHasEnded) {
     if (c.endInTheBox) {
       fresh.prompts.QueueConfirm(true);
       fresh.prompts.QueueAsk(true);
-      fresh.prompts.SetWhileOpen([&](const ui::ScriptedPrompts::Call&) { fake.ended = true; });
+      fresh.prompts.SetWhileOpen([&](const ScriptedPrompts::Call&) { fake.ended = true; });
     } else {
       fake.whileMessagesRun = [&] { fake.ended = true; };
     }
@@ -352,4 +352,3 @@ TEST_F(RecordingControlTest, ANameThatIsNotARegularFileIsRefused) {
 }
 
 }  // namespace
-}  // namespace record

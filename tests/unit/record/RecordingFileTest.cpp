@@ -11,7 +11,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UnusualFiles.h"
 
-namespace record {
+using namespace record;
 namespace {
 
 TEST(RecordingFile, TellsANewNameAnExistingFileAndAnythingElseApart) {
@@ -65,4 +65,3 @@ TEST(RecordingFile, AFifoIsRefusedWithOrWithoutAReader) {
 }
 
 }  // namespace
-}  // namespace record

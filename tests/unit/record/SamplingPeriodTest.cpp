@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace record {
+using namespace record;
 namespace {
 
 TEST(SamplingPeriod, EveryEntryComesBackFromTheSettings) {
@@ -42,4 +42,3 @@ TEST(PlannedSamples, CountsWholePeriodsAndAtLeastOne) {
 }
 
 }  // namespace
-}  // namespace record

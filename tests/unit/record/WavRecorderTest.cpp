@@ -13,7 +13,7 @@
 #include "tests/support/Soxi.h"
 #include "record/WavPlan.h"
 
-namespace record {
+using namespace record;
 namespace {
 
 constexpr std::size_t BufferBytes = 16384;
@@ -215,4 +215,3 @@ TEST(WavRecorder, FailedAppendFinishesWithTrueSizes) {
 }
 
 }  // namespace
-}  // namespace record

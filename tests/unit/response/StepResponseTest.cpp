@@ -29,7 +29,7 @@ TEST(ToneFit, ReadsAToneExactlyWhateverPartOfAPeriodTheRunHolds) {
   // 2.37 periods, then many with a fraction over: no whole period is needed for the fit.
   for (const auto& [count, cycles] : {std::pair{1000, 0.00237}, {4096, 0.1234567}, {333, 0.41}}) {
     const std::vector<double> samples = Tone(std::size_t(count), cycles, 1234.5, 0.7, -56.0);
-    const ToneFit fit = FitTone(samples, cycles);
+    const measure::ToneFit fit = measure::FitTone(samples, cycles);
     EXPECT_NEAR(fit.Amplitude(), 1234.5, 1e-7) << count;
     EXPECT_NEAR(std::arg(fit.Phasor), 0.7, 1e-9) << count;
     EXPECT_NEAR(fit.Dc, -56.0, 1e-7) << count;
@@ -43,13 +43,13 @@ TEST(ToneFit, HarmonicsBelowHalfTheRateMakeTheDistortion) {
   std::vector<double> samples = Tone(44100, cycles, 10000, 0, 0);
   const std::vector<double> third = Tone(44100, 3 * cycles, 100, 1.0, 0);
   for (std::size_t n = 0; n < samples.size(); ++n) samples[n] += third[n];
-  const ToneFit fit = FitTone(samples, cycles);
+  const measure::ToneFit fit = measure::FitTone(samples, cycles);
   ASSERT_TRUE(fit.HarmonicsRms);
   EXPECT_NEAR(*fit.HarmonicsRms / fit.Rms(), 0.01, 1e-9);
   EXPECT_NEAR(fit.ResidualRms / fit.Rms(), 0.01, 1e-9);
 
   // Above a quarter of the rate the second harmonic lies beyond half of it: no THD at all.
-  EXPECT_FALSE(FitTone(Tone(4410, 0.3, 10000, 0, 0), 0.3).HarmonicsRms);
+  EXPECT_FALSE(measure::FitTone(Tone(4410, 0.3, 10000, 0, 0), 0.3).HarmonicsRms);
 }
 
 TEST(ToneFit, AToneBuriedInNoiseIsReadAndNoiseAloneIsNot) {
@@ -59,14 +59,14 @@ TEST(ToneFit, AToneBuriedInNoiseIsReadAndNoiseAloneIsNot) {
   // 40 dB below the noise, yet 44100 samples bring the fit's error to about 7 counts.
   std::vector<double> samples = Tone(44100, cycles, 100, 0.3, 0);
   for (double& x : samples) x += noise(random);
-  const ToneFit buried = FitTone(samples, cycles);
+  const measure::ToneFit buried = measure::FitTone(samples, cycles);
   EXPECT_TRUE(buried.Detected());
   EXPECT_NEAR(buried.Amplitude(), 100, 4 * buried.AmplitudeError);
 
   for (double& x : samples) x = noise(random);
-  EXPECT_FALSE(FitTone(samples, cycles).Detected());
+  EXPECT_FALSE(measure::FitTone(samples, cycles).Detected());
   const std::vector<double> silence(4096, 0.0);
-  EXPECT_FALSE(FitTone(silence, cycles).Detected());
+  EXPECT_FALSE(measure::FitTone(silence, cycles).Detected());
 }
 
 std::vector<int16_t> Interleave(const std::vector<double>& a, const std::vector<double>& b) {
@@ -84,8 +84,8 @@ TEST(MeasureResponse, GainAndPhaseOfBOverAWithBsDistortion) {
   std::vector<double> b = Tone(8820, cycles, 8000, -std::numbers::pi / 4, 0);
   const std::vector<double> h2 = Tone(8820, 2 * cycles, 80, 0, 0);
   for (std::size_t n = 0; n < b.size(); ++n) b[n] += h2[n];
-  const ResponsePoint point =
-      MeasureResponse(Interleave(Tone(8820, cycles, 16000, 0, 0), b), hz, Rate);
+  const measure::ResponsePoint point =
+      measure::MeasureResponse(Interleave(Tone(8820, cycles, 16000, 0, 0), b), hz, Rate);
   ASSERT_TRUE(point.GainDb && point.PhaseDeg && point.ThdB && point.ThdnB);
   EXPECT_NEAR(*point.GainDb, 20 * std::log10(0.5), 1e-3);
   EXPECT_NEAR(*point.PhaseDeg, -45, 0.01);
@@ -111,26 +111,27 @@ TEST(MeasureResponse, FiguresThatCannotBeKnownAreEmpty) {
       {"at half the rate", Interleave(tone, tone), Rate / 2.0, false, false},
   };
   for (const Case& c : cases) {
-    const ResponsePoint point = MeasureResponse(c.frames, c.hz, Rate);
+    const measure::ResponsePoint point = measure::MeasureResponse(c.frames, c.hz, Rate);
     EXPECT_EQ(point.GainDb.has_value(), c.gain) << c.what;
     EXPECT_EQ(point.PhaseDeg.has_value(), c.gain) << c.what;
     EXPECT_EQ(point.ThdnB.has_value(), c.distortion) << c.what;
   }
   // 12 kHz at 44.1 kHz: its second harmonic lies beyond half the rate.
   const std::vector<double> high = Tone(4410, 12000.0 / Rate, 16000, 0, 0);
-  const ResponsePoint point = MeasureResponse(Interleave(high, high), 12000, Rate);
+  const measure::ResponsePoint point =
+      measure::MeasureResponse(Interleave(high, high), 12000, Rate);
   EXPECT_TRUE(point.GainDb && point.ThdnB);
   EXPECT_FALSE(point.ThdB);
 }
 
 TEST(MeasureResponse, AKnownFilterAcrossTheBand) {
   // Steps of 0.2 s from 20 Hz to 20 kHz, 10 a decade, through a 1 kHz low-pass of Q 0.707.
-  const SweepPlan plan{20, 20000, 10, 0.2};
+  const measure::SweepPlan plan{20, 20000, 10, 0.2};
   LowPass filter(1000, 0.707, Rate);
   const std::vector<int16_t> frames = SweepFramesThrough(plan, 16000, Rate, &filter);
-  const std::vector<ResponsePoint> points = MeasureSweep(frames, plan, Rate);
+  const std::vector<measure::ResponsePoint> points = measure::MeasureSweep(frames, plan, Rate);
   ASSERT_EQ(points.size(), 31u);
-  for (const ResponsePoint& point : points) {
+  for (const measure::ResponsePoint& point : points) {
     ASSERT_TRUE(point.GainDb && point.PhaseDeg) << point.FrequencyHz;
     if (point.FrequencyHz > 15000) continue;  // 70 dB down, B is a few counts there
     const std::complex<double> known = filter.Response(point.FrequencyHz);
@@ -143,52 +144,52 @@ TEST(MeasureResponse, AKnownFilterAcrossTheBand) {
     const double middle = std::sqrt(low * high);
     (GainDb(filter.Response(middle)) > -3.0 + GainDb(filter.Response(20)) ? low : high) = middle;
   }
-  const std::vector<double> drops = GainDropFrequencies(points, 3.0);
+  const std::vector<double> drops = measure::GainDropFrequencies(points, 3.0);
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_NEAR(drops[0] / low, 1.0, 0.01);
 }
 
 TEST(GainDropFrequencies, BothEdgesOfABandAndNoneOfAFlatLine) {
-  std::vector<ResponsePoint> points;
+  std::vector<measure::ResponsePoint> points;
   for (const auto& [hz, db] : {std::pair{100.0, -10.0}, {1000.0, 0.0}, {10000.0, -10.0}}) {
     points.push_back({hz, db, 0.0, std::nullopt, std::nullopt});
   }
-  const std::vector<double> edges = GainDropFrequencies(points, 3.0);
+  const std::vector<double> edges = measure::GainDropFrequencies(points, 3.0);
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_NEAR(edges[0], 100 * std::pow(10.0, 0.7), 1e-9);
   EXPECT_NEAR(edges[1], 1000 * std::pow(10.0, 0.3), 1e-9);
   points[0].GainDb = points[2].GainDb = 0.0;
-  EXPECT_TRUE(GainDropFrequencies(points, 3.0).empty());
+  EXPECT_TRUE(measure::GainDropFrequencies(points, 3.0).empty());
 }
 
 TEST(SweepFrequencies, StepsOfATenthOfADecadeAndTheEndIncluded) {
-  const std::vector<double> audio = SweepFrequencies(20, 20000, 10);
+  const std::vector<double> audio = measure::SweepFrequencies(20, 20000, 10);
   ASSERT_EQ(audio.size(), 31u);
   EXPECT_DOUBLE_EQ(audio.front(), 20);
   EXPECT_NEAR(audio.back(), 20000, 1e-9);
   EXPECT_NEAR(audio[10], 200, 1e-9);
 
-  EXPECT_EQ(SweepFrequencies(1000, 1500, 10).size(), 2u);  // 1000 and 1258.9
-  EXPECT_EQ(SweepFrequencies(1000, 1000, 10).size(), 1u);
-  EXPECT_TRUE(SweepFrequencies(1000, 999, 10).empty());
-  EXPECT_TRUE(SweepFrequencies(0, 1000, 10).empty());
+  EXPECT_EQ(measure::SweepFrequencies(1000, 1500, 10).size(), 2u);  // 1000 and 1258.9
+  EXPECT_EQ(measure::SweepFrequencies(1000, 1000, 10).size(), 1u);
+  EXPECT_TRUE(measure::SweepFrequencies(1000, 999, 10).empty());
+  EXPECT_TRUE(measure::SweepFrequencies(0, 1000, 10).empty());
 }
 
 TEST(SweepStepFrames, StepsFollowWithoutAGapAndSettleForAQuarter) {
-  const SweepPlan plan{20, 20000, 10, 0.3};
-  const StepFrames first = SweepStepFrames(plan, 0, 48000);
+  const measure::SweepPlan plan{20, 20000, 10, 0.3};
+  const measure::StepFrames first = measure::SweepStepFrames(plan, 0, 48000);
   EXPECT_EQ(first.Start, 0);
   EXPECT_EQ(first.Settled, 3600);
   EXPECT_EQ(first.Measured, 13500);
   EXPECT_EQ(first.End, 14400);
-  EXPECT_EQ(SweepStepFrames(plan, 1, 48000).Start, first.End);
+  EXPECT_EQ(measure::SweepStepFrames(plan, 1, 48000).Start, first.End);
 }
 
 TEST(MeasureSweep, AStepTheRecordingDoesNotHoldIsEmpty) {
-  const SweepPlan plan{1000, 10000, 1, 0.1};
+  const measure::SweepPlan plan{1000, 10000, 1, 0.1};
   std::vector<int16_t> frames = SweepFramesThrough(plan, 10000, Rate, nullptr);
   frames.resize(frames.size() / 2);  // the first step only
-  const std::vector<ResponsePoint> points = MeasureSweep(frames, plan, Rate);
+  const std::vector<measure::ResponsePoint> points = measure::MeasureSweep(frames, plan, Rate);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_TRUE(points[0].GainDb);
   EXPECT_FALSE(points[1].GainDb || points[1].ThdnB);
@@ -197,27 +198,28 @@ TEST(MeasureSweep, AStepTheRecordingDoesNotHoldIsEmpty) {
 
 TEST(SweepOnset, TheFirstFrameWhoseReferenceStandsAboveTheNoise) {
   const std::vector<int16_t> frames{3, 900, -4, 0, -9, 0, 200, 0};
-  EXPECT_EQ(SweepOnset(frames, 8), 2);
-  EXPECT_EQ(SweepOnset(frames, 100), 3);
-  EXPECT_FALSE(SweepOnset(frames, 200));  // B does not count
+  EXPECT_EQ(measure::SweepOnset(frames, 8), 2);
+  EXPECT_EQ(measure::SweepOnset(frames, 100), 3);
+  EXPECT_FALSE(measure::SweepOnset(frames, 200));  // B does not count
 }
 
 TEST(ResponseCsv, OneLineAStepInTheUsersDecimalsAndEmptyFieldsWhereNothingIsKnown) {
-  const ResponsePoint points[] = {{20, -0.0123, -1.5, 0.000123, 0.0005},
-                                  {25.1189, std::nullopt, std::nullopt, std::nullopt, 0.5}};
-  EXPECT_EQ(ResponseCsv(points, ','),
+  const measure::ResponsePoint points[] = {
+      {20, -0.0123, -1.5, 0.000123, 0.0005},
+      {25.1189, std::nullopt, std::nullopt, std::nullopt, 0.5}};
+  EXPECT_EQ(measure::ResponseCsv(points, ','),
             "Frequency (Hz);Gain (dB);Phase (deg);THD (%);THD+N (%)\r\n"
             "20,00;-0,012;-1,50;0,0123;0,0500\r\n"
             "25,12;;;;50,0000\r\n");
 }
 
 TEST(RelativeTo, TheReferenceBetweenItsStepsIsTakenOff) {
-  const ResponsePoint reference[] = {{100, -1.0, 10.0, std::nullopt, std::nullopt},
-                                     {1000, -3.0, 30.0, std::nullopt, std::nullopt}};
-  const ResponsePoint points[] = {{100, -1.5, 12.0, 0.01, 0.02},
-                                  {std::sqrt(1e5), -2.5, 21.0, std::nullopt, std::nullopt},
-                                  {2000, -9.0, 0.0, std::nullopt, std::nullopt}};
-  const std::vector<ResponsePoint> relative = RelativeTo(points, reference);
+  const measure::ResponsePoint reference[] = {{100, -1.0, 10.0, std::nullopt, std::nullopt},
+                                              {1000, -3.0, 30.0, std::nullopt, std::nullopt}};
+  const measure::ResponsePoint points[] = {{100, -1.5, 12.0, 0.01, 0.02},
+                                           {std::sqrt(1e5), -2.5, 21.0, std::nullopt, std::nullopt},
+                                           {2000, -9.0, 0.0, std::nullopt, std::nullopt}};
+  const std::vector<measure::ResponsePoint> relative = measure::RelativeTo(points, reference);
   EXPECT_NEAR(*relative[0].GainDb, -0.5, 1e-12);
   EXPECT_NEAR(*relative[0].PhaseDeg, 2.0, 1e-12);
   EXPECT_EQ(relative[0].ThdB, 0.01);
@@ -227,10 +229,10 @@ TEST(RelativeTo, TheReferenceBetweenItsStepsIsTakenOff) {
 }
 
 TEST(UnwrapPhases, APhaseRunsOnPastHalfATurn) {
-  std::vector<ResponsePoint> points(5);
+  std::vector<measure::ResponsePoint> points(5);
   const std::optional<double> phases[] = {170, -170, std::nullopt, -10, 175};
   for (std::size_t i = 0; i < points.size(); ++i) points[i].PhaseDeg = phases[i];
-  UnwrapPhases(points);
+  measure::UnwrapPhases(points);
   EXPECT_DOUBLE_EQ(*points[0].PhaseDeg, 170);
   EXPECT_DOUBLE_EQ(*points[1].PhaseDeg, 190);
   EXPECT_FALSE(points[2].PhaseDeg);

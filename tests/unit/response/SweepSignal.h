@@ -55,13 +55,14 @@ inline double PhaseDeg(std::complex<double> response) {
 // The sweep of plan as 16-bit frames: A the stimulus at amplitude counts, its phase running on
 // unbroken from step to step, B that stimulus through the filter when one is given (else the
 // same), both rounded to whole counts.
-inline std::vector<int16_t> SweepFramesThrough(const SweepPlan& plan, double amplitude,
+inline std::vector<int16_t> SweepFramesThrough(const measure::SweepPlan& plan, double amplitude,
                                                uint32_t rate, LowPass* filter) {
-  const std::vector<double> steps = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
+  const std::vector<double> steps =
+      measure::SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
   std::vector<int16_t> frames;
   double phase = 0.0;  // in turns
   for (std::size_t step = 0; step < steps.size(); ++step) {
-    const StepFrames span = SweepStepFrames(plan, step, rate);
+    const measure::StepFrames span = measure::SweepStepFrames(plan, step, rate);
     for (int64_t n = span.Start; n < span.End; ++n) {
       const double a = amplitude * std::sin(2 * std::numbers::pi * phase);
       phase += steps[step] / rate;

@@ -4,7 +4,7 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -20,17 +20,17 @@ class BufferPassTest : public testing::Test {
     graticule.FillRect(0, 0, canvas::Canvas::Size, canvas::Canvas::Size);
     picture.SetBrushColour(Stray);
     picture.FillRect(500, 10, 501, 11);  // what the last buffer left
-    buffer.Fill(Channel::A, 4000).Fill(Channel::B, -4000);
+    buffer.Fill(measure::Channel::A, 4000).Fill(measure::Channel::B, -4000);
     calibration.ZeroLeft = 1000;
   }
 
-  AnalysisResult Pass(const PanelSnapshot& panel, const TraceControls& traces) {
+  measure::AnalysisResult Pass(const measure::PanelSnapshot& panel, const TraceControls& traces) {
     return BufferPass(buffer.Frames(), panel, traces, calibration, 44100, '.', picture,
                       graticule);
   }
 
   TestFrames buffer;
-  Calibration calibration;
+  measure::Calibration calibration;
   canvas::Canvas graticule;
   canvas::Canvas picture;
 };
@@ -50,19 +50,20 @@ TEST_F(BufferPassTest, TracesInTheModesScaleWithEachChannelsSlidersOnTheBareGrat
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PanelSnapshot panel;
+    measure::PanelSnapshot panel;
     panel.B.SwitchDown = c.switchDownB;
     TraceControls traces;
     traces.A = {10, 0};
     traces.B = {-20, 50};
     traces.RawDataDown = c.rawDataDown;
-    const AnalysisResult result = Pass(panel, traces);
+    const measure::AnalysisResult result = Pass(panel, traces);
 
     EXPECT_EQ(picture.Pixel(500, 10), Graticule);
     EXPECT_EQ(picture.Pixel(100, c.yA), Yellow);
     const int32_t yB = c.rawDataDown ? 256 - 20 + 14 : 256 - 20 + 20;
     EXPECT_EQ(picture.Pixel(100, yB), c.switchDownB ? Aqua : Graticule);
-    const AnalysisResult alone = AnalyseBuffer(buffer.Frames(), panel, calibration, 44100, '.');
+    const measure::AnalysisResult alone =
+        measure::AnalyseBuffer(buffer.Frames(), panel, calibration, 44100, '.');
     EXPECT_EQ(result.A.Display, alone.A.Display);
     EXPECT_EQ(result.B.Display, alone.B.Display);
     EXPECT_EQ(result.Trigger.TriggerStart, alone.Trigger.TriggerStart);
@@ -70,16 +71,15 @@ TEST_F(BufferPassTest, TracesInTheModesScaleWithEachChannelsSlidersOnTheBareGrat
 }
 
 TEST_F(BufferPassTest, AHeldPanelKeepsItsPictureAndIsMeasuredAllTheSame) {
-  PanelSnapshot held;
+  measure::PanelSnapshot held;
   held.Hold = true;
   const QImage before = picture.Image().copy();
-  const AnalysisResult result = Pass(held, {});
+  const measure::AnalysisResult result = Pass(held, {});
   EXPECT_EQ(picture.Image(), before);
-  const AnalysisResult alone = AnalyseBuffer(buffer.Frames(), held, calibration, 44100, '.');
+  const measure::AnalysisResult alone =
+      measure::AnalyseBuffer(buffer.Frames(), held, calibration, 44100, '.');
   EXPECT_EQ(result.A.Display, alone.A.Display);
   EXPECT_NE(result.A.Display, "");
 }
 
 }  // namespace
-
-}  // namespace scope

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -213,5 +213,3 @@ TEST_F(GraticuleTest, AFailedRedrawKeepsTheLastGoodGraticuleInTheBitmap) {
 }
 
 }  // namespace
-
-}  // namespace scope

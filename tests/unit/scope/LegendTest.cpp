@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -76,5 +76,3 @@ TEST(LegendTextTest, ANumberBeyondTheDoubleRangeIsAnError) {
 }
 
 }  // namespace
-
-}  // namespace scope

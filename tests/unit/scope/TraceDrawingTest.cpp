@@ -7,7 +7,7 @@
 
 #include "tests/unit/measure/TestFrames.h"
 
-namespace scope {
+using namespace scope;
 
 namespace {
 
@@ -100,7 +100,7 @@ class TraceDrawingTest : public testing::Test {
 };
 
 TEST_F(TraceDrawingTest, AZeroSignalLiesOnTheShiftedZeroLineAtEveryGain) {
-  buffer_.Fill(Channel::A, 500);
+  buffer_.Fill(measure::Channel::A, 500);
   view_.A.ZeroOffset = 500;
   for (const int32_t shift : {-128, 0, 37, 128}) {
     for (int32_t gain = 0; gain <= 100; ++gain) {
@@ -114,7 +114,7 @@ TEST_F(TraceDrawingTest, AZeroSignalLiesOnTheShiftedZeroLineAtEveryGain) {
 
 TEST_F(TraceDrawingTest, GainHundredFlattensAnySignal) {
   for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
-    buffer_.Set(Channel::A, frame, static_cast<int16_t>((frame * 997) % 60000 - 30000));
+    buffer_.Set(measure::Channel::A, frame, static_cast<int16_t>((frame * 997) % 60000 - 30000));
   }
   view_.A.Gain = 100;
   view_.A.ZeroShift = 10;
@@ -123,7 +123,7 @@ TEST_F(TraceDrawingTest, GainHundredFlattensAnySignal) {
 }
 
 TEST_F(TraceDrawingTest, FullScaleInRawDataLiesTwoHundredFortyPixelsUp) {
-  buffer_.Fill(Channel::A, 32767);
+  buffer_.Fill(measure::Channel::A, 32767);
   view_.RawDataDown = true;
   Pass();
   ExpectRow(16, Yellow);
@@ -138,7 +138,7 @@ TEST_F(TraceDrawingTest, BIsDrawnOverA) {
 
 TEST_F(TraceDrawingTest, ASignalBeyondThePictureIsCutOffAtTopAndBottom) {
   for (int32_t frame = 0; frame < audio::FramesPerBuffer; ++frame) {
-    buffer_.Set(Channel::A, frame, frame % 2 == 0 ? 1 : -1);
+    buffer_.Set(measure::Channel::A, frame, frame % 2 == 0 ? 1 : -1);
   }
   view_.A.TraceScale = 1e12;
   Pass();
@@ -156,9 +156,9 @@ TEST_F(TraceDrawingTest, ASignalBeyondThePictureIsCutOffAtTopAndBottom) {
 
 TEST_F(TraceDrawingTest, TheFirstColumnShowsTheTriggerStartAndTheWindowEndsAfter512Frames) {
   constexpr uint16_t triggerStart = 100;
-  buffer_.Fill(Channel::A, -8000);  // y 336
+  buffer_.Fill(measure::Channel::A, -8000);  // y 336
   for (int32_t frame = triggerStart; frame <= triggerStart + 512; ++frame) {
-    buffer_.Set(Channel::A, frame, 8000);  // y 176
+    buffer_.Set(measure::Channel::A, frame, 8000);  // y 176
   }
   Pass(triggerStart);
   ExpectRow(176, Yellow);
@@ -171,13 +171,13 @@ TEST_F(TraceDrawingTest, AWindowPastTheBufferEndsWithItsLastFrame) {
 }
 
 TEST_F(TraceDrawingTest, HoldKeepsThePictureAndReleaseStartsAfresh) {
-  buffer_.Fill(Channel::A, 8000);
+  buffer_.Fill(measure::Channel::A, 8000);
   Pass();
   const QImage held = picture_.Image().copy();
   const QImage graticule = graticule_.Image().copy();
 
   view_.HoldDown = true;
-  buffer_.Fill(Channel::A, -8000);
+  buffer_.Fill(measure::Channel::A, -8000);
   view_.B.SwitchDown = true;
   Pass();
   EXPECT_EQ(picture_.Image(), held);
@@ -191,5 +191,3 @@ TEST_F(TraceDrawingTest, HoldKeepsThePictureAndReleaseStartsAfresh) {
 }
 
 }  // namespace
-
-}  // namespace scope

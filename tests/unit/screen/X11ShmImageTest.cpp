@@ -97,7 +97,7 @@ class Window {
 // Memory rows wider than the window, as the picture's are: the window shows its own columns.
 constexpr int RowPixels = Window::Width + 16;
 
-void Fill(X11ShmImage& image, const QRect& area, QRgb colour) {
+void Fill(screen::X11ShmImage& image, const QRect& area, QRgb colour) {
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) image.Pixels()[y * RowPixels + x] = colour;
   }
@@ -107,8 +107,8 @@ TEST(X11ShmImage, PutsTheBoxOfTheMemoryOnTheWindowAndNothingElse) {
   XServer server({});
   ASSERT_GE(server.Display(), 0) << "Xvfb did not start";
   Window window(":" + std::to_string(server.Display()));
-  auto image =
-      X11ShmImage::Create(window.Connection(), window.Id(), QSize(RowPixels, Window::Height));
+  auto image = screen::X11ShmImage::Create(window.Connection(), window.Id(),
+                                           QSize(RowPixels, Window::Height));
   ASSERT_NE(image, nullptr) << "a local Xvfb shares memory";
   ASSERT_EQ(image->Size(), QSize(RowPixels, Window::Height));
 
@@ -148,7 +148,7 @@ TEST(X11ShmImage, IsNotMadeWhereTheServerSharesNoMemory) {
   XServer server({"-extension", "MIT-SHM"});
   ASSERT_GE(server.Display(), 0) << "Xvfb did not start";
   Window window(":" + std::to_string(server.Display()));
-  EXPECT_EQ(X11ShmImage::Create(window.Connection(), window.Id(), QSize(64, 48)), nullptr);
+  EXPECT_EQ(screen::X11ShmImage::Create(window.Connection(), window.Id(), QSize(64, 48)), nullptr);
 }
 
 }  // namespace

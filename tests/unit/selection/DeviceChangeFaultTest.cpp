@@ -15,8 +15,6 @@
 // that does not open is no such failure: DeviceChangeTest has it.)
 namespace {
 
-using wavein::ScriptedCall;
-
 constexpr std::array AllCalls = {ScriptedCall::Prepare, ScriptedCall::AddBuffer,
                                  ScriptedCall::Unprepare};
 

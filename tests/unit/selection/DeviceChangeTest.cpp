@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -133,7 +134,7 @@ TEST_F(DeviceChangeTest, ANewDeviceWithoutAUsableLineRollsBack) {
   struct Case {
     const char* name;
     unsigned device;
-    std::function<void(mixer::ScriptedMixerBackend&)> scene;
+    std::function<void(ScriptedMixerBackend&)> scene;
     std::string detected;
   };
   const Case cases[] = {
@@ -233,7 +234,7 @@ TEST(DeviceChangeAfterAFailure, TheDeviceChosenStaysOpenInsteadOfGoingBackToTheD
   rig.mixers.Add("Signal generator", {{"Wave"}, {"Line In", "Microphone", "CD"}});
   rig.StartUpAndOpen("default", "Capture");
   rig.devices.LastDevice()->Fail("Connection refused");
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 2);  // default, opened again
+  rig.devices.FailCall(ScriptedCall::Open, 2);  // default, opened again
 
   EXPECT_NO_THROW(rig.Pick(1));
   ASSERT_TRUE(rig.engine.IsOpen());
@@ -252,7 +253,7 @@ namespace {
 
 // Its sound server stopped: the device does not open. That is said, and the one in use is back.
 TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBack) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   const std::string why = "The input device does not open (no such device): choose another input";
   EXPECT_THAT(rig.transcript, ::testing::Contains(Shown(why)));
@@ -262,7 +263,7 @@ TEST_F(DeviceChangeTest, AChosenDeviceThatDoesNotOpenIsSaidAndTheOneInUseComesBa
 }
 
 TEST_F(DeviceChangeTest, WhenNoDeviceOpensNoneIsOpenAndTheProgramGoesOn) {
-  rig.devices.FailEveryCall(wavein::ScriptedCall::Open, wavein::WaveInResult::BadDevice);
+  rig.devices.FailEveryCall(ScriptedCall::Open, wavein::WaveInResult::BadDevice);
   EXPECT_NO_THROW(rig.Pick(1));
   EXPECT_FALSE(rig.engine.IsOpen());
   EXPECT_EQ(rig.box.Selected(), 0u);
@@ -281,16 +282,16 @@ TEST_F(DeviceChangeTest, TheDeviceInUseChosenAgainAfterItStoppedIsOpenedAnew) {
 
 // The devices listed anew: the one in use is found again by its name wherever it is now, and
 // while it is not listed none is selected and nothing else is opened in its place.
-TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
+TEST_F(DeviceChangeTest, AListingFindsTheDeviceInUseByItsNameInTheListOfNow) {
   rig.devices.ListAtNextRefresh({"Card B", "Card A"});
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
                                    {"Card B", 0}, {"Card A", 1}}));
   ExpectInUse(1, 0, 1);
   ExpectNotifiesTheWindow();
 
   rig.devices.ListAtNextRefresh({"Card B"});
-  EXPECT_EQ(rig.selection.Reopen(),
+  EXPECT_EQ(rig.ListAnew(),
             "The input \"Card A\" is not there any more: plug it in again, or choose another "
             "input");
   EXPECT_FALSE(rig.engine.IsOpen());
@@ -298,17 +299,68 @@ TEST_F(DeviceChangeTest, ReopenFindsTheDeviceInUseByItsNameInTheListOfNow) {
   EXPECT_EQ(rig.box.entries.size(), 1u);
 
   rig.devices.ListAtNextRefresh({"Card C", "Card B", "Card A"});
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   ExpectInUse(2, 0, 1);
   EXPECT_EQ(rig.devices.RefreshCount(), 3u);
 }
 
-TEST_F(DeviceChangeTest, ReopenSaysWhyTheDeviceInUseDoesNotOpen) {
-  rig.devices.FailCall(wavein::ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
-  EXPECT_EQ(rig.selection.Reopen(),
+// A listing that does not answer at once (a sound server that hangs) is left on its way: the
+// box keeps what it shows and the input in use is closed meanwhile; the window is told when the
+// answer comes, and only then is the box filled anew and the input found by its name and opened.
+TEST_F(DeviceChangeTest, AListingThatDoesNotAnswerAtOnceIsTakenWhenItAnswers) {
+  using namespace std::chrono_literals;
+  const std::vector<FakeDeviceBox::Entry> before = rig.box.entries;
+  rig.devices.HoldListing();
+  rig.devices.ListAtNextRefresh({"Card E", "Card A"});
+  EXPECT_EQ(rig.selection.ListAnew(50ms), std::nullopt);
+  EXPECT_TRUE(rig.selection.ListingPending());
+  EXPECT_EQ(rig.box.entries, before);
+  EXPECT_FALSE(rig.engine.IsOpen()) << "closed, so that a card it holds is listed too";
+  EXPECT_EQ(rig.selection.ListAnew(50ms), std::nullopt) << "the one on its way serves";
+  EXPECT_EQ(rig.listingsAnswered, 0);
+
+  rig.devices.Answer();
+  ASSERT_TRUE(rig.AwaitListingAnswered()) << "the window is told";
+  EXPECT_EQ(rig.listingsAnswered, 1);
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt);
+  EXPECT_FALSE(rig.selection.ListingPending());
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card E", 0}, {"Card A", 1}}));
+  ExpectInUse(1, 0, 1);
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt) << "an answer is taken once";
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+}
+
+// The user chose another input from the box while the listing was on its way: that input stays
+// open as it is, and is found in the lists of now by its name.
+TEST_F(DeviceChangeTest, AnInputChosenWhileTheListingIsOnItsWayStaysOpen) {
+  using namespace std::chrono_literals;
+  rig.devices.HoldListing();
+  rig.devices.ListAtNextRefresh({"Card D", "Card B", "Card A"});
+  EXPECT_EQ(rig.selection.ListAnew(0ms), std::nullopt);
+  rig.Pick(1);
+  ExpectInUse(1, 1, 1);
+  const unsigned opens = rig.devices.OpenCount();
+  rig.devices.Answer();
+  ASSERT_TRUE(rig.AwaitListingAnswered());
+  EXPECT_EQ(rig.selection.FinishListing(), std::nullopt);
+  EXPECT_EQ(rig.devices.RefreshCount(), 1u);
+  EXPECT_THAT(rig.box.entries, ElementsAreArray(std::vector<FakeDeviceBox::Entry>{
+                                   {"Card D", 0}, {"Card B", 1}, {"Card A", 2}}));
+  EXPECT_EQ(rig.engine.SelectedDevice(), 1u);
+  EXPECT_EQ(rig.box.Selected(), 1u);
+  EXPECT_TRUE(rig.engine.IsOpen());
+  EXPECT_EQ(rig.devices.OpenCount(), opens) << "not opened again";
+  EXPECT_EQ(rig.selection.CurrentMixer(), 1);
+}
+
+TEST_F(DeviceChangeTest, AListingSaysWhyTheDeviceInUseDoesNotOpen) {
+  rig.devices.FailCall(ScriptedCall::Open, 1, wavein::WaveInResult::BadDevice);
+  EXPECT_EQ(rig.ListAnew(),
             "The input device does not open (no such device): choose another input");
   EXPECT_FALSE(rig.engine.IsOpen());
-  EXPECT_EQ(rig.selection.Reopen(), std::nullopt);
+  EXPECT_EQ(rig.ListAnew(), std::nullopt);
   ExpectInUse(0, 0, 1);
 }
 

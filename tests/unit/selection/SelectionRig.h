@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,7 +62,8 @@ struct SelectionRig {
             },
             [this](const std::string& text) { transcript.push_back(Shown(text)); },
             [this] { transcript.push_back(Processed); },
-            [this] { ++notifications; }};
+            [this] { ++notifications; },
+            [this] { ++listingsAnswered; }};
   }
 
   // What the window's start-up does: select, then open the device stopped.
@@ -89,11 +93,24 @@ struct SelectionRig {
     return notified;
   }
 
-  wavein::ScriptedBackend devices;
+  // The devices listed anew, as the window has it done, the listing's answer waited for.
+  std::optional<std::string> ListAnew() { return selection.ListAnew(std::chrono::seconds(10)); }
+
+  // Waits, 10 s at most, until a listing left on its way has told the window that it answered.
+  bool AwaitListingAnswered() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (listingsAnswered == 0 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return listingsAnswered > 0;
+  }
+
+  ScriptedBackend devices;
   audio::CaptureEngine engine;
-  mixer::ScriptedMixerBackend mixers;
+  ScriptedMixerBackend mixers;
   FakeDeviceBox box;
   std::vector<std::string> transcript;
   int notifications = 0;
+  std::atomic<int> listingsAnswered{0};  // told from a listing's thread
   audio::DeviceSelection selection{engine, mixers, box, Window()};
 };

@@ -19,7 +19,7 @@ using Entry = FakeDeviceBox::Entry;
 
 const std::string Equals63(63, '=');
 
-bool AtFullVolume(const mixer::ScriptedMixer& mixer, int connection) {
+bool AtFullVolume(const ScriptedMixer& mixer, int connection) {
   const mixer::LineVolume v = mixer.Volume(Recording, connection);
   return v.Left == FullVolume && v.Right == FullVolume && v.Mute == 0;
 }
@@ -137,7 +137,7 @@ TEST(StartUpSelectionTest, EachFatalFailureCarriesItsMessageLogLineAndOrder) {
   const std::string getVolume = "Problem getting LineIn volume... Set AUDIO properly, please!";
   const std::string setVolume = "Problem setting LineIn volume... Set AUDIO properly, please!";
   const std::string namesLine = "WaveInName = [Card]/MixerName = [Card]";
-  using Scene = std::function<void(mixer::ScriptedMixerBackend&)>;
+  using Scene = std::function<void(ScriptedMixerBackend&)>;
   struct Case {
     const char* name;
     std::vector<std::optional<std::string>> devices;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -49,12 +50,13 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
  public:
   void Log(const std::string& line, bool) override { log.push_back(line); }
   void PostBufferDone() override { ++posted; }
+  void PostListingAnswered() override { ++listingsAnswered; }
   void LetMessagesRun() override {}
   void ShowCaptureRunning(bool running) override { shownRunning = running; }
-  PanelSnapshot TakeSnapshot() const override { return snapshot; }
+  measure::PanelSnapshot TakeSnapshot() const override { return snapshot; }
   scope::TraceControls TakeTraceControls() const override { return {}; }
   canvas::Canvas& Picture() override { return picture; }
-  void ShowPass(const AnalysisResult& result, bool pictureChanged) override {
+  void ShowPass(const measure::AnalysisResult& result, bool pictureChanged) override {
     passes.push_back(result);
     pictureChanges += pictureChanged;
   }
@@ -88,10 +90,11 @@ class PlainPanel : public SessionView, public record::RecordingPanel {
   CaptureSession* session = nullptr;
   std::vector<std::string> log;
   int posted = 0;
+  std::atomic<int> listingsAnswered{0};  // posted from a listing's thread
   std::optional<bool> shownRunning;
-  PanelSnapshot snapshot;
+  measure::PanelSnapshot snapshot;
   canvas::Canvas picture;
-  std::vector<AnalysisResult> passes;
+  std::vector<measure::AnalysisResult> passes;
   int pictureChanges = 0;
   record::RecordingDefinition definition;
   bool saving = false;
@@ -104,7 +107,7 @@ class CaptureSessionTest : public testing::Test {
     settings.LineInName = "Line In";
     panel.snapshot.A.SwitchDown = true;
     panel.snapshot.B.SwitchDown = true;
-    auto devices = std::make_unique<wavein::ScriptedBackend>(
+    auto devices = std::make_unique<ScriptedBackend>(
         std::vector<std::optional<std::string>>{"Card", "Signal generator"});
     backend = devices.get();
     mixerBackend.Add("Card", {{"Master"}, {"Line In Jack"}});
@@ -115,7 +118,7 @@ class CaptureSessionTest : public testing::Test {
     session->OpenDevice();
   }
 
-  wavein::ScriptedDevice& Device() { return *backend->LastDevice(); }
+  ScriptedDevice& Device() { return *backend->LastDevice(); }
   // The device's front buffer filled with a constant and handed back.
   void Complete(int16_t value = 100) {
     const std::vector<int16_t> frames(2 * audio::FramesPerBuffer, value);
@@ -126,10 +129,10 @@ class CaptureSessionTest : public testing::Test {
   settings::Settings settings;
   PlainPanel panel;
   ListBox box;
-  ui::ScriptedPrompts prompts;
-  wavein::ScriptedBackend* backend = nullptr;
-  mixer::ScriptedMixerBackend mixerBackend;
-  mixer::ScriptedMixer* mixers = nullptr;
+  ScriptedPrompts prompts;
+  ScriptedBackend* backend = nullptr;
+  ScriptedMixerBackend mixerBackend;
+  ScriptedMixer* mixers = nullptr;
   std::unique_ptr<CaptureSession> session;
 };
 
@@ -208,7 +211,7 @@ TEST_F(CaptureSessionTest, ADeviceThatStopsWorkingStopsTheCaptureAndIsReportedOn
   EXPECT_FALSE(session->CaptureRunning());
   EXPECT_EQ(panel.shownRunning, false);  // through the panel's own toggle
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].kind, ui::ScriptedPrompts::Kind::Error);
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::Error);
   EXPECT_EQ(prompts.Calls()[0].text,
             "The input device stopped working: No such device\n"
             "Press Start to try it again, or choose another input.");

@@ -12,7 +12,7 @@
 #include "session/Playback.h"
 #include "tests/support/ScriptedOutput.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,7 +54,7 @@ Playback::Renderer Counting(int16_t& next) {
 }
 
 TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
-  waveout::ScriptedOutputBackend backend;
+  ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
@@ -76,7 +76,7 @@ TEST(Playback, WhatTheRendererMakesIsPlayedInOrderWithoutAGap) {
 }
 
 TEST(Playback, ADeviceThatFailsIsClosedWithItsReason) {
-  waveout::ScriptedOutputBackend backend;
+  ScriptedOutputBackend backend;
   int16_t next = 0;
   int pending = 0;
   Playback playback([&pending] { ++pending; });
@@ -110,4 +110,3 @@ TEST(Playback, KeepsARealTimeOutputFedWithoutUnderrun) {
 }
 
 }  // namespace
-}  // namespace session

@@ -13,7 +13,7 @@
 #include "tests/support/ScriptedOutput.h"
 #include "tests/unit/response/SweepSignal.h"
 
-namespace session {
+using namespace session;
 namespace {
 
 constexpr uint32_t Rate = 44100;
@@ -31,8 +31,7 @@ Device Through(LowPass& filter) {
 // the capture takes it a buffer at a time, as the pass's feed gives it.
 class Loop {
  public:
-  Loop(waveout::ScriptedOutputBackend& output, ResponseSweep& sweep, Device device,
-       int64_t latency)
+  Loop(ScriptedOutputBackend& output, ResponseSweep& sweep, Device device, int64_t latency)
       : output_(output), sweep_(sweep), device_(std::move(device)) {
     for (int64_t n = 0; n < latency; ++n) {
       wire_.push_back(int16_t(noise_(random_)));
@@ -62,7 +61,7 @@ class Loop {
   int pending = 0;
 
  private:
-  waveout::ScriptedOutputBackend& output_;
+  ScriptedOutputBackend& output_;
   ResponseSweep& sweep_;
   Device device_;
   std::deque<int16_t> wire_;
@@ -71,32 +70,33 @@ class Loop {
 };
 
 TEST(ResponseSweep, MeasuresAKnownFilterFromItsReturnAndKeepsTheRecordingTheToolReads) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   LowPass filter(1000, 0.707, Rate);
   Loop loop(output, sweep, Through(filter), 3000);
   pending = &loop.pending;
-  const SweepPlan plan{20, 20000, 10, ResponseSweep::AutoStepSeconds(20, Rate)};
+  const measure::SweepPlan plan{20, 20000, 10, ResponseSweep::AutoStepSeconds(20, Rate)};
   ASSERT_EQ(plan.StepSeconds, 0.3);
   ASSERT_FALSE(sweep.Start(output, 0, plan, -10, Rate));
   EXPECT_EQ(sweep.Status(), ResponseSweep::State::Waiting);
   loop.Run(200);
   ASSERT_EQ(sweep.Status(), ResponseSweep::State::Done) << sweep.Failure();
   ASSERT_EQ(sweep.Points().size(), 31u);
-  for (const ResponsePoint& point : sweep.Points()) {
+  for (const measure::ResponsePoint& point : sweep.Points()) {
     ASSERT_TRUE(point.GainDb && point.PhaseDeg) << point.FrequencyHz;
     if (point.FrequencyHz > 15000) continue;
     const std::complex<double> known = filter.Response(point.FrequencyHz);
     EXPECT_NEAR(*point.GainDb, GainDb(known), 0.1) << point.FrequencyHz;
     EXPECT_NEAR(*point.PhaseDeg, PhaseDeg(known), 1.0) << point.FrequencyHz;
   }
-  const std::vector<double> drops = GainDropFrequencies(sweep.Points(), 3.0);
+  const std::vector<double> drops = measure::GainDropFrequencies(sweep.Points(), 3.0);
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_NEAR(drops[0], 1000, 10);
   // The recording is the sweep from its start: measured as the tool measures a file, the same.
-  EXPECT_EQ(int64_t(sweep.Recording().size() / 2), SweepStepFrames(plan, 30, Rate).End);
-  const std::vector<ResponsePoint> again = MeasureSweep(sweep.Recording(), plan, Rate);
+  EXPECT_EQ(int64_t(sweep.Recording().size() / 2), measure::SweepStepFrames(plan, 30, Rate).End);
+  const std::vector<measure::ResponsePoint> again =
+      measure::MeasureSweep(sweep.Recording(), plan, Rate);
   for (std::size_t i = 0; i < again.size(); ++i) {
     EXPECT_EQ(again[i].GainDb, sweep.Points()[i].GainDb);
     EXPECT_EQ(again[i].PhaseDeg, sweep.Points()[i].PhaseDeg);
@@ -105,12 +105,12 @@ TEST(ResponseSweep, MeasuresAKnownFilterFromItsReturnAndKeepsTheRecordingTheTool
 }
 
 TEST(ResponseSweep, AnEarlyEndKeepsTheFiguresSoFarAndSaysWhy) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop loop(output, sweep, nullptr, 500);
   pending = &loop.pending;
-  const SweepPlan plan{20, 20000, 10, 0.3};
+  const measure::SweepPlan plan{20, 20000, 10, 0.3};
   ASSERT_FALSE(sweep.Start(output, 0, plan, -10, Rate));
   loop.Run(40);  // some 3.7 s: about a dozen steps
   const std::size_t measured = sweep.Points().size();
@@ -124,7 +124,7 @@ TEST(ResponseSweep, AnEarlyEndKeepsTheFiguresSoFarAndSaysWhy) {
 }
 
 TEST(ResponseSweep, ASweepThatNeverComesBackOrATimeBaseThatChangesEndsIt) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop silent(output, sweep, nullptr, 0);
@@ -151,20 +151,20 @@ double SoftClip(double counts) {
 }
 
 TEST(ResponseSweep, ALevelSweepFindsWhereASoftClipperDistorts) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   int* pending = nullptr;
   ResponseSweep sweep([&pending] { ++*pending; });
   Loop loop(output, sweep, SoftClip, 2000);
   pending = &loop.pending;
-  const LevelSweepPlan plan{1000, -40, 0, 2, ResponseSweep::AutoStepSeconds(1000, Rate)};
+  const measure::LevelSweepPlan plan{1000, -40, 0, 2, ResponseSweep::AutoStepSeconds(1000, Rate)};
   ASSERT_FALSE(sweep.Start(output, 0, plan, Rate));
   loop.Run(200);
   ASSERT_EQ(sweep.Status(), ResponseSweep::State::Done) << sweep.Failure();
-  const std::vector<double> levels = SweepLevels(plan.L1Dbfs, plan.L2Dbfs, plan.StepDb);
+  const std::vector<double> levels = measure::SweepLevels(plan.L1Dbfs, plan.L2Dbfs, plan.StepDb);
   ASSERT_EQ(levels.size(), 21u);
   ASSERT_EQ(sweep.Points().size(), levels.size());
   for (std::size_t step = 0; step < levels.size(); ++step) {
-    const ResponsePoint& point = sweep.Points()[step];
+    const measure::ResponsePoint& point = sweep.Points()[step];
     EXPECT_EQ(sweep.Tones()[step].LevelDbfs, levels[step]);
     EXPECT_EQ(point.FrequencyHz, 1000);
     ASSERT_TRUE(point.GainDb && point.ThdB && point.ThdnB) << levels[step];
@@ -182,11 +182,12 @@ TEST(ResponseSweep, ALevelSweepFindsWhereASoftClipperDistorts) {
   }
   EXPECT_NEAR(*sweep.Points().back().ThdnB, 1.0 / 13, 0.001);  // 7.7 % at full scale
   // 1 % where x² = 16 / 103: at -8.09 dBFS.
-  const std::optional<double> onePercent = DistortionLevel(levels, sweep.Points(), 0.01);
+  const std::optional<double> onePercent = measure::DistortionLevel(levels, sweep.Points(), 0.01);
   ASSERT_TRUE(onePercent);
   EXPECT_NEAR(*onePercent, 10 * std::log10(16.0 / 103), 0.1);
   // The recording measured as a file is, the same figures.
-  const std::vector<ResponsePoint> again = MeasureLevelSweep(sweep.Recording(), plan, Rate);
+  const std::vector<measure::ResponsePoint> again =
+      measure::MeasureLevelSweep(sweep.Recording(), plan, Rate);
   ASSERT_EQ(again.size(), levels.size());
   for (std::size_t i = 0; i < again.size(); ++i) {
     EXPECT_EQ(again[i].ThdB, sweep.Points()[i].ThdB);
@@ -195,10 +196,10 @@ TEST(ResponseSweep, ALevelSweepFindsWhereASoftClipperDistorts) {
 }
 
 TEST(ResponseSweep, ALevelSweepOutsideWhatCanBeMeasuredIsRefused) {
-  waveout::ScriptedOutputBackend output;
+  ScriptedOutputBackend output;
   ResponseSweep sweep([] {});
   const struct {
-    LevelSweepPlan plan;
+    measure::LevelSweepPlan plan;
     const char* why;
   } cases[] = {
       {{1000, -70, 0, 2, 0.2}, "start at -60 dBFS or above"},
@@ -222,4 +223,3 @@ TEST(ResponseSweep, TheStepIsLongEnoughForABufferAndFourPeriods) {
 }
 
 }  // namespace
-}  // namespace session

@@ -16,7 +16,7 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
                  "MaxVoltage=0,1 ; old\r\n[Range2]\r\nLabelL=3V\r\nCalFactorL=10\r\n"
                  "[Visible]\r\nCaption=Mine\r\n");
   const settings::Settings read = settings::ReadSettings(profile::ProfileFile::Load(path), ',');
-  Calibration after = read.Cal;
+  measure::Calibration after = read.Cal;
   after.ZeroRight = -12;
   after.MaxLevel = 12345;
   after.MaxVoltage = 0.3;
@@ -29,7 +29,8 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
             "MaxVoltage=0,3\r\nZero right=-12\r\n[Range2]\r\nLabelL=3V\r\nCalFactorL=9,75\r\n"
             "[Visible]\r\nCaption=Mine\r\n[Range3]\r\nCalFactorR=101,5\r\n");
   // Read back, it is the calibration written.
-  const Calibration back = settings::ReadSettings(profile::ProfileFile::Load(path), ',').Cal;
+  const measure::Calibration back =
+      settings::ReadSettings(profile::ProfileFile::Load(path), ',').Cal;
   EXPECT_EQ(back.MaxLevel, 12345);
   EXPECT_EQ(back.MaxVoltage, 0.3);
   EXPECT_EQ(back.ZeroRight, -12);
@@ -40,8 +41,8 @@ TEST(CalibrationFile, WritesOnlyTheKeysThatChangedAndKeepsEveryOtherLine) {
 TEST(CalibrationFile, AFileThatCannotBeReadIsLeftAsItIs) {
   const ScratchFolder folder;
   std::string reason;
-  EXPECT_FALSE(settings::SaveCalibration(folder.File("missing.ini"), Calibration(), Calibration(),
-                                         '.', &reason));
+  EXPECT_FALSE(settings::SaveCalibration(folder.File("missing.ini"), measure::Calibration(),
+                                         measure::Calibration(), '.', &reason));
   EXPECT_FALSE(reason.empty());
 }
 

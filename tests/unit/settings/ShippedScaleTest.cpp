@@ -14,14 +14,14 @@ namespace {
 TEST(ShippedSettings, OnRange1TheLegendTheTraceAndTheReadoutShowTheSameVolts) {
   const settings::Settings shipped =
       settings::ReadSettings(profile::ProfileFile::FromText(settings::DefaultSettingsText()), '.');
-  const Calibration& cal = shipped.Cal;
-  PanelSnapshot panel;
+  const measure::Calibration& cal = shipped.Cal;
+  measure::PanelSnapshot panel;
   panel.A.Range = panel.B.Range = 1;
-  const PassMode mode = SetUpMode(panel, cal);
+  const measure::PassMode mode = measure::SetUpMode(panel, cal);
   ASSERT_TRUE(mode.Calibrated);
-  for (const ChannelMode* channel : {&mode.A, &mode.B}) {
+  for (const measure::ChannelMode* channel : {&mode.A, &mode.B}) {
     // Counts in one division of the trace, and their volts on the readout.
-    const double countsPerDivision = ScopeDivHeight / channel->TraceScale;
+    const double countsPerDivision = measure::ScopeDivHeight / channel->TraceScale;
     const double volts = countsPerDivision * channel->Factor * cal.VoltsPerCount;
     const scope::LegendText legend =
         scope::PerDivisionText(QString::fromStdString(cal.LabelL[1]), '.');

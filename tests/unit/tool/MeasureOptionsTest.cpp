@@ -63,9 +63,9 @@ TEST(MeasureOptions, AnalyserChoices) {
   ASSERT_EQ(parsed.Error, "");
   EXPECT_EQ(parsed.Options.FftPoints, 65536);
   EXPECT_EQ(parsed.Options.Average, 8);
-  EXPECT_EQ(parsed.Options.Band, Bandwidth::Full);
-  EXPECT_EQ(parsed.Options.Weight, Weighting::A);
-  EXPECT_EQ(parsed.Options.Window, SpectrumWindow::BlackmanHarris);
+  EXPECT_EQ(parsed.Options.Band, measure::Bandwidth::Full);
+  EXPECT_EQ(parsed.Options.Weight, measure::Weighting::A);
+  EXPECT_EQ(parsed.Options.Window, measure::SpectrumWindow::BlackmanHarris);
   const tools::ParsedOptions unset = Parse({"--stats", "a.wav"});
   EXPECT_FALSE(unset.Options.FftPoints || unset.Options.Average || unset.Options.Band ||
                unset.Options.Weight || unset.Options.Window);
@@ -134,7 +134,7 @@ TEST(MeasureOptions, UnsetChoicesAreThePanelsStartState) {
   const tools::MeasureOptions none;
   const tools::PanelChoice plain = tools::ChoosePanel(none, settings::Settings{});
   ASSERT_EQ(plain.Error, "");
-  const PanelSnapshot& p = plain.Panel;
+  const measure::PanelSnapshot& p = plain.Panel;
   EXPECT_TRUE(p.A.SwitchDown);
   EXPECT_FALSE(p.B.SwitchDown);
   EXPECT_TRUE(p.A.HzDown && p.B.HzDown);
@@ -190,14 +190,14 @@ TEST(MeasureOptions, TriggerSourceAndLevels) {
   tools::MeasureOptions options;
   options.Trigger = tools::TriggerSource::A;
   options.TriggerLevelA = 1000;
-  const PanelSnapshot onA = tools::ChoosePanel(options, settings::Settings{}).Panel;
+  const measure::PanelSnapshot onA = tools::ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onA.A.TriggerEnabled && onA.B.TriggerEnabled && onA.A.TriggerDown);
   EXPECT_FALSE(onA.B.TriggerDown);
   EXPECT_EQ(onA.A.TrigLevelPosition, 15000);
   EXPECT_EQ(onA.B.TrigLevelPosition, 14400);
 
   options.Trigger = tools::TriggerSource::B;
-  const PanelSnapshot onB = tools::ChoosePanel(options, settings::Settings{}).Panel;
+  const measure::PanelSnapshot onB = tools::ChoosePanel(options, settings::Settings{}).Panel;
   EXPECT_TRUE(onB.B.TriggerDown);
   EXPECT_FALSE(onB.A.TriggerDown);
 }

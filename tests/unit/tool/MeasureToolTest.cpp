@@ -24,36 +24,37 @@ constexpr const char* Header =
 
 // The panel right after start-up with the default MaxLevel, channel B's switch as the settings
 // have it.
-PanelSnapshot StartPanel() {
-  PanelSnapshot panel;
+measure::PanelSnapshot StartPanel() {
+  measure::PanelSnapshot panel;
   panel.A.TrigLevelPosition = panel.B.TrigLevelPosition = 14400;
   return panel;
 }
 
 // The calibration of the default settings, which the tool reads without a settings file.
-Calibration DefaultCalibration() {
+measure::Calibration DefaultCalibration() {
   return settings::ReadSettings(profile::ProfileFile::FromText(settings::DefaultSettingsText()),
                                 '.')
       .Cal;
 }
 
-std::vector<AnalysisResult> ProgramPasses(const std::vector<int16_t>& samples,
-                                          const PanelSnapshot& panel,
-                                          const Calibration& calibration, uint32_t rate) {
-  std::vector<AnalysisResult> passes;
+std::vector<measure::AnalysisResult> ProgramPasses(const std::vector<int16_t>& samples,
+                                                   const measure::PanelSnapshot& panel,
+                                                   const measure::Calibration& calibration,
+                                                   uint32_t rate) {
+  std::vector<measure::AnalysisResult> passes;
   for (int64_t start = 0; start + BufferSamples <= int64_t(samples.size());
        start += BufferSamples) {
-    const BufferFrames frames(samples.data() + start, BufferSamples);
-    passes.push_back(AnalyseBuffer(frames, panel, calibration, rate, '.'));
+    const measure::BufferFrames frames(samples.data() + start, BufferSamples);
+    passes.push_back(measure::AnalyseBuffer(frames, panel, calibration, rate, '.'));
   }
   return passes;
 }
 
-std::string ReadoutLines(const std::vector<AnalysisResult>& passes) {
+std::string ReadoutLines(const std::vector<measure::AnalysisResult>& passes) {
   std::string text = Header;
   for (std::size_t k = 0; k < passes.size(); ++k) {
-    const AnalysisResult& r = passes[k];
-    const bool yellow = r.Trigger.Synchronized == IndicatorColour::Yellow;
+    const measure::AnalysisResult& r = passes[k];
+    const bool yellow = r.Trigger.Synchronized == measure::IndicatorColour::Yellow;
     text += std::to_string(k) + "\t" + std::to_string(r.Trigger.TriggerStart) + "\t" +
             (yellow ? "1" : "0") + "\t" + r.A.Display + "\t" + r.A.FrequencyText + "\t" +
             r.B.Display + "\t" + r.B.FrequencyText + "\n";
@@ -76,57 +77,90 @@ struct MeasureCase {
   Signal b;
   std::string ini;  // none when empty
   std::vector<std::string> options;
-  std::function<void(PanelSnapshot&)> panel;  // how the options change the start state
+  std::function<void(measure::PanelSnapshot&)> panel;  // how the options change the start state
   bool triggers = false;                      // some buffer lights the trigger lamp
 };
 
-void Unchanged(PanelSnapshot&) {}
+void Unchanged(measure::PanelSnapshot&) {}
 
 TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
   const MeasureCase cases[] = {
       {"sine", 44100, Sine(8000, 1000, 44100), Sine(3000, 440, 44100), "", {}, Unchanged},
-      {"sine at 8 kHz, both channels", 8000, Sine(12000, 50, 8000), Sine(1500, 1234, 8000),
-       ChannelLIni, {}, [](PanelSnapshot& p) { p.B.SwitchDown = true; }},
-      {"square on calibrated ranges", 44100, Square(5000, 882), Square(2000, 100), RangesIni,
+      {"sine at 8 kHz, both channels",
+       8000,
+       Sine(12000, 50, 8000),
+       Sine(1500, 1234, 8000),
+       ChannelLIni,
+       {},
+       [](measure::PanelSnapshot& p) { p.B.SwitchDown = true; }},
+      {"square on calibrated ranges",
+       44100,
+       Square(5000, 882),
+       Square(2000, 100),
+       RangesIni,
        {"--range-a", "2", "--range-b=3"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.B.SwitchDown = true;
          p.A.Range = 2;
          p.B.Range = 3;
        }},
-      {"DC below the zero offsets", 44100, Constant(-1234), Constant(-600), OffsetsIni,
+      {"DC below the zero offsets",
+       44100,
+       Constant(-1234),
+       Constant(-600),
+       OffsetsIni,
        {"--ac-a", "off", "--ac-b", "off"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.B.SwitchDown = true;
          p.A.HzDown = p.B.HzDown = false;
        }},
-      {"silence in raw data", 44100, Constant(0), Constant(0), "",
+      {"silence in raw data",
+       44100,
+       Constant(0),
+       Constant(0),
+       "",
        {"--raw", "on", "--channel-b", "on"},
-       [](PanelSnapshot& p) { p.RawMode = p.B.SwitchDown = true; }},
-      {"uncalibrated settings", 44100, Sine(700, 3000, 44100), Constant(-20), UncalibratedIni,
+       [](measure::PanelSnapshot& p) { p.RawMode = p.B.SwitchDown = true; }},
+      {"uncalibrated settings",
+       44100,
+       Sine(700, 3000, 44100),
+       Constant(-20),
+       UncalibratedIni,
        {"--channel-a=off", "--channel-b=on"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.RawMode = p.B.SwitchDown = true;
          p.A.SwitchDown = false;
        }},
-      {"triggered on A", 44100, Sine(8000, 441, 44100), Sine(4000, 100, 44100), "",
+      {"triggered on A",
+       44100,
+       Sine(8000, 441, 44100),
+       Sine(4000, 100, 44100),
+       "",
        {"--trigger", "a", "--trigger-level-a", "2000"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.A.TriggerEnabled = p.B.TriggerEnabled = p.A.TriggerDown = true;
          p.A.TrigLevelPosition = 14000;
        },
        true},
-      {"triggered on B at 16 kHz", 16000, Constant(0), Square(3000, 160), ChannelLIni,
+      {"triggered on B at 16 kHz",
+       16000,
+       Constant(0),
+       Square(3000, 160),
+       ChannelLIni,
        {"--trigger", "b", "--trigger-level-b", "500"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.B.SwitchDown = true;
          p.A.TriggerEnabled = p.B.TriggerEnabled = p.B.TriggerDown = true;
          p.B.TrigLevelPosition = 15500;
        },
        true},
-      {"trigger level never reached", 44100, Sine(8000, 1000, 44100), Constant(0), "",
+      {"trigger level never reached",
+       44100,
+       Sine(8000, 1000, 44100),
+       Constant(0),
+       "",
        {"--trigger", "a", "--trigger-level-a", "9000"},
-       [](PanelSnapshot& p) {
+       [](measure::PanelSnapshot& p) {
          p.A.TriggerEnabled = p.B.TriggerEnabled = p.A.TriggerDown = true;
          p.A.TrigLevelPosition = 7000;
        }},
@@ -147,14 +181,16 @@ TEST(MeasureTool, MatchesTheProgramsPassBufferByBuffer) {
     }
     const settings::Settings settings =
         settings::ReadSettings(profile::ProfileFile::FromText(ini), '.');
-    PanelSnapshot panel = StartPanel();
+    measure::PanelSnapshot panel = StartPanel();
     panel.B.SwitchDown = settings.ChannelL;
     c.panel(panel);
-    const std::vector<AnalysisResult> passes = ProgramPasses(samples, panel, settings.Cal, c.rate);
+    const std::vector<measure::AnalysisResult> passes =
+        ProgramPasses(samples, panel, settings.Cal, c.rate);
     ASSERT_EQ(passes.size(), 3u);
-    const bool lit = std::any_of(passes.begin(), passes.end(), [](const AnalysisResult& r) {
-      return r.Trigger.Synchronized == IndicatorColour::Yellow;
-    });
+    const bool lit =
+        std::any_of(passes.begin(), passes.end(), [](const measure::AnalysisResult& r) {
+          return r.Trigger.Synchronized == measure::IndicatorColour::Yellow;
+        });
     EXPECT_EQ(lit, c.triggers);
 
     const ToolRun run = RunTool(folder, arguments);

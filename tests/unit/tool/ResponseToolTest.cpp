@@ -31,7 +31,7 @@ std::optional<double> Number(const std::string& field) {
 
 TEST(ResponseTool, ASweepThroughAKnownFilterReadsAsTheSweepsOwnMeasurement) {
   ScratchFolder folder;
-  const SweepPlan plan{20, 20000, 3, 0.25};
+  const measure::SweepPlan plan{20, 20000, 3, 0.25};
   LowPass filter(1000, 0.707, Rate);
   const std::vector<int16_t> frames = SweepFramesThrough(plan, 20000, Rate, &filter);
   WriteFile(folder.File("sweep.wav"), Wav(Rate, frames));
@@ -44,12 +44,12 @@ TEST(ResponseTool, ASweepThroughAKnownFilterReadsAsTheSweepsOwnMeasurement) {
   EXPECT_EQ(rows[0], (std::vector<std::string>{"frequency_hz", "gain_db", "phase_deg",
                                                "thd_b_percent", "thdn_b_percent"}));
 
-  const std::vector<ResponsePoint> expected = MeasureSweep(frames, plan, Rate);
+  const std::vector<measure::ResponsePoint> expected = measure::MeasureSweep(frames, plan, Rate);
   ASSERT_EQ(expected.size(), 10u);
   for (std::size_t step = 0; step < expected.size(); ++step) {
     const std::vector<std::string>& row = rows[step + 1];
     ASSERT_EQ(row.size(), 5u);
-    const ResponsePoint& point = expected[step];
+    const measure::ResponsePoint& point = expected[step];
     EXPECT_NEAR(std::stod(row[0]), point.FrequencyHz, 1e-6 * point.FrequencyHz);
     ASSERT_TRUE(point.GainDb && point.PhaseDeg && point.ThdnB);
     EXPECT_NEAR(*Number(row[1]), *point.GainDb, 1e-5);
@@ -67,7 +67,7 @@ TEST(ResponseTool, ASweepThroughAKnownFilterReadsAsTheSweepsOwnMeasurement) {
 
 TEST(ResponseTool, ARecordingThatEndsEarlyLeavesItsLastStepsEmptyWithAWarning) {
   ScratchFolder folder;
-  const SweepPlan plan{100, 1000, 1, 0.5};
+  const measure::SweepPlan plan{100, 1000, 1, 0.5};
   std::vector<int16_t> frames = SweepFramesThrough(plan, 10000, Rate, nullptr);
   frames.resize(frames.size() / 2 + 2 * 100);  // the first step and a hundred frames more
   WriteFile(folder.File("short.wav"), Wav(Rate, frames));

@@ -227,7 +227,8 @@ TEST(StatsTest, TwoThreadsWriteWhatOneWrites) {
     arguments.insert(arguments.end(), choices.begin(), choices.end());
     std::vector<std::string> two = arguments;
     // And the picture of a buffer in the middle of a batch.
-    arguments.insert(arguments.end(), {"--threads", "1", "--picture", "37", folder.File("one.bmp")});
+    arguments.insert(arguments.end(),
+                     {"--threads", "1", "--picture", "37", folder.File("one.bmp")});
     two.insert(two.end(), {"--threads", "2", "--picture", "37", folder.File("two.bmp")});
     const ToolRun one = RunTool(folder, arguments);
     const ToolRun both = RunTool(folder, two);

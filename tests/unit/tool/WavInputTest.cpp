@@ -55,7 +55,8 @@ TEST(WavInput, ReadsAFileInPlaceAcrossItsReads) {
 }
 
 // Every frame that Read gives, in pieces of the frames given in turn.
-std::vector<int16_t> ReadAllInPieces(tools::WavReader& reader, const std::vector<std::size_t>& pieces) {
+std::vector<int16_t> ReadAllInPieces(tools::WavReader& reader,
+                                     const std::vector<std::size_t>& pieces) {
   std::vector<int16_t> all;
   for (std::size_t turn = 0;; ++turn) {
     std::vector<int16_t> piece(2 * pieces[turn % pieces.size()]);

@@ -6,7 +6,7 @@
 #include "platform/wavein/BufferQueue.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 // Stereo frames numbered on from next: left n, right -n.
@@ -144,4 +144,3 @@ TEST_F(BufferQueueTest, StopFillsTheFrontBufferFromTheRingAndDropsTheRest) {
 }
 
 }  // namespace
-}  // namespace wavein

@@ -9,7 +9,7 @@
 #include "platform/wavein/generator/GeneratorBackend.h"
 #include "tests/support/ScriptedBackend.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 const WaveFormat Stereo16{1, 2, 44100, 176400, 4, 16, 0};
@@ -96,4 +96,3 @@ TEST(DeviceList, MissingAsksTheBackendThatListedTheDeviceLast) {
 }
 
 }  // namespace
-}  // namespace wavein

@@ -19,7 +19,7 @@
 #include "tests/unit/wavein/DeviceBuffer.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace std::chrono_literals;
@@ -266,4 +266,3 @@ TYPED_TEST(DevicePromises, RefusesBuffersThatBreakTheRules) {
 }
 
 }  // namespace
-}  // namespace wavein

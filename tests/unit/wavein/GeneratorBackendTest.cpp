@@ -11,7 +11,7 @@
 #include "tests/unit/wavein/DeviceBuffer.h"
 #include "tests/unit/wavein/NotificationCounter.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using namespace std::chrono_literals;
@@ -217,4 +217,3 @@ TEST(FrameTime, IsTheFirstMomentAFrameIsDue) {
 }
 
 }  // namespace
-}  // namespace wavein

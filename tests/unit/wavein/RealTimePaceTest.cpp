@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 using std::chrono::milliseconds;
@@ -33,4 +33,3 @@ TEST(RealTimePace, AllowsABurstAndOneAndAHalfTimesRealTimeBeyondIt) {
 }
 
 }  // namespace
-}  // namespace wavein

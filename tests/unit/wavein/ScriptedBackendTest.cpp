@@ -5,7 +5,7 @@
 #include "tests/support/ScriptedBackend.h"
 #include "tests/unit/wavein/DeviceBuffer.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 const WaveFormat Stereo16{1, 2, 44100, 176400, 4, 16, 0};
@@ -157,4 +157,3 @@ TEST_F(ScriptedBackendTest, PlannedFailuresHitTheNthCallOrEveryCall) {
 }
 
 }  // namespace
-}  // namespace wavein

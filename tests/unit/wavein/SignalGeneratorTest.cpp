@@ -7,7 +7,7 @@
 
 #include "platform/wavein/generator/SignalGenerator.h"
 
-namespace wavein {
+using namespace wavein;
 namespace {
 
 struct ValueCase {
@@ -167,4 +167,3 @@ TEST(ParseWaveform, NamesInAnyCaseAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace wavein

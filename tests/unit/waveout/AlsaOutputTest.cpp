@@ -11,7 +11,7 @@
 
 #include "AlsaPlayRig.h"
 
-namespace waveout {
+using namespace waveout;
 namespace {
 
 using namespace std::chrono_literals;
@@ -96,4 +96,3 @@ TEST(AlsaOutput, APcmThatCannotPlayFailsTheDeviceWithItsReason) {
 }
 
 }  // namespace
-}  // namespace waveout

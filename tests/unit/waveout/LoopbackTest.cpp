@@ -38,9 +38,9 @@ TEST(Loopback, ASweepThroughTheServerIsFlatInGainAndPhase) {
   const std::optional<unsigned> monitor = Named(inputs, PulseServer::MonitorDescription);
   ASSERT_TRUE(sink && monitor);
 
-  const SweepPlan plan{20, 20000, 5, 0.25};
+  const measure::SweepPlan plan{20, 20000, 5, 0.25};
   session::SweepPlayer player(plan, Rate, -10);
-  const int64_t sweepFrames = SweepStepFrames(plan, player.Steps() - 1, Rate).End;
+  const int64_t sweepFrames = measure::SweepStepFrames(plan, player.Steps() - 1, Rate).End;
   std::vector<int16_t> stimulus(std::size_t(2 * (sweepFrames + Rate / 10)));
   player.Render(stimulus);
 
@@ -69,7 +69,7 @@ TEST(Loopback, ASweepThroughTheServerIsFlatInGainAndPhase) {
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
     captured = collector.Samples();
-    onset = SweepOnset(captured, 8);
+    onset = measure::SweepOnset(captured, 8);
     if (onset && int64_t(captured.size() / 2) >= *onset + sweepFrames) break;
   }
   ASSERT_TRUE(onset) << "the sweep never came back";
@@ -81,22 +81,23 @@ TEST(Loopback, ASweepThroughTheServerIsFlatInGainAndPhase) {
   capture.reset();
 
   const std::span<const int16_t> sweep = std::span(captured).subspan(std::size_t(2 * *onset));
-  const std::vector<double> steps = SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
-  std::vector<ResponsePoint> points;
+  const std::vector<double> steps =
+      measure::SweepFrequencies(plan.F1, plan.F2, plan.PointsPerDecade);
+  std::vector<measure::ResponsePoint> points;
   for (std::size_t step = 0; step < steps.size(); ++step) {
     const std::span<const int16_t> settled =
-        MeasuredFrames(sweep, SweepStepFrames(plan, step, Rate));
-    points.push_back(MeasureResponse(settled, steps[step], Rate));
+        measure::MeasuredFrames(sweep, measure::SweepStepFrames(plan, step, Rate));
+    points.push_back(measure::MeasureResponse(settled, steps[step], Rate));
     // The step's own tone at the level played and nothing of its neighbours: the steps are
     // where the plan puts them.
     std::vector<double> a;
     for (std::size_t i = 0; i < settled.size(); i += 2) a.push_back(settled[i]);
-    const ToneFit tone = FitTone(a, steps[step] / Rate);
+    const measure::ToneFit tone = measure::FitTone(a, steps[step] / Rate);
     EXPECT_NEAR(20 * std::log10(tone.Amplitude() / 32767), -10, 0.05) << steps[step];
     EXPECT_LT(tone.ResidualRms, 0.01 * tone.Amplitude()) << steps[step];
   }
-  UnwrapPhases(points);
-  for (const ResponsePoint& point : points) {
+  measure::UnwrapPhases(points);
+  for (const measure::ResponsePoint& point : points) {
     ASSERT_TRUE(point.GainDb && point.PhaseDeg) << point.FrequencyHz;
     EXPECT_NEAR(*point.GainDb, 0, 0.05) << point.FrequencyHz;
     EXPECT_NEAR(*point.PhaseDeg, 0, 0.5) << point.FrequencyHz;

@@ -114,7 +114,7 @@ TEST(OutputFailure, ASweepKeepsItsFiguresWhenTheServerDies) {
   }
   ASSERT_TRUE(sweep.Running()) << sweep.Failure();
   ASSERT_GE(sweep.Points().size(), 3u);
-  const std::vector<ResponsePoint> before = sweep.Points();
+  const std::vector<measure::ResponsePoint> before = sweep.Points();
   const std::size_t recorded = sweep.Recording().size();
 
   server.Kill();

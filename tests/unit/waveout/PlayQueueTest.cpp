@@ -8,7 +8,7 @@
 #include "platform/waveout/PlayQueue.h"
 #include "platform/waveout/null/NullOutput.h"
 
-namespace waveout {
+using namespace waveout;
 namespace {
 
 TEST(PlayQueue, PlaysBuffersInOrderAcrossTakesAndFillsTheRestWithCountedSilence) {
@@ -72,4 +72,3 @@ TEST(OutputList, JoinsTheBackendsInTheOrderAdded) {
 }
 
 }  // namespace
-}  // namespace waveout

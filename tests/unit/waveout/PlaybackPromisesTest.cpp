@@ -11,7 +11,7 @@
 #include "platform/waveout/null/NullOutput.h"
 #include "platform/waveout/pulse/PulseOutput.h"
 
-namespace waveout {
+using namespace waveout;
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,4 +139,3 @@ TYPED_TEST(PlaybackPromises, NothingIsNotifiedAfterTheClose) {
 }
 
 }  // namespace
-}  // namespace waveout
