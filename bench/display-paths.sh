@@ -25,7 +25,8 @@ plugins=$(cd "$build/bench/plugins" && pwd)
 command -v weston >/dev/null || e2e_fail "no weston: apt-get install weston"
 work=$(mktemp -d)
 weston=""
-trap 'e2e_stop; [ -n "$weston" ] && kill "$weston" 2>/dev/null; rm -rf "$work"' EXIT
+# weston first: e2e_stop waits for every child.
+trap '[ -n "$weston" ] && kill "$weston" 2>/dev/null; e2e_stop; rm -rf "$work"' EXIT
 e2e_install "$build/Kalvinta" "$work/app"
 cp "$root/settings/Kalvinta.default.ini" "$work/app/Kalvinta.ini"
 paths=(x11-shm x11-noshm wayland scale2)

@@ -235,16 +235,16 @@ Bounds DrawRightwardLine(const Raster& raster, int64_t fromX, int64_t fromY, int
   return box;
 }
 
-// Rows a cache line more than a power of two apart: at 2 KiB every pixel of a column falls into
-// the same few sets of the processor's caches, and the traces, which run down the columns, would
-// keep evicting their own pixels and those of the graticule they are put back from.
-constexpr int64_t RowPixels = Canvas::Size + 16;
-
-QImage PaddedImage() {
-  QRgb* pixels = new QRgb[RowPixels * Canvas::Size]();
+// A square image of that side whose rows lie a cache line more than a power of two apart: at
+// 2 KiB (the picture's) or 4 KiB (its screen copy's at scale 2) every pixel of a column falls
+// into the same few sets of the processor's caches, and the traces, which run down the columns,
+// would keep evicting their own pixels and those of the graticule they are put back from.
+QImage PaddedImage(int side) {
+  const int64_t rowPixels = side + 16;
+  QRgb* pixels = new QRgb[static_cast<size_t>(rowPixels * side)]();
   return QImage(
-      reinterpret_cast<uchar*>(pixels), Canvas::Size, Canvas::Size,
-      static_cast<qsizetype>(RowPixels * sizeof(QRgb)), QImage::Format_RGB32,
+      reinterpret_cast<uchar*>(pixels), side, side,
+      static_cast<qsizetype>(rowPixels * int64_t{sizeof(QRgb)}), QImage::Format_RGB32,
       [](void* owned) { delete[] static_cast<QRgb*>(owned); }, pixels);
 }
 
@@ -277,7 +277,7 @@ uint64_t NextVersion() {
 
 }  // namespace
 
-Canvas::Canvas() : image_(PaddedImage()), version_(NextVersion()) {
+Canvas::Canvas() : image_(PaddedImage(Size)), version_(NextVersion()) {
   image_.fill(qRgb(255, 255, 255));
 }
 
@@ -477,7 +477,12 @@ void Canvas::SetScreenScale(qreal scale) {
     return;
   }
   const int side = static_cast<int>(std::ceil(Size * screenScale_));
-  screen_ = image_.scaled(side, side);
+  screen_ = PaddedImage(side);
+  {
+    // Enlarged in place: a scaled copy would double the copy's memory for a moment.
+    QPainter painter(&screen_);
+    painter.drawImage(QRect(0, 0, side, side), image_);
+  }
   screen_.setDevicePixelRatio(screenScale_);
   screenSourceRows_.assign(static_cast<size_t>(side), 0);
   screenRowTable_.assign(std::bit_ceil(2 * static_cast<size_t>(side)), -1);
