@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/CaptureConstants.h"
+#include "measure/Distortion.h"
 #include "tools/WavInput.h"
 #include "tools/WavReader.h"
 
@@ -58,30 +59,6 @@ __attribute__((target_clones("avx2", "default"))) void BinPowers(const fftw_comp
   for (int k = 0; k <= N / 2; ++k) power[k] = bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
 }
 
-// The strongest bin but the DC, the first of equals: the largest power found in vectors, as the
-// tool finds it, then its place.
-__attribute__((target_clones("avx2", "default"))) std::ptrdiff_t PeakBin(
-    const std::vector<double>& power) {
-  using Four = double __attribute__((vector_size(32)));
-  Four lanes[4] = {};
-  const double* p = power.data() + 1;
-  const auto count = static_cast<int>(power.size()) - 1;
-  int k = 0;
-  for (; k + 16 <= count; k += 16) {
-    for (int v = 0; v < 4; ++v) {
-      Four four;
-      std::memcpy(&four, p + k + 4 * v, sizeof four);
-      lanes[v] = lanes[v] < four ? four : lanes[v];
-    }
-  }
-  double largest = 0.0;
-  for (const Four& four : lanes) {
-    largest = std::max(largest, std::max(std::max(four[0], four[1]), std::max(four[2], four[3])));
-  }
-  for (; k < count; ++k) largest = std::max(largest, p[k]);
-  return std::find(power.begin() + 1, power.end(), largest) - power.begin();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +86,8 @@ int main(int argc, char** argv) {
       const Levels levels = LevelsAndWindow(samples.data(), channel, window.data(), in);
       fftw_execute(plan);
       BinPowers(out, power.data());
-      const auto peak = PeakBin(power);
+      // The strongest bin but the DC, as the tool finds it (bin 1 where all are silent).
+      const int32_t peak = measure::StrongestBin(power, 0.0).value_or(1);
       checksum += double(levels.Sum) + std::sqrt(double(levels.Squares)) + levels.High -
                   levels.Low + double(peak);
     }
