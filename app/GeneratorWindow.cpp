@@ -11,11 +11,14 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "app/LastChoice.h"
 #include "app/OutputBox.h"
 #include "measure/SignalLevels.h"
+#include "measure/SiText.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/ui/QtString.h"
 #include "settings/OutputCalibration.h"
@@ -39,6 +42,66 @@ constexpr std::pair<const char*, audio::OutputWave> Waves[] = {
     {"SMPTE 60 Hz + 7 kHz (4:1)", audio::OutputWave::Smpte},
     {"CCIF 19 kHz + 20 kHz", audio::OutputWave::Ccif},
     {"Silence", audio::OutputWave::Silence},
+};
+
+// A level in dBFS, or in volts written as a lab user reads them: "38.83 mV", "1.234 V". Volts
+// are typed the same way, the prefix and unit optional ("0.5", "500 mV", "500 uV").
+class LevelBox : public QDoubleSpinBox {
+ public:
+  LevelBox(char decimalSeparator, QWidget* parent)
+      : QDoubleSpinBox(parent), decimalSeparator_(decimalSeparator) {}
+
+  void ShowVolts(bool volts) { volts_ = volts; }
+
+  QString textFromValue(double value) const override {
+    if (!volts_) return QDoubleSpinBox::textFromValue(value);
+    return Q(measure::SiText(value, 4, "V", decimalSeparator_));
+  }
+
+  double valueFromText(const QString& text) const override {
+    if (!volts_) return QDoubleSpinBox::valueFromText(text);
+    return Volts(text).value_or(value());
+  }
+
+  QValidator::State validate(QString& text, int& position) const override {
+    if (!volts_) return QDoubleSpinBox::validate(text, position);
+    if (const std::optional<double> volts = Volts(text)) {
+      return *volts >= minimum() && *volts <= maximum() ? QValidator::Acceptable
+                                                        : QValidator::Intermediate;
+    }
+    for (const QChar c : text) {
+      if (!c.isDigit() && !QString(" .Vvmu\u00B5\u03BC").contains(c) && c != decimalSeparator_) {
+        return QValidator::Invalid;
+      }
+    }
+    return QValidator::Intermediate;
+  }
+
+ private:
+  // A number, then perhaps a prefix of milli or micro, then perhaps the unit.
+  std::optional<double> Volts(QString text) const {
+    text = text.trimmed();
+    if (text.endsWith('V') || text.endsWith('v')) text.chop(1);
+    text = text.trimmed();
+    double scale = 1;
+    if (text.endsWith('m')) {
+      scale = 1e-3;
+    } else if (text.endsWith('u') || text.endsWith(QChar(0x00B5)) || text.endsWith(QChar(0x03BC))) {
+      scale = 1e-6;
+    }
+    if (scale != 1) text.chop(1);
+    std::string number = text.trimmed().toStdString();
+    std::replace(number.begin(), number.end(), decimalSeparator_, '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) {
+      return std::nullopt;
+    }
+    return value * scale;
+  }
+
+  const char decimalSeparator_;
+  bool volts_ = false;
 };
 
 }  // namespace
@@ -153,7 +216,7 @@ GeneratorWindow::ChannelControls GeneratorWindow::MakeChannel(const QString& nam
   c.Frequency->setValue(1000);
   c.Frequency->setSuffix(" Hz");
   c.Frequency->setToolTip("The frequency of the periodic waves; changed without a break");
-  c.Level = new QDoubleSpinBox(this);
+  c.Level = new LevelBox(decimalSeparator_, this);
   c.Level->setObjectName("Level" + name);
   c.Level->setRange(-120, 0);
   c.Level->setDecimals(1);  // the unit, its range and decimals: ShowLevelsIn
@@ -201,6 +264,10 @@ void GeneratorWindow::StartStopClick() {
   ShowState();
 }
 
+bool GeneratorWindow::PlaysOn(const QString& output) const {
+  return Playing() && Output->currentText() == output;
+}
+
 void GeneratorWindow::OutputChosen() {
   std::string reason;
   if (!LastChoice(lastOutputPath_).Write(Output->currentText().toStdString(), &reason)) {
@@ -223,15 +290,20 @@ void GeneratorWindow::ShowLevelsIn(bool volts, double voltsAtFullScale) {
     const double dbfs = LevelDbfs(c->Level);
     // The same level in the new unit: nothing that plays changes.
     const QSignalBlocker blocker(c->Level);
+    static_cast<LevelBox*>(c->Level)->ShowVolts(volts);
     if (volts) {
-      c->Level->setSuffix(" V");
-      c->Level->setDecimals(6);
+      c->Level->setSuffix("");  // the text carries its unit, prefixed
+      // Held finely enough for the smallest level of the smallest calibration; shown in
+      // four significant digits.
+      c->Level->setDecimals(12);
+      c->Level->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
       c->Level->setRange(voltsAtFullScale * 1e-6, voltsAtFullScale);
       c->Level->setValue(voltsAtFullScale * std::pow(10.0, dbfs / 20));
-      c->Level->setToolTip("The RMS voltage at the output, up to a full-scale sine's " +
-                           QString::number(voltsAtFullScale, 'g', 4) +
-                           " V; every wave carries the power of a sine at the same setting");
+      c->Level->setToolTip(Q("The RMS voltage at the output, up to a full-scale sine's " +
+                             measure::SiText(voltsAtFullScale, 4, "V", decimalSeparator_) +
+                             "; every wave carries the power of a sine at the same setting"));
     } else {
+      c->Level->setStepType(QAbstractSpinBox::DefaultStepType);
       c->Level->setSuffix(" dBFS");
       c->Level->setDecimals(1);
       c->Level->setRange(-120, 0);

@@ -64,6 +64,8 @@ class GeneratorWindow : public QWidget {
   QLabel* State;
 
   bool Playing() const { return playback_.IsOpen(); }
+  // Playing, or fading out, on the output named.
+  bool PlaysOn(const QString& output) const;
   // Fading out: the device stays open until what is queued has played.
   bool Stopping() const { return stopping_; }
   audio::OutputSettings Settings() const;

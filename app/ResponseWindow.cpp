@@ -265,6 +265,11 @@ void ResponseWindow::StartStopClick() {
     State->setText("No output to play on");
     return;
   }
+  if (generatorPlaysOn_ && generatorPlaysOn_(Output->currentText())) {
+    State->setText("The signal generator plays on " + Output->currentText() +
+                   ": stop it first, or its signal spoils the sweep");
+    return;
+  }
   const double highest = LevelMode() ? Frequency->value() : F2->value();
   if (!(highest < *rate / 2.0)) {
     State->setText(QString("At %1 Hz the sweep can reach %2 Hz at most: lower its end, or choose "

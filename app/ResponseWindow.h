@@ -47,6 +47,13 @@ class ResponseWindow : public QWidget {
                  ui::Prompts& prompts, char decimalSeparator, QWidget* parent = nullptr);
   ~ResponseWindow() override;
 
+  // Whether the signal generator plays (or fades out) on the output named: a sweep is not
+  // started on it then, the generator's signal would be measured with the sweep's.
+  using GeneratorPlaysOn = std::function<bool(const QString& output)>;
+  void WatchGenerator(GeneratorPlaysOn generatorPlaysOn) {
+    generatorPlaysOn_ = std::move(generatorPlaysOn);
+  }
+
   // Every buffer the panel captures (A and B of each frame in turn), while a sweep runs.
   void Captured(std::span<const int16_t> frames, uint32_t sampleRate);
   bool Running() const { return sweep_.Running(); }
@@ -101,6 +108,7 @@ class ResponseWindow : public QWidget {
   void Write(const QString& name, std::string_view bytes);
 
   CaptureRate captureRate_;
+  GeneratorPlaysOn generatorPlaysOn_;
   std::string settingsPath_;
   ui::Prompts& prompts_;
   char decimalSeparator_;

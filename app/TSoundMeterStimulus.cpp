@@ -49,6 +49,9 @@ void TSoundMeter::ResponseClick() {
       response_ = new ResponseWindow(
           platform_.MakeOutputs, [this] { return CaptureRate(); }, platform_.SettingsPath,
           *platform_.Prompts, platform_.DecimalSeparator, this);
+      response_->WatchGenerator([this](const QString& output) {
+        return generator_ != nullptr && generator_->PlaysOn(output);
+      });
       ClosedBy(response_, Qt::Key_F10);
     }
     Show(response_);

@@ -157,6 +157,48 @@ TEST(GeneratorWindow, LevelsInVoltsThroughTheCalibrationKeptInTheSettings) {
       << unwritable.State->text().toStdString();
 }
 
+TEST(GeneratorWindow, ShowsVoltsWithAPrefixAndTakesThemTypedSo) {
+  Outputs outputs;
+  ScratchFolder folder;
+  const std::string settings = folder.File("Kalvinta.ini");
+  std::ofstream(settings) << "[Output]\nVoltsAtFullScale=2,5\n";
+  app::GeneratorWindow window(outputs.Make(), Capturing, settings, "", ',');
+  window.Unit->setCurrentIndex(1);
+  QDoubleSpinBox* level = window.A.Level;
+  const struct {
+    double volts;
+    const char* text;
+  } shown[] = {
+      {0.038833, "38,83 mV"}, {1.2344, "1,234 V"}, {2.5, "2,500 V"},
+      {0.99996, "1,000 V"},   {0.0000025, "2,500 \u00B5V"},
+  };
+  for (const auto& c : shown) {
+    level->setValue(c.volts);
+    EXPECT_EQ(level->text().toStdString(), c.text) << c.volts;
+  }
+  const struct {
+    const char* text;
+    double volts;
+  } typed[] = {
+      {"38,83 mV", 0.03883}, {"38,83mV", 0.03883}, {"0,5", 0.5},     {"0,5 V", 0.5},
+      {"1.25 V", 1.25},      {"500 uV", 500e-6},   {"500 \u00B5V", 500e-6},
+  };
+  for (const auto& c : typed) {
+    QString text = QString::fromUtf8(c.text);
+    int position = 0;
+    EXPECT_EQ(level->validate(text, position), QValidator::Acceptable) << c.text;
+    EXPECT_NEAR(level->valueFromText(text), c.volts, 1e-9) << c.text;
+  }
+  QString tooHigh = "3 V", letters = "1 kV";
+  int position = 0;
+  EXPECT_EQ(level->validate(tooHigh, position), QValidator::Intermediate) << "above full scale";
+  EXPECT_EQ(level->validate(letters, position), QValidator::Invalid);
+  // Back in dBFS the box shows decibels again.
+  level->setValue(0.25);
+  window.Unit->setCurrentIndex(0);
+  EXPECT_EQ(level->text().toStdString(), "-20.0 dBFS");
+}
+
 // The output looped back into input A, whose counts are volts at a known factor.
 void Loopback(Outputs& outputs, app::GeneratorWindow& window, const measure::ReadoutUnit& unit,
               double gain) {
@@ -240,6 +282,38 @@ void RunSweep(Outputs& outputs, app::ResponseWindow& window, Device& device, uin
     wire.erase(wire.begin(), wire.begin() + 2 * 4096);
     window.Captured(captured, rate);
   }
+}
+
+TEST(ResponseWindow, StartsNoSweepOnTheOutputTheGeneratorPlaysOn) {
+  Outputs generatorOutputs, sweepOutputs;
+  ScriptedPrompts prompts;
+  const ScratchFolder folder;
+  app::GeneratorWindow generator(generatorOutputs.Make(), Capturing, folder.File("Kalvinta.ini"),
+                                 "", '.');
+  app::ResponseWindow window(
+      sweepOutputs.Make(), []() -> std::optional<uint32_t> { return 44100; },
+      folder.File("Kalvinta.ini"), prompts, '.');
+  window.WatchGenerator([&](const QString& output) { return generator.PlaysOn(output); });
+  generator.StartStop->click();
+  ASSERT_TRUE(generator.Playing());
+  const QString playing = generator.Output->currentText();
+  window.Output->setCurrentIndex(window.Output->findText(playing));
+  window.StartStop->click();
+  EXPECT_FALSE(window.Running());
+  EXPECT_EQ(window.State->text(), "The signal generator plays on " + playing +
+                                      ": stop it first, or its signal spoils the sweep");
+  EXPECT_TRUE(sweepOutputs.last == nullptr || sweepOutputs.last->Opened() == nullptr)
+      << "nothing played";
+
+  // Fading out, it still plays.
+  generator.StartStop->click();
+  ASSERT_TRUE(generator.Stopping());
+  window.StartStop->click();
+  EXPECT_FALSE(window.Running());
+  for (int i = 0; i < 20 && generator.Playing(); ++i) Play(generatorOutputs, 4800);
+  ASSERT_FALSE(generator.Playing());
+  window.StartStop->click();
+  EXPECT_TRUE(window.Running()) << window.State->text().toStdString();
 }
 
 TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
