@@ -247,6 +247,11 @@ void GeneratorWindow::StartStopClick() {
     State->setText("No output to play on");
     return;
   }
+  if (sweepPlaysOn_ && sweepPlaysOn_(Output->currentText())) {
+    State->setText("A response sweep plays on " + Output->currentText() +
+                   ": stop it first, or this signal spoils it");
+    return;
+  }
   synth_ = std::make_unique<audio::OutputSynth>(Rate, Settings());
   synth_->Start();
   stopping_ = false;

@@ -66,6 +66,11 @@ class GeneratorWindow : public QWidget {
   bool Playing() const { return playback_.IsOpen(); }
   // Playing, or fading out, on the output named.
   bool PlaysOn(const QString& output) const;
+  // Whether a response sweep runs on the output named: the generator does not start on it
+  // then, its signal would be measured with the sweep's.
+  void WatchSweep(std::function<bool(const QString& output)> sweepPlaysOn) {
+    sweepPlaysOn_ = std::move(sweepPlaysOn);
+  }
   // Fading out: the device stays open until what is queued has played.
   bool Stopping() const { return stopping_; }
   audio::OutputSettings Settings() const;
@@ -98,6 +103,7 @@ class GeneratorWindow : public QWidget {
   double LevelDbfs(const QDoubleSpinBox* level) const;
 
   const Capturing capturing_;
+  std::function<bool(const QString& output)> sweepPlaysOn_;
   const std::string settingsPath_;
   const std::string lastOutputPath_;
   const char decimalSeparator_;

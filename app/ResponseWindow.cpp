@@ -248,6 +248,10 @@ std::vector<double> ResponseWindow::LevelsPlayed() const {
   return levels;
 }
 
+bool ResponseWindow::PlaysOn(const QString& output) const {
+  return sweep_.Running() && Output->currentText() == output;
+}
+
 void ResponseWindow::StartStopClick() {
   if (sweep_.Running()) {
     sweep_.Cancel();

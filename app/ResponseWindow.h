@@ -49,10 +49,11 @@ class ResponseWindow : public QWidget {
 
   // Whether the signal generator plays (or fades out) on the output named: a sweep is not
   // started on it then, the generator's signal would be measured with the sweep's.
-  using GeneratorPlaysOn = std::function<bool(const QString& output)>;
-  void WatchGenerator(GeneratorPlaysOn generatorPlaysOn) {
+  void WatchGenerator(std::function<bool(const QString& output)> generatorPlaysOn) {
     generatorPlaysOn_ = std::move(generatorPlaysOn);
   }
+  // A sweep runs on the output named.
+  bool PlaysOn(const QString& output) const;
 
   // Every buffer the panel captures (A and B of each frame in turn), while a sweep runs.
   void Captured(std::span<const int16_t> frames, uint32_t sampleRate);
@@ -108,7 +109,7 @@ class ResponseWindow : public QWidget {
   void Write(const QString& name, std::string_view bytes);
 
   CaptureRate captureRate_;
-  GeneratorPlaysOn generatorPlaysOn_;
+  std::function<bool(const QString& output)> generatorPlaysOn_;
   std::string settingsPath_;
   ui::Prompts& prompts_;
   char decimalSeparator_;

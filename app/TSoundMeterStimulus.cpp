@@ -37,6 +37,9 @@ void TSoundMeter::GeneratorClick() {
       generator_ = new GeneratorWindow(
           platform_.MakeOutputs, [this] { return CaptureRate().has_value(); },
           platform_.SettingsPath, platform_.LastOutputPath, platform_.DecimalSeparator, this);
+      generator_->WatchSweep([this](const QString& output) {
+        return response_ != nullptr && response_->PlaysOn(output);
+      });
       ClosedBy(generator_, Qt::Key_F9);
     }
     Show(generator_);

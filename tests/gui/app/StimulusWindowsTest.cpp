@@ -284,7 +284,7 @@ void RunSweep(Outputs& outputs, app::ResponseWindow& window, Device& device, uin
   }
 }
 
-TEST(ResponseWindow, StartsNoSweepOnTheOutputTheGeneratorPlaysOn) {
+TEST(ResponseWindow, TheSweepAndTheGeneratorStartNotOnTheOutputTheOtherPlaysOn) {
   Outputs generatorOutputs, sweepOutputs;
   ScriptedPrompts prompts;
   const ScratchFolder folder;
@@ -314,6 +314,17 @@ TEST(ResponseWindow, StartsNoSweepOnTheOutputTheGeneratorPlaysOn) {
   ASSERT_FALSE(generator.Playing());
   window.StartStop->click();
   EXPECT_TRUE(window.Running()) << window.State->text().toStdString();
+
+  // While the sweep runs, the generator does not start on its output.
+  generator.WatchSweep([&](const QString& output) { return window.PlaysOn(output); });
+  generator.StartStop->click();
+  EXPECT_FALSE(generator.Playing());
+  EXPECT_EQ(generator.State->text(), "A response sweep plays on " + playing +
+                                         ": stop it first, or this signal spoils it");
+  window.StartStop->click();
+  ASSERT_FALSE(window.Running());
+  generator.StartStop->click();
+  EXPECT_TRUE(generator.Playing()) << generator.State->text().toStdString();
 }
 
 TEST(ResponseWindow, ASweepThroughAKnownFilterIsMeasuredExportedAndReadAgainByTheTool) {
