@@ -26,7 +26,9 @@ save_as() {
   rm -f "$3"
   e2e_key "$response" "alt+$1"
   local dialog
-  dialog=$(e2e_window "$2") || e2e_fail "no dialog \"$2\""
+  # The key waits in the X server while the window is busy (a sweep ending, at scale 2 under the
+  # sanitizers with the whole test set beside): the dialog may take longer than a click's.
+  dialog=$(e2e_wait_for 30 e2e_visible "$2") || e2e_fail "no dialog \"$2\""
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   xdotool key ctrl+a
   xdotool type --delay 10 "$3"
